@@ -1,0 +1,25 @@
+#include "app/program.hpp"
+
+#include "app/game.hpp"
+
+namespace plix {
+
+RunResult runProgram(Machine& machine) {
+    // The program starts in a cleared text mode; start-up switches to graphics.
+    machine.screen.enterTextMode();
+    try {
+        runGame(machine);
+    } catch (const ProgramEnd&) {
+        machine.programEnded();
+        return {RunOutcome::Ended, {}};
+    } catch (const FatalError& error) {
+        machine.fatalStop(error);
+        return {RunOutcome::Fatal, error};
+    } catch (const RunStop& stop) {
+        if (stop.idle) machine.traceIdle();
+        return {RunOutcome::Stopped, {}};
+    }
+    return {RunOutcome::Ended, {}};
+}
+
+}  // namespace plix

@@ -1,0 +1,20 @@
+// The time base: the note player's tick, and the time of day.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plix {
+
+// Hundredths of a second in a day.
+inline constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
+
+// Hundredths of a second that `ticks` ticks of 2048 / 1193182 s make, rounded down.
+std::int64_t ticksToHundredths(std::uint64_t ticks);
+
+// "HH:MM:SS" of a time of day in hundredths since midnight, rounded to the
+// nearest second (50 hundredths and more round up, carrying into minutes and
+// hours, and 23:59:59.50 reads 00:00:00).
+std::string formatTimeOfDay(std::int64_t hundredths);
+
+}  // namespace plix
