@@ -1,29 +1,37 @@
-// TEMPORARY stand-in until the game lands: title text, setup string, Esc ends.
 #include "app/game.hpp"
+
+#include "app/attract.hpp"
+#include "app/game_state.hpp"
+#include "app/match.hpp"
+#include "app/title.hpp"
 
 namespace plix {
 
+namespace {
+
+// Start-up: reset every value, graphics mode with palette 1 on black, a clear
+// screen, both scores 0, then the title screen and the countdown. The random
+// source is not reset, so a run after a restart continues its sequence.
+void startUp(GameState& state, Machine& machine) {
+    machine.traceStart();
+    state = GameState{};
+    machine.resetMusic();
+    machine.screen.selectGraphicsMode(1);
+    machine.screen.setColours(0, 1);
+    machine.screen.clear();
+    state.computerScore = 0;
+    state.playerScore = 0;
+    showTitleScreen(state, machine);
+    runAttractCountdown(state, machine);
+}
+
+}  // namespace
+
 void runGame(Machine& machine) {
+    GameState state;
     for (;;) {
-        machine.traceStart();
-        machine.resetMusic();
-        machine.screen.selectGraphicsMode(1);
-        machine.screen.setColours(0, 1);
-        machine.screen.clear();
-        machine.screen.placeCursor(1, 16);
-        machine.screen.writeText("PLIX-3D ", TextEnding::LineEnd);
-        machine.play("O0T255L64MSMBN0");
-        for (int pass = 1; pass <= 2500; ++pass) {
-            std::string key = machine.readKey();
-            if (key == "\x1b") machine.endProgram();
-            if (pass > 2100) machine.play("N" + std::to_string(pass % 50 + 1));
-        }
-        for (;;) {
-            std::string key = machine.readKey();
-            if (key == "\x1b") machine.endProgram();
-            if (key == " ") break;
-            if (key.empty()) machine.keyWaitFoundNothing();
-        }
+        startUp(state, machine);
+        playMatches(state, machine);  // returns to restart
     }
 }
 

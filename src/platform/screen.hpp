@@ -74,6 +74,16 @@ public:
     std::uint64_t writeCount = 0;
 
 private:
+    // One line of the line procedure between endpoints already on the screen.
+    void plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
+    // The text layer's character, line end and print-zone steps.
+    void writeCharacters(std::string_view text);
+    void putCharacter(char code);
+    void lineEnd();
+    void scrollTextRows();
+    template <PutAction action>
+    void combineBlock(int x, int y, int width, int height, const std::uint8_t* rows, int rowBytes);
+
     std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
     bool graphicsMode_ = false;
     int background_ = 0;

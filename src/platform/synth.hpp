@@ -15,7 +15,7 @@
 namespace plix {
 
 class Synth {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
 
     // First sample of tick `tick`.
@@ -36,11 +36,25 @@ public:
     std::uint64_t ticks() const { return ticks_; }
     std::uint64_t samples() const { return samples_; }
 
-private:
+  private:
+    // Renders `out` with the tone of `period` (0: silence), carrying the
+    // oscillator's phase across calls.
+    void renderSpan(std::uint16_t period, std::span<std::int16_t> out);
+    // Sets the oscillator to a new period: a tone after silence starts on its
+    // rising edge, a tone after another tone keeps its place in the cycle.
+    void tune(std::uint16_t period);
+
     std::uint64_t ticks_ = 0;
     std::uint64_t samples_ = 0;
     int volume_ = 100;
-    // (the implementation adds its oscillator state here)
+    // The oscillator: the period it sounds (0: silent), its phase as the exact
+    // fraction phase_ / cycle_ of one cycle, the phase step per sample and the
+    // number of odd harmonics below the band limit.
+    std::uint16_t period_ = 0;
+    std::uint64_t phase_ = 0;
+    std::uint64_t cycle_ = 1;
+    std::uint64_t step_ = 0;
+    int harmonics_ = 0;
 };
 
 // A mono 16-bit PCM WAV file image of `samples` at `sampleRate`.
