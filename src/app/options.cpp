@@ -14,7 +14,9 @@ enum class Scope { Any, Headless, Window };
 // What went wrong with one option, as the text after "plix3d: ".
 using Problem = std::optional<std::string>;
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 // A whole number of decimal digits only, from `low` to `high`.
 template <typename Number>
@@ -71,8 +73,7 @@ Problem setStartTime(std::string_view value, Options& options) {
 }
 
 Problem setStopAfterPlays(std::string_view value, Options& options) {
-    const std::optional<std::uint64_t> plays =
-        wholeNumber<std::uint64_t>(value, 1, UINT64_MAX);
+    const std::optional<std::uint64_t> plays = wholeNumber<std::uint64_t>(value, 1, UINT64_MAX);
     if (!plays) return "--stop-after-plays needs a whole number of 1 or more, not " + quoted(value);
     options.stopAfterPlays = *plays;
     return std::nullopt;
@@ -106,8 +107,9 @@ constexpr std::array kOptions{
                [](std::string_view, Options& o) -> Problem { return o.help = true, Problem{}; }},
     OptionRule{"--version", Scope::Any, false,
                [](std::string_view, Options& o) -> Problem { return o.version = true, Problem{}; }},
-    OptionRule{"--headless", Scope::Any, false,
-               [](std::string_view, Options& o) -> Problem { return o.headless = true, Problem{}; }},
+    OptionRule{
+        "--headless", Scope::Any, false,
+        [](std::string_view, Options& o) -> Problem { return o.headless = true, Problem{}; }},
     OptionRule{"--pacing", Scope::Any, true,
                [](std::string_view v, Options& o) -> Problem {
                    if (v == "queue") return o.pacing = Pacing::Queue, Problem{};
@@ -138,24 +140,21 @@ constexpr std::array kOptions{
                [](std::string_view v, Options& o) {
                    return setWholeNumber("--scale", v, 1, 16, o.scale);
                }},
-    OptionRule{"--fullscreen", Scope::Window, false,
-               [](std::string_view, Options& o) -> Problem {
-                   return o.fullscreen = true, Problem{};
-               }},
+    OptionRule{
+        "--fullscreen", Scope::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.fullscreen = true, Problem{}; }},
     OptionRule{"--aspect", Scope::Window, true,
                [](std::string_view v, Options& o) -> Problem {
                    if (v == "classic") return o.aspect = Aspect::Classic, Problem{};
                    if (v == "square") return o.aspect = Aspect::Square, Problem{};
                    return "--aspect needs 'classic' or 'square', not " + quoted(v);
                }},
-    OptionRule{"--integer", Scope::Window, false,
-               [](std::string_view, Options& o) -> Problem {
-                   return o.integerScaling = true, Problem{};
-               }},
-    OptionRule{"--laptop-keys", Scope::Window, false,
-               [](std::string_view, Options& o) -> Problem {
-                   return o.laptopKeys = true, Problem{};
-               }},
+    OptionRule{
+        "--integer", Scope::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.integerScaling = true, Problem{}; }},
+    OptionRule{
+        "--laptop-keys", Scope::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }},
     OptionRule{"--bind", Scope::Window, true, addBinding},
 };
 
@@ -229,13 +228,13 @@ PLIX-3D, the oblique 3-D light-wall racer. Without options it opens a window.
   --trace FILE.jsonl      write one JSON line for every event of the run
 
 Window:
-  --scale N               window size, N times 320 x 240 (1 to 16; default 960 x 720)
+  --scale N               window scale factor, 1 to 16 (default: 960 x 720)
   --fullscreen            start in full screen
   --aspect classic|square classic: the PC's 4:3 screen; square: square pixels
   --integer               scale by whole multiples only
-  --laptop-keys           also take Left/Right for Ins/Del and F1/F2 for F9/F10
-  --bind KEY=PCKEY        press PCKEY when KEY is pressed (repeatable); KEY is a
-                          character or a key name such as Left, Minus, Keypad0
+  --laptop-keys           Left, Right, - and = press Ins, Del, F9 and F10
+  --bind KEY=PCKEY        KEY presses the PC key PCKEY (repeatable); KEY is a
+                          character or a key name such as Left or Minus
 
 Headless run (no window, no sound device, virtual clock):
   --headless              run headless

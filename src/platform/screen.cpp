@@ -8,12 +8,13 @@
 // scrolling, mode switches and copy block cost the call alone: they go through
 // the video services a byte of four pixels at a time, and the per-pixel cost
 // models the drawing statements' pixel loop, which they do not run.
+#include "platform/screen.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/fatal.hpp"
 #include "platform/pacing.hpp"
-#include "platform/screen.hpp"
 
 namespace plix {
 namespace {
@@ -47,10 +48,16 @@ constexpr int kLargestColourArgument = 255;
 // has both bits set and so becomes 3; the game passes nothing but -1 and 0 to
 // 3, and any other value keeps only its low two bits rather than spilling into
 // neighbouring pixels' meaning.
-constexpr std::uint8_t colourBits(int colour) { return static_cast<std::uint8_t>(colour & 3); }
+constexpr std::uint8_t colourBits(int colour) {
+    return static_cast<std::uint8_t>(colour & 3);
+}
 
-constexpr int clampX(int x) { return std::clamp(x, 0, kScreenWidth - 1); }
-constexpr int clampY(int y) { return std::clamp(y, 0, kScreenHeight - 1); }
+constexpr int clampX(int x) {
+    return std::clamp(x, 0, kScreenWidth - 1);
+}
+constexpr int clampY(int y) {
+    return std::clamp(y, 0, kScreenHeight - 1);
+}
 
 constexpr bool onScreen(int x, int y) {
     return static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) &&
@@ -95,8 +102,8 @@ std::array<Rgb, 4> Screen::shownColours() const {
     // and brown; the bright versions lie eight colour numbers higher.
     const int first = (palette_ % 2 == 1 ? 3 : 2) +
                       (background_ >= kFirstBrightBackground ? kFirstBrightBackground : 0);
-    return {kAdapterColours[background_ % 16], kAdapterColours[first],
-            kAdapterColours[first + 2], kAdapterColours[first + 4]};
+    return {kAdapterColours[background_ % 16], kAdapterColours[first], kAdapterColours[first + 2],
+            kAdapterColours[first + 4]};
 }
 
 void Screen::clear() {

@@ -30,7 +30,7 @@ struct Rgb {
 };
 
 class Screen {
-public:
+  public:
     Screen();
 
     // Mode 1 is the four-colour graphics screen; any other mode is illegal.
@@ -73,7 +73,7 @@ public:
     // presenting an unchanged screen.
     std::uint64_t writeCount = 0;
 
-private:
+  private:
     // One line of the line procedure between endpoints already on the screen.
     void plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
     // The text layer's character, line end and print-zone steps.

@@ -22,7 +22,9 @@ constexpr int kPrintZoneWidth = 14;
 constexpr std::uint8_t kTextColour = 3;
 
 // Cells left on the cursor's row, the cursor's own included.
-constexpr int roomLeft(int column) { return kTextColumns - column + 1; }
+constexpr int roomLeft(int column) {
+    return kTextColumns - column + 1;
+}
 
 }  // namespace
 
@@ -87,7 +89,8 @@ void Screen::putCharacter(char code) {
     // graphics stood there.
     for (const std::uint8_t row : rows) {
         for (int bit = 0; bit < kCellSize; ++bit) {
-            cell[bit] = static_cast<std::uint8_t>(((row >> (kCellSize - 1 - bit)) & 1) * kTextColour);
+            cell[bit] =
+                static_cast<std::uint8_t>(((row >> (kCellSize - 1 - bit)) & 1) * kTextColour);
         }
         cell += kScreenWidth;
     }

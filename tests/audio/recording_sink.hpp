@@ -2,15 +2,19 @@
 // runs under, for the music and note-player tests.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/music.hpp"
 
 namespace plix::test {
 
+// An entry as (ticks, period), so lists of entries compare and print plainly.
+using Entry = std::pair<int, int>;
+
 struct RecordingSink final : EntrySink {
-    void addEntry(NoteEntry entry) override { entries.push_back(entry); }
-    std::vector<NoteEntry> entries;
+    void addEntry(NoteEntry entry) override { entries.emplace_back(entry.ticks, entry.period); }
+    std::vector<Entry> entries;
 };
 
 // The settings after the game's music setup string "O0T255L64MSMBN0".
@@ -20,10 +24,6 @@ inline MusicSettings gameSettings() {
             .length = 64,
             .articulation = Articulation::Staccato,
             .background = true};
-}
-
-inline bool operator==(NoteEntry a, NoteEntry b) {
-    return a.ticks == b.ticks && a.period == b.period;
 }
 
 }  // namespace plix::test

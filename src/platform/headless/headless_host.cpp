@@ -35,7 +35,9 @@ HeadlessHost::HeadlessHost(const Options& options, KeyScript script)
     }
 }
 
-void HeadlessHost::start(Machine& machine) { enterDueKeys(machine); }
+void HeadlessHost::start(Machine& machine) {
+    enterDueKeys(machine);
+}
 
 std::int64_t HeadlessHost::timeOfDayHundredths() {
     return (startHundredths_ + ticksToHundredths(now_)) % kHundredthsPerDay;
@@ -47,7 +49,8 @@ void HeadlessHost::waitForNotePlayer(Machine& machine) {
     if (pacing_ == Pacing::Machine && catchUpMachineTime(machine)) return;
     // The wait ends when the note player starts its next entry; a key due
     // sooner enters first, and the machine looks again (a break ends Play).
-    const std::uint64_t untilNextStart = std::max<std::uint32_t>(machine.notes.ticksUntilNextStart(), 1);
+    const std::uint64_t untilNextStart =
+        std::max<std::uint32_t>(machine.notes.ticksUntilNextStart(), 1);
     advanceTo(machine, now_ + untilNextStart, true);
 }
 

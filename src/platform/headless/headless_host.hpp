@@ -20,7 +20,7 @@
 namespace plix {
 
 class HeadlessHost final : public Host {
-public:
+  public:
     // Uses the pacing, speed, start time, stop-after-plays and volume of
     // `options`; records sound when a WAV file is asked for.
     HeadlessHost(const Options& options, KeyScript script);
@@ -39,7 +39,7 @@ public:
     // The sound from tick 0 to now, 48 000 samples a second.
     const std::vector<std::int16_t>& samples() const { return samples_; }
 
-private:
+  private:
     // Turns the machine time charged since the last catch-up into ticks;
     // true when the clock moved.
     bool catchUpMachineTime(Machine& machine);

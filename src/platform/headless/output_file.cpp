@@ -11,7 +11,9 @@ namespace plix {
 
 namespace {
 
-std::string reason() { return std::strerror(errno); }
+std::string reason() {
+    return std::strerror(errno);
+}
 
 // Writes all of `bytes` to `fd`, going on after short writes and signals.
 bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -44,8 +46,8 @@ std::optional<std::string> writeFileWhole(const std::string& path,
 }
 
 std::optional<std::string> writeFileWhole(const std::string& path, std::string_view text) {
-    return writeFileWhole(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                          text.size()));
+    return writeFileWhole(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 FileText readFileWhole(const std::string& path) {

@@ -20,18 +20,20 @@ constexpr int kUsageError = 2;
 // The trace of the run, kept in memory until the run is over so that the
 // file is written whole.
 class CollectedTrace final : public TraceSink {
-public:
+  public:
     void traceLine(std::string_view line) override {
         text_ += line;
         text_ += '\n';
     }
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 
-void complain(const std::string& line) { std::fprintf(stderr, "plix3d: %s\n", line.c_str()); }
+void complain(const std::string& line) {
+    std::fprintf(stderr, "plix3d: %s\n", line.c_str());
+}
 
 // The script named by --keys, or an error line naming the file and the line.
 std::variant<KeyScript, std::string> loadKeyScript(const std::string& path) {
@@ -85,8 +87,8 @@ int runHeadless(const Options& options) {
     write(options.screenshotPath, std::span<const std::uint8_t>(screenshot));
     write(options.tracePath, std::string_view(trace.text()));
     if (host.recordsSound()) {
-        write(options.wavPath, std::span<const std::uint8_t>(
-                                   encodeWav(host.samples(), Synth::kSampleRate)));
+        write(options.wavPath,
+              std::span<const std::uint8_t>(encodeWav(host.samples(), Synth::kSampleRate)));
     }
 
     if (result.outcome == RunOutcome::Fatal) complain(fatalText(result.fatal));

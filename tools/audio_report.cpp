@@ -1,0 +1,209 @@
+// Measures the synthesised square wave: for every note the game plays, how far
+// below the fundamental its strongest alias lies; how close three notes come
+// to their pitch; and how many times faster than real time the synthesiser
+// renders. A plain, non-band-limited square is measured beside it, to show
+// what the analysis would see if the band limit were missing.
+//
+//   audio_report [--runs N]
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/music.hpp"
+#include "platform/note_queue.hpp"
+#include "platform/synth.hpp"
+
+namespace {
+
+using plix::NoteQueue;
+using plix::Synth;
+
+constexpr std::size_t kSpectrumSize = 1 << 15;
+
+void fft(std::vector<std::complex<double>>& a) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> root = std::polar(1.0, -2 * std::numbers::pi / len);
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (std::size_t k = 0; k < len / 2; ++k, w *= root) {
+                const auto u = a[i + k];
+                const auto v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// A steady stretch of one tone, taken well after it started.
+std::vector<std::int16_t> steadyTone(std::uint16_t period, std::uint64_t ticks) {
+    NoteQueue queue;
+    Synth synth;
+    queue.append({65535, period});
+    std::vector<std::int16_t> out;
+    synth.renderToTick(queue, 300, out);
+    out.clear();
+    synth.renderToTick(queue, 300 + ticks, out);
+    return out;
+}
+
+// The same tone with hard edges, sampled without any band limit.
+std::vector<std::int16_t> naiveSquare(std::uint16_t period, std::size_t count) {
+    std::vector<std::int16_t> out(count);
+    const std::uint64_t cycle = 2ULL * period * Synth::kSampleRate;
+    std::uint64_t phase = 0;
+    for (auto& sample : out) {
+        sample = phase < cycle / 2 ? 6975 : -6975;
+        phase = (phase + 2ULL * plix::kTimerHz) % cycle;
+    }
+    return out;
+}
+
+// The strongest component that is no multiple of the tone's frequency, in dB
+// against the fundamental, over a Blackman-Harris window (side lobes -92 dB).
+double worstAliasDb(const std::vector<std::int16_t>& samples, double hertz) {
+    std::vector<std::complex<double>> bins(kSpectrumSize);
+    for (std::size_t i = 0; i < kSpectrumSize; ++i) {
+        const double x = 2 * std::numbers::pi * i / kSpectrumSize;
+        const double window =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        bins[i] = samples[i] * window;
+    }
+    fft(bins);
+    const double binHz = static_cast<double>(Synth::kSampleRate) / kSpectrumSize;
+    double fundamental = 0;
+    double worst = 1e-12;
+    for (std::size_t k = 1; k < kSpectrumSize / 2; ++k) {
+        const double hz = k * binHz;
+        const double harmonic = std::round(hz / hertz);
+        const double level = std::abs(bins[k]);
+        if (harmonic >= 1 && std::abs(hz - harmonic * hertz) <= 6 * binHz) {
+            if (harmonic == 1) fundamental = std::max(fundamental, level);
+            continue;
+        }
+        worst = std::max(worst, level);
+    }
+    return 20 * std::log10(worst / fundamental);
+}
+
+// Pitch from rising zero crossings, placed between samples linearly.
+double measuredHertz(const std::vector<std::int16_t>& s) {
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            const double at = static_cast<double>(i - 1) +
+                              static_cast<double>(-s[i - 1]) / static_cast<double>(s[i] - s[i - 1]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * Synth::kSampleRate / (last - first);
+}
+
+double cents(double measured, double reference) {
+    return 1200 * std::log2(measured / reference);
+}
+
+// Seconds of sound per second of CPU for one way of filling the queue,
+// rendered in buffers of 1024 samples as the audio callback does.
+template <typename Fill>
+double realTimeRatio(Fill fill, double seconds) {
+    NoteQueue queue;
+    Synth synth;
+    std::vector<std::int16_t> buffer(1024);
+    const std::size_t total = static_cast<std::size_t>(seconds * Synth::kSampleRate);
+    const std::clock_t start = std::clock();
+    for (std::size_t done = 0; done < total; done += buffer.size()) {
+        fill(queue);
+        synth.render(queue, buffer);
+    }
+    const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    return seconds / std::max(cpu, 1e-9);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 7;
+    if (argc == 3 && std::string(argv[1]) == "--runs") runs = std::max(1, std::atoi(argv[2]));
+
+    std::printf("Worst alias against the fundamental (FFT of %zu samples, Blackman-Harris)\n",
+                kSpectrumSize);
+    std::printf("note    Hz  period  band-limited dB  plain square dB\n");
+    double worstOverall = -1000;
+    int worstNote = 0;
+    for (int note = 1; note <= 74; ++note) {
+        const std::uint16_t period = plix::notePeriod(note);
+        const double hertz = static_cast<double>(plix::kTimerHz) / period;
+        const double limited = worstAliasDb(steadyTone(period, 420), hertz);
+        const double plain = worstAliasDb(naiveSquare(period, kSpectrumSize), hertz);
+        std::printf("N%-3d %6d  %6u  %15.1f  %15.1f\n", note, plix::noteFrequency(note), period,
+                    limited, plain);
+        if (limited > worstOverall) {
+            worstOverall = limited;
+            worstNote = note;
+        }
+    }
+    std::printf("worst of N1..N74: %.1f dB (N%d)\n\n", worstOverall, worstNote);
+
+    std::printf("Pitch (zero crossings over 10 s)\n");
+    std::printf("note  measured Hz  generator Hz  cents  nominal Hz  cents\n");
+    for (const int note : {34, 50, 74}) {
+        const std::uint16_t period = plix::notePeriod(note);
+        const double generator = static_cast<double>(plix::kTimerHz) / period;
+        const double nominal = plix::noteFrequency(note);
+        const double measured = measuredHertz(steadyTone(period, 5826));
+        std::printf("N%-3d %12.4f  %12.4f  %+5.3f  %10.0f  %+5.2f\n", note, measured, generator,
+                    cents(measured, generator), nominal, cents(measured, nominal));
+    }
+    std::printf("\n");
+
+    // The lowest note carries the most harmonics: the dearest case. The
+    // frame-tone mix is what the game sounds during play.
+    std::vector<double> lowest;
+    std::vector<double> frames;
+    for (int run = 0; run < runs; ++run) {
+        lowest.push_back(realTimeRatio(
+            [](NoteQueue& q) {
+                if (q.idle()) q.append({65535, plix::notePeriod(1)});
+            },
+            20.0));
+        int tone = 1;
+        frames.push_back(realTimeRatio(
+            [&tone](NoteQueue& q) {
+                while (q.waiting() < NoteQueue::kCapacity - 1) {
+                    q.append({6, plix::notePeriod(tone)});
+                    q.append({2, 0});
+                    tone = tone % 50 + 1;
+                }
+            },
+            20.0));
+    }
+    std::printf("Synthesis speed, seconds of sound per CPU second (median of %d runs of 20 s)\n",
+                runs);
+    std::printf("steady N1, the most harmonics: %.0fx real time\n", median(lowest));
+    std::printf("frame tones N1..N50, 6+2 ticks: %.0fx real time\n", median(frames));
+    return 0;
+}

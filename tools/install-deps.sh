@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs, from Debian's archive, whatever the build and the tests need and
+# this machine lacks. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config   # compiler and build
+    libsdl2-dev                         # window, audio and keyboard
+    libpng-dev                          # screenshots
+    libgtest-dev libgmock-dev           # unit tests
+)
+if [[ "${1:-}" == "--tests" ]]; then
+    packages+=(
+        libbenchmark-dev                # benchmarks
+        clang libclang-rt-14-dev        # libFuzzer and sanitizers
+        xvfb xdotool imagemagick        # the game in a real window, under test
+        xauth
+    )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
