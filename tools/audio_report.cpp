@@ -25,7 +25,7 @@ namespace {
 using plix::NoteQueue;
 using plix::Synth;
 
-constexpr std::size_t kSpectrumSize = 1 << 15;
+constexpr std::size_t kFftSize = 1 << 15;
 
 void fft(std::vector<std::complex<double>>& a) {
     const std::size_t n = a.size();
@@ -76,18 +76,18 @@ std::vector<std::int16_t> naiveSquare(std::uint16_t period, std::size_t count) {
 // The strongest component that is no multiple of the tone's frequency, in dB
 // against the fundamental, over a Blackman-Harris window (side lobes -92 dB).
 double worstAliasDb(const std::vector<std::int16_t>& samples, double hertz) {
-    std::vector<std::complex<double>> bins(kSpectrumSize);
-    for (std::size_t i = 0; i < kSpectrumSize; ++i) {
-        const double x = 2 * std::numbers::pi * i / kSpectrumSize;
+    std::vector<std::complex<double>> bins(kFftSize);
+    for (std::size_t i = 0; i < kFftSize; ++i) {
+        const double x = 2 * std::numbers::pi * i / kFftSize;
         const double window =
             0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         bins[i] = samples[i] * window;
     }
     fft(bins);
-    const double binHz = static_cast<double>(Synth::kSampleRate) / kSpectrumSize;
+    const double binHz = static_cast<double>(Synth::kSampleRate) / kFftSize;
     double fundamental = 0;
     double worst = 1e-12;
-    for (std::size_t k = 1; k < kSpectrumSize / 2; ++k) {
+    for (std::size_t k = 1; k < kFftSize / 2; ++k) {
         const double hz = k * binHz;
         const double harmonic = std::round(hz / hertz);
         const double level = std::abs(bins[k]);
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--runs") runs = std::max(1, std::atoi(argv[2]));
 
     std::printf("Worst alias against the fundamental (FFT of %zu samples, Blackman-Harris)\n",
-                kSpectrumSize);
+                kFftSize);
     std::printf("note    Hz  period  band-limited dB  plain square dB\n");
     double worstOverall = -1000;
     int worstNote = 0;
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         const std::uint16_t period = plix::notePeriod(note);
         const double hertz = static_cast<double>(plix::kTimerHz) / period;
         const double limited = worstAliasDb(steadyTone(period, 420), hertz);
-        const double plain = worstAliasDb(naiveSquare(period, kSpectrumSize), hertz);
+        const double plain = worstAliasDb(naiveSquare(period, kFftSize), hertz);
         std::printf("N%-3d %6d  %6u  %15.1f  %15.1f\n", note, plix::noteFrequency(note), period,
                     limited, plain);
         if (limited > worstOverall) {
@@ -167,6 +167,15 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("worst of N1..N74: %.1f dB (N%d)\n\n", worstOverall, worstNote);
+
+    std::printf("Peak level at full volume, dBFS:");
+    for (const int note : {1, 34, 50, 74}) {
+        const std::vector<std::int16_t> tone = steadyTone(plix::notePeriod(note), 1000);
+        int peak = 0;
+        for (const std::int16_t sample : tone) peak = std::max(peak, std::abs(int{sample}));
+        std::printf("  N%d %.2f", note, 20 * std::log10(peak / 32768.0));
+    }
+    std::printf("\n\n");
 
     std::printf("Pitch (zero crossings over 10 s)\n");
     std::printf("note  measured Hz  generator Hz  cents  nominal Hz  cents\n");

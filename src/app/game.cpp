@@ -27,8 +27,7 @@ void startUp(GameState& state, Machine& machine) {
 
 }  // namespace
 
-void runGame(Machine& machine) {
-    GameState state;
+void runGame(Machine& machine, GameState& state) {
     for (;;) {
         startUp(state, machine);
         playMatches(state, machine);  // returns to restart

@@ -5,7 +5,10 @@
 
 namespace plix {
 
-// Never returns normally: the run ends by an exception of fatal.hpp.
-void runGame(Machine& machine);
+struct GameState;
+
+// Never returns normally: the run ends by an exception of fatal.hpp. The
+// state is the caller's, so that a test driver can inspect it between frames.
+void runGame(Machine& machine, GameState& state);
 
 }  // namespace plix

@@ -1,14 +1,20 @@
 #include "app/program.hpp"
 
 #include "app/game.hpp"
+#include "app/game_state.hpp"
 
 namespace plix {
 
 RunResult runProgram(Machine& machine) {
+    GameState state;
+    return runProgram(machine, state);
+}
+
+RunResult runProgram(Machine& machine, GameState& state) {
     // The program starts in a cleared text mode; start-up switches to graphics.
     machine.screen.enterTextMode();
     try {
-        runGame(machine);
+        runGame(machine, state);
     } catch (const ProgramEnd&) {
         machine.programEnded();
         return {RunOutcome::Ended, {}};

@@ -6,6 +6,8 @@
 
 namespace plix {
 
+struct GameState;
+
 enum class RunOutcome {
     Ended,    // End program: the caller takes its screenshot, then the screen goes to text mode
     Fatal,    // fatal error stop or break: message on the screen, exit status 1
@@ -21,5 +23,7 @@ struct RunResult {
 // restarts until the program ends, a fatal error stops it or the backend
 // stops the run. Every trace event of the run goes out through the machine.
 RunResult runProgram(Machine& machine);
+// The same on a game state the caller owns (and may inspect from its host).
+RunResult runProgram(Machine& machine, GameState& state);
 
 }  // namespace plix

@@ -64,6 +64,16 @@ constexpr bool onScreen(int x, int y) {
            static_cast<unsigned>(y) < static_cast<unsigned>(kScreenHeight);
 }
 
+// Sets the vertical run x, top..bottom (top <= bottom, all on the screen)
+// and returns its pixel count.
+inline int plotColumn(std::uint8_t* pixels, int x, int top, int bottom, std::uint8_t colour) {
+    // The pointer steps only between pixels, never past the last one.
+    std::uint8_t* at = pixels + top * kScreenWidth + x;
+    for (int left = bottom - top; left > 0; --left, at += kScreenWidth) *at = colour;
+    *at = colour;
+    return bottom - top + 1;
+}
+
 }  // namespace
 
 Screen::Screen() = default;
@@ -131,11 +141,9 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     const int dy = std::abs(y2 - y1);
     if (dx == 0) {
         // A vertical line (or a single point) sets the same pixels in either
-        // direction; the wall columns of the frame loop come this way.
-        std::uint8_t* const column = pixels + x1;
-        const int bottom = std::max(y1, y2);
-        for (int y = std::min(y1, y2); y <= bottom; ++y) column[y * kScreenWidth] = colour;
-        machineNanos += static_cast<std::uint64_t>(dy + 1) * pacing::kPixelWriteNanos;
+        // direction.
+        const int count = plotColumn(pixels, x1, std::min(y1, y2), std::max(y1, y2), colour);
+        machineNanos += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
         return;
     }
     if (dy == 0) {
@@ -174,7 +182,19 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
     machineNanos += pacing::kScreenCallNanos;
     // Each endpoint is clamped on its own, so a line that leaves the screen
     // changes its slope instead of being cut off.
-    plotLine(clampX(x1), clampY(y1), clampX(x2), clampY(y2), colourBits(colour));
+    const int fromX = clampX(x1);
+    const int fromY = clampY(y1);
+    const int toX = clampX(x2);
+    const int toY = clampY(y2);
+    if (fromX == toX) {
+        // The frame loop's wall columns: hundreds of short vertical lines a
+        // frame, drawn here without the general procedure's set-up.
+        const int count = plotColumn(pixels_.data(), fromX, std::min(fromY, toY),
+                                     std::max(fromY, toY), colourBits(colour));
+        machineNanos += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
+    } else {
+        plotLine(fromX, fromY, toX, toY, colourBits(colour));
+    }
     lastX_ = x2;
     lastY_ = y2;
     ++writeCount;

@@ -15,7 +15,7 @@ namespace plix {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 4;
-constexpr int kPixelsPerByte = 4;
+constexpr unsigned kPixelsPerByte = 4;
 
 constexpr int rowBytesFor(int bitsPerRow) {
     return (bitsPerRow + 7) / 8;
@@ -77,7 +77,7 @@ void Screen::copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> b
         for (int first = 0; first < width; first += kPixelsPerByte) {
             // The bits of the last byte beyond the block's width stay 0.
             std::uint8_t packed = 0;
-            for (int pixel = first; pixel < first + kPixelsPerByte; ++pixel) {
+            for (int pixel = first; pixel < first + static_cast<int>(kPixelsPerByte); ++pixel) {
                 packed =
                     static_cast<std::uint8_t>(packed << 2 | (pixel < width ? source[pixel] : 0));
             }
@@ -131,14 +131,19 @@ void Screen::combineBlock(int x, int y, int width, int height, const std::uint8_
     // screen puts only the block's part that lies on it.
     const int firstColumn = std::max(0, -x);
     const int firstRow = std::max(0, -y);
+    // Columns are counted unsigned so that finding a pixel's byte and bits
+    // takes a shift and a mask.
+    const auto first = static_cast<unsigned>(firstColumn);
+    const auto count = static_cast<unsigned>(width - firstColumn);
     for (int row = firstRow; row < height; ++row) {
         const std::uint8_t* source = rows + static_cast<std::ptrdiff_t>(row) * rowBytes;
         std::uint8_t* target = pixels_.data() + (y + row) * kScreenWidth + x + firstColumn;
-        for (int column = firstColumn; column < width; ++column, ++target) {
-            const int shift = 6 - 2 * (column % kPixelsPerByte);
+        for (unsigned index = 0; index < count; ++index) {
+            const unsigned column = first + index;
+            const unsigned shift = 6 - 2 * (column % kPixelsPerByte);
             const auto block =
                 static_cast<std::uint8_t>(source[column / kPixelsPerByte] >> shift & 3);
-            *target = combine<action>(*target, block);
+            target[index] = combine<action>(target[index], block);
         }
     }
     machineNanos += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *

@@ -10,7 +10,9 @@
 namespace plix::test {
 namespace {
 
-bool sameColour(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool sameColour(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 TEST(ScreenMode, StartsInClearedTextModeAndSwitchesOnce) {
     Screen screen;
@@ -83,17 +85,17 @@ TEST(ScreenColours, PalettesAndBackground) {
         const auto shown = screen.shownColours();
         for (int index = 0; index < 4; ++index) {
             EXPECT_TRUE(sameColour(shown[index], c.shown[index]))
-                << "background " << c.background << " palette " << c.palette << " colour "
-                << index;
+                << "background " << c.background << " palette " << c.palette << " colour " << index;
         }
     }
 }
 
 TEST(ScreenColours, ArgumentsOutsideAByteAreIllegal) {
     const std::pair<int, int> cases[] = {{256, 1}, {0, 256}, {1000, 1000}, {-1, 1}};
-    for (const auto& [background, palette] : cases) {
+    for (const auto& colours : cases) {
         Screen screen = graphicsScreen();
-        expectIllegalFunctionCall([&] { screen.setColours(background, palette); }, "Set colours");
+        expectIllegalFunctionCall([&] { screen.setColours(colours.first, colours.second); },
+                                  "Set colours");
         EXPECT_TRUE(sameColour(screen.shownColours()[1], Rgb{0, 170, 170}));
     }
 }
@@ -119,6 +121,9 @@ TEST(ScreenLine, ExactPixelsInEachDirection) {
         {"shallow backward", 4, 1, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}},
         {"steep forward", 0, 0, 1, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}}},
         {"steep backward", 1, 4, 0, 0, {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}}},
+        // An odd major distance: the error term starts at 3 / 2 = 1.
+        {"odd major forward", 0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {"odd major steep", 5, 0, 6, 5, {{5, 0}, {5, 1}, {5, 2}, {6, 3}, {6, 4}, {6, 5}}},
         {"45 degrees up", 3, 10, 6, 7, {{6, 7}, {5, 8}, {4, 9}, {3, 10}}},
         {"single point", 9, 9, 9, 9, {{9, 9}}},
         {"vertical upward", 2, 5, 2, 2, {{2, 2}, {2, 3}, {2, 4}, {2, 5}}},
@@ -139,7 +144,7 @@ TEST(ScreenLine, ExactPixelsInEachDirection) {
 }
 
 TEST(ScreenLine, LongLinesReachTheirEndpointAndStayConnected) {
-    const int ends[][4] = {{0, 0, 319, 199}, {319, 0, 0, 199}, {10, 190, 300, 5},
+    const int ends[][4] = {{0, 0, 319, 199},   {319, 0, 0, 199},   {10, 190, 300, 5},
                            {160, 100, 161, 0}, {0, 100, 319, 101}, {200, 7, 13, 150}};
     for (const auto& e : ends) {
         Screen screen = graphicsScreen();
@@ -203,7 +208,8 @@ TEST(ScreenBox, OutlineWithClampedCorners) {
 }
 
 TEST(ScreenBox, FillIsTheSameWhicheverCornersComeFirst) {
-    const int corners[][4] = {{2, 45, 316, 74}, {316, 74, 2, 45}, {2, 74, 316, 45}, {316, 45, 2, 74}};
+    const int corners[][4] = {
+        {2, 45, 316, 74}, {316, 74, 2, 45}, {2, 74, 316, 45}, {316, 45, 2, 74}};
     for (const auto& c : corners) {
         Screen screen = graphicsScreen();
         screen.fillBox(c[0], c[1], c[2], c[3], 1);
@@ -247,7 +253,8 @@ TEST(ScreenPacing, CallsAndPixelsCostMachineTime) {
     Screen screen = graphicsScreen();
     const auto start = screen.machineNanos;
     screen.drawLine(10, 10, 10, 30, 1);  // 21 pixels
-    EXPECT_EQ(screen.machineNanos - start, pacing::kScreenCallNanos + 21 * pacing::kPixelWriteNanos);
+    EXPECT_EQ(screen.machineNanos - start,
+              pacing::kScreenCallNanos + 21 * pacing::kPixelWriteNanos);
     const auto beforeRead = screen.machineNanos;
     screen.readPixel(10, 10);
     EXPECT_EQ(screen.machineNanos - beforeRead, pacing::kScreenCallNanos + pacing::kReadPixelNanos);

@@ -65,24 +65,39 @@ struct NamedKeycode {
 
 // The named keys of key scripts, as desktop keys.
 constexpr std::array kNamedKeycodes{
-    NamedKeycode{"Space", SDLK_SPACE},      NamedKeycode{"Esc", SDLK_ESCAPE},
-    NamedKeycode{"Enter", SDLK_RETURN},     NamedKeycode{"Tab", SDLK_TAB},
-    NamedKeycode{"Backspace", SDLK_BACKSPACE}, NamedKeycode{"Ins", SDLK_INSERT},
-    NamedKeycode{"Del", SDLK_DELETE},       NamedKeycode{"Home", SDLK_HOME},
-    NamedKeycode{"End", SDLK_END},          NamedKeycode{"PgUp", SDLK_PAGEUP},
-    NamedKeycode{"PgDn", SDLK_PAGEDOWN},    NamedKeycode{"Up", SDLK_UP},
-    NamedKeycode{"Down", SDLK_DOWN},        NamedKeycode{"Left", SDLK_LEFT},
-    NamedKeycode{"Right", SDLK_RIGHT},      NamedKeycode{"F1", SDLK_F1},
-    NamedKeycode{"F2", SDLK_F2},            NamedKeycode{"F3", SDLK_F3},
-    NamedKeycode{"F4", SDLK_F4},            NamedKeycode{"F5", SDLK_F5},
-    NamedKeycode{"F6", SDLK_F6},            NamedKeycode{"F7", SDLK_F7},
-    NamedKeycode{"F8", SDLK_F8},            NamedKeycode{"F9", SDLK_F9},
-    NamedKeycode{"F10", SDLK_F10},          NamedKeycode{"F11", SDLK_F11},
+    NamedKeycode{"Space", SDLK_SPACE},
+    NamedKeycode{"Esc", SDLK_ESCAPE},
+    NamedKeycode{"Enter", SDLK_RETURN},
+    NamedKeycode{"Tab", SDLK_TAB},
+    NamedKeycode{"Backspace", SDLK_BACKSPACE},
+    NamedKeycode{"Ins", SDLK_INSERT},
+    NamedKeycode{"Del", SDLK_DELETE},
+    NamedKeycode{"Home", SDLK_HOME},
+    NamedKeycode{"End", SDLK_END},
+    NamedKeycode{"PgUp", SDLK_PAGEUP},
+    NamedKeycode{"PgDn", SDLK_PAGEDOWN},
+    NamedKeycode{"Up", SDLK_UP},
+    NamedKeycode{"Down", SDLK_DOWN},
+    NamedKeycode{"Left", SDLK_LEFT},
+    NamedKeycode{"Right", SDLK_RIGHT},
+    NamedKeycode{"F1", SDLK_F1},
+    NamedKeycode{"F2", SDLK_F2},
+    NamedKeycode{"F3", SDLK_F3},
+    NamedKeycode{"F4", SDLK_F4},
+    NamedKeycode{"F5", SDLK_F5},
+    NamedKeycode{"F6", SDLK_F6},
+    NamedKeycode{"F7", SDLK_F7},
+    NamedKeycode{"F8", SDLK_F8},
+    NamedKeycode{"F9", SDLK_F9},
+    NamedKeycode{"F10", SDLK_F10},
+    NamedKeycode{"F11", SDLK_F11},
     NamedKeycode{"F12", SDLK_F12},
 };
 
 // Desktop key codes of printable keys are their unshifted ASCII character.
-bool typesText(SDL_Keycode keycode) { return keycode >= 32 && keycode < 127; }
+bool typesText(SDL_Keycode keycode) {
+    return keycode >= 32 && keycode < 127;
+}
 
 }  // namespace
 

@@ -42,7 +42,7 @@ std::optional<Key> pcKeyOf(SDL_Keycode keycode, bool numLock);
 std::optional<SDL_Keycode> desktopKeyByName(std::string_view name);
 
 class KeyTranslator {
-public:
+  public:
     // The preset first (when asked for), then the bindings in order, so a
     // later binding of the same key wins. Fails with a message naming the
     // first key name it does not know.
@@ -58,7 +58,7 @@ public:
     // nothing when that key is bound to a PC key of its own.
     std::vector<Key> textInput(std::string_view utf8);
 
-private:
+  private:
     KeyTranslator() = default;
     void bind(SDL_Keycode keycode, Key key);
     const Key* boundKey(SDL_Keycode keycode) const;

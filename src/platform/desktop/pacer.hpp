@@ -14,7 +14,7 @@
 namespace plix::desktop {
 
 class Pacer {
-public:
+  public:
     // The most the game may run behind and still catch up by running without sleeps.
     static constexpr std::int64_t kMaxLagNanos = 50'000'000;
 
@@ -36,7 +36,7 @@ public:
         if (due < now) origin_ += now - due;
     }
 
-private:
+  private:
     std::uint64_t speedPercent_;
     std::int64_t origin_ = 0;
 };

@@ -19,7 +19,7 @@ std::uint64_t nanosAtTick(std::uint64_t tick);
 
 // Runs a note queue silently on steady time (nanoseconds since program start).
 class SteadyNotePlayer {
-public:
+  public:
     explicit SteadyNotePlayer(NoteQueue& queue) : queue_(queue) {}
 
     // Applies every tick that has begun by `nanos`.
@@ -30,7 +30,7 @@ public:
     // (nothing to wait for) when the player is idle.
     std::uint64_t nextStartNanos(std::uint64_t nanos) const;
 
-private:
+  private:
     NoteQueue& queue_;
     std::uint64_t ticks_ = 0;
 };

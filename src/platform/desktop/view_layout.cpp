@@ -31,13 +31,13 @@ ViewLayout smoothLayout(Size output, Aspect aspect) {
     int height = output.height;
     if (static_cast<long long>(output.width) * ratio.height >
         static_cast<long long>(output.height) * ratio.width) {
-        width = static_cast<int>((static_cast<long long>(output.height) * ratio.width * 2 +
-                                  ratio.height) /
-                                 (2LL * ratio.height));
+        width = static_cast<int>(
+            (static_cast<long long>(output.height) * ratio.width * 2 + ratio.height) /
+            (2LL * ratio.height));
     } else {
-        height = static_cast<int>((static_cast<long long>(output.width) * ratio.height * 2 +
-                                   ratio.width) /
-                                  (2LL * ratio.width));
+        height = static_cast<int>(
+            (static_cast<long long>(output.width) * ratio.height * 2 + ratio.width) /
+            (2LL * ratio.width));
     }
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -45,8 +45,8 @@ ViewLayout smoothLayout(Size output, Aspect aspect) {
     layout.picture = centred(output, width, height);
     layout.blockWidth = std::max(1, width / kScreenWidth);
     layout.blockHeight = std::max(1, height / kScreenHeight);
-    layout.linear = width != layout.blockWidth * kScreenWidth ||
-                    height != layout.blockHeight * kScreenHeight;
+    layout.linear =
+        width != layout.blockWidth * kScreenWidth || height != layout.blockHeight * kScreenHeight;
     return layout;
 }
 

@@ -1,0 +1,85 @@
+// The desktop backend's Host: the game thread's waits, on the steady clock.
+//
+// Everything the desktop does besides sounding notes happens on the game
+// thread, whenever the game comes to one of its waits: the pacing sleep of
+// the machine model, Play's wait for room in the note queue, and the key
+// waits between rounds. There it takes the window's events (keys go into
+// the keyboard buffer, a closed window ends the run) and presents the screen
+// when a display refresh is due.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/desktop/key_map.hpp"
+#include "platform/desktop/pacer.hpp"
+#include "platform/desktop/sound_output.hpp"
+#include "platform/desktop/window.hpp"
+#include "platform/host.hpp"
+#include "platform/machine.hpp"
+
+namespace plix::desktop {
+
+// Steady time since program start.
+class ProgramClock {
+  public:
+    ProgramClock() : start_(std::chrono::steady_clock::now()) {}
+    std::uint64_t nanos() const {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now() - start_)
+                                              .count());
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+class DesktopHost final : public Host {
+  public:
+    DesktopHost(const ProgramClock& clock, Window& window, KeyTranslator keys, int speedPercent);
+
+    // The note player's clock; set once the machine (whose queue it plays) exists.
+    void attachSound(SoundOutput& sound) { sound_ = &sound; }
+
+    std::uint64_t now() override;
+    std::int64_t elapsedMillis() override;
+    std::int64_t timeOfDayHundredths() override;
+    void waitForNotePlayer(Machine& machine) override;
+    void keyWaitFoundNothing(Machine& machine) override;
+    void playReturned(Machine&, std::uint64_t) override {}
+    void catchUp(Machine& machine) override;
+
+    // After a fatal stop: shows the screen until the player presses a key
+    // or closes the window.
+    void showUntilDismissed(const Machine& machine);
+    // Presents the screen as it stands, due or not.
+    void presentNow(const Machine& machine);
+
+  private:
+    // Runs the silent note player, takes the window's events and presents
+    // the screen if a refresh is due.
+    void service(Machine& machine);
+    // Sleeps until steady time `until`, servicing at least every refresh.
+    void sleepServiced(Machine& machine, std::uint64_t until);
+    void takeEvents(Machine& machine);
+    void takeEvent(Machine& machine, const SDL_Event& event);
+    void presentIfDue(const Machine& machine, std::uint64_t now);
+    std::uint64_t nextPresentNanos() const { return lastPresentNanos_ + window_.refreshNanos(); }
+
+    const ProgramClock& clock_;
+    Window& window_;
+    KeyTranslator keys_;
+    Pacer pacer_;
+    SoundOutput* sound_ = nullptr;
+
+    // What the last present showed, to skip presenting an unchanged screen.
+    std::uint64_t lastPresentNanos_ = 0;
+    bool presentedOnce_ = false;
+    std::uint64_t presentedWrites_ = 0;
+    std::array<Rgb, 4> presentedColours_{};
+};
+
+}  // namespace plix::desktop
