@@ -15,7 +15,10 @@ enum class Scope { Any, Headless, Window };
 using Problem = std::optional<std::string>;
 
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string result(1, '\'');
+    result += text;
+    result += '\'';
+    return result;
 }
 
 // A whole number of decimal digits only, from `low` to `high`.
@@ -241,7 +244,8 @@ Headless run (no window, no sound device, virtual clock):
   --pacing queue|machine  machine (default): the machine's pace; queue: time
                           passes only while the sound queue is full or a key
                           wait finds no key
-  --start-time HH:MM:SS[.hh]  time of day at program start (default 12:00:00.00)
+  --start-time HH:MM:SS[.hh]
+                          time of day at program start (default 12:00:00.00)
   --keys FILE             key script: one 'WHEN KEY' line per key, WHEN a tick
                           (e.g. 1200) or @N (after the N-th Play); # comments
   --stop-after-plays N    stop right after the N-th Play returns

@@ -17,7 +17,7 @@ void Machine::chargeService(std::uint64_t nanos) {
 
 void Machine::play(std::string_view musicString) {
     chargeService(pacing::kPlayCallNanos);
-    trace("play", "\"s\":" + jsonString(musicString));
+    if (trace_ != nullptr) trace("play", "\"s\":" + jsonString(musicString));
     if (!musicString.empty()) interpretMusic(musicString, music, *this);
     ++plays_;
     host_.playReturned(*this, plays_);

@@ -131,7 +131,8 @@ TEST(MachinePacing, ABreakCutsTheRecordedSoundAtItsTick) {
     ASSERT_TRUE(run.host.recordsSound());
     run.machine.play("MBL1N50");  // a tone far longer than the run
     // Empty Plays cost machine time and leave the break pending.
-    while (run.host.now() < 300) run.machine.play("");
+    for (int i = 0; i < 100000 && run.host.now() < 300; ++i) run.machine.play("");
+    ASSERT_GE(run.host.now(), 300u);
 
     const std::vector<std::int16_t>& samples = run.host.samples();
     ASSERT_EQ(samples.size(), Synth::tickStartSample(run.host.now()));

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,26 @@ bool showsNothing(std::string_view driver) {
     return driver == "dummy" || driver == "offscreen";
 }
 
+// Unless the player names a driver, SDL may try only drivers that show a
+// window, and Wayland only where a Wayland display can be found: its client
+// library writes an error line of its own when it finds none.
+void chooseVideoDrivers() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0') return;
+    const bool waylandPossible =
+        std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view driver = SDL_GetVideoDriver(i);
+        if (showsNothing(driver) || (driver == "wayland" && !waylandPossible)) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+}
+
 bool startVideo() {
+    chooseVideoDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || showsNothing(driver)) {
@@ -46,8 +66,7 @@ bool startVideo() {
     return true;
 }
 
-int runInWindow(const Options& options, KeyTranslator keys) {
-    const ProgramClock clock;
+int runInWindow(const Options& options, const ProgramClock& clock, KeyTranslator keys) {
     auto opened = Window::open(options);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         complain(*reason);
@@ -68,7 +87,7 @@ int runInWindow(const Options& options, KeyTranslator keys) {
     Machine machine(host, trace.get());
     // Declared after the machine, so the device stops before the queue it plays goes away.
     std::string warning;
-    SoundOutput sound(machine.notes, options.volumePercent, warning);
+    SoundOutput sound(machine.notes, options.volumePercent, clock, warning);
     if (!warning.empty()) complain(warning);
     host.attachSound(sound);
 
@@ -96,6 +115,7 @@ int runInWindow(const Options& options, KeyTranslator keys) {
 }  // namespace
 
 int runDesktop(const Options& options) {
+    const ProgramClock clock;
     auto made = KeyTranslator::make(options.laptopKeys, options.bindings);
     if (auto* reason = std::get_if<std::string>(&made)) {
         complain(*reason);
@@ -111,7 +131,7 @@ int runDesktop(const Options& options) {
             "to play without a window, run plix3d --headless");
         return 2;
     }
-    return runInWindow(options, std::get<KeyTranslator>(std::move(made)));
+    return runInWindow(options, clock, std::get<KeyTranslator>(std::move(made)));
 }
 
 }  // namespace plix

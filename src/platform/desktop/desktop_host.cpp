@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop_host.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -92,7 +93,7 @@ void DesktopHost::sleepServiced(Machine& machine, std::uint64_t until) {
         if (now >= until) return;
         // Wake for a present that is waiting for its refresh, and now and
         // then for the window's events, so that a long modelled operation
-        // (a screen clear) does not hold the window still. (An unchanged
+        // (drawing the title screen) does not hold the window still. (An unchanged
         // screen has nothing to present: nothing changes it while the game sleeps.)
         std::uint64_t wake = std::min(until, now + kEventSliceNanos);
         if (nextPresentNanos() > now) wake = std::min(wake, nextPresentNanos());

@@ -11,31 +11,17 @@
 #include <SDL.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 
 #include "platform/desktop/key_map.hpp"
 #include "platform/desktop/pacer.hpp"
+#include "platform/desktop/program_clock.hpp"
 #include "platform/desktop/sound_output.hpp"
 #include "platform/desktop/window.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
 
 namespace plix::desktop {
-
-// Steady time since program start.
-class ProgramClock {
-  public:
-    ProgramClock() : start_(std::chrono::steady_clock::now()) {}
-    std::uint64_t nanos() const {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::steady_clock::now() - start_)
-                                              .count());
-    }
-
-  private:
-    std::chrono::steady_clock::time_point start_;
-};
 
 class DesktopHost final : public Host {
   public:

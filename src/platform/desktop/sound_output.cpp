@@ -20,7 +20,8 @@ bool keepsRealTime(std::string_view driver) {
 
 }  // namespace
 
-SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, std::string& warning)
+SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock& clock,
+                         std::string& warning)
     : queue_(queue), silent_(queue) {
     synth_.setVolume(volumePercent);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -53,6 +54,7 @@ SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, std::string& warni
         return;
     }
     deviceSamples_ = obtained.samples;
+    deviceStartTicks_ = ticksAtNanos(clock.nanos());
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -76,7 +78,8 @@ void SoundOutput::runUntil(std::uint64_t nanos) {
 }
 
 std::uint64_t SoundOutput::ticks() const {
-    return device_ != 0 ? deviceTicks_.load(std::memory_order_acquire) : silent_.ticks();
+    return device_ != 0 ? deviceStartTicks_ + deviceTicks_.load(std::memory_order_acquire)
+                        : silent_.ticks();
 }
 
 std::uint64_t SoundOutput::nextLookNanos(std::uint64_t nanos) const {

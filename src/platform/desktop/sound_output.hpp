@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/desktop/program_clock.hpp"
 #include "platform/desktop/steady_note_player.hpp"
 #include "platform/note_queue.hpp"
 #include "platform/synth.hpp"
@@ -31,8 +32,10 @@ class SoundOutput {
     static constexpr int kBufferSamples = 512;
 
     // Opens the audio device for `queue` and starts it, or falls back to the
-    // steady clock; `warning` receives the one line that says so.
-    SoundOutput(NoteQueue& queue, int volumePercent, std::string& warning);
+    // steady clock; `warning` receives the one line that says so. Ticks
+    // count from program start either way.
+    SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock& clock,
+                std::string& warning);
     // Stops the device before the queue it plays can go away.
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
@@ -59,6 +62,8 @@ class SoundOutput {
     SteadyNotePlayer silent_;
     Synth synth_;
     std::atomic<std::uint64_t> deviceTicks_{0};
+    // Ticks since program start when the device began to play.
+    std::uint64_t deviceStartTicks_ = 0;
     SDL_AudioDeviceID device_ = 0;
     int deviceSamples_ = 0;
 };

@@ -11,6 +11,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+std::string quoted(std::string_view text) {
+    std::string result(1, '\'');
+    result += text;
+    result += '\'';
+    return result;
+}
+
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -30,21 +37,18 @@ std::optional<std::uint64_t> wholeNumber(std::string_view digits) {
 std::optional<std::string> parseLine(std::string_view text, KeyLine& line) {
     const std::size_t blank = text.find_first_of(" \t");
     if (blank == std::string_view::npos) {
-        return "expected WHEN KEY, for example '120 Space' or '@3 1', not '" + std::string(text) +
-               "'";
+        return "expected WHEN KEY, for example '120 Space' or '@3 1', not " + quoted(text);
     }
     const std::string_view when = text.substr(0, blank);
     const std::string_view name = trimmed(text.substr(blank));
     if (name.find_first_of(" \t") != std::string_view::npos) {
-        return "expected one key after '" + std::string(when) + "', not '" + std::string(name) +
-               "'";
+        return "expected one key after " + quoted(when) + ", not " + quoted(name);
     }
 
     const bool afterPlays = when.front() == '@';
     const std::optional<std::uint64_t> at = wholeNumber(afterPlays ? when.substr(1) : when);
     if (!at) {
-        return "'" + std::string(when) +
-               "' is neither a tick (a whole number) nor @N (after the N-th Play)";
+        return quoted(when) + " is neither a tick (a whole number) nor @N (after the N-th Play)";
     }
     line.when = afterPlays ? KeyLine::When::AfterPlays : KeyLine::When::Tick;
     line.at = *at;
@@ -54,7 +58,7 @@ std::optional<std::string> parseLine(std::string_view text, KeyLine& line) {
     } else if (const std::optional<Key> key = keyByName(name)) {
         line.key = *key;
     } else {
-        return "'" + std::string(name) + "' is not a key name";
+        return quoted(name) + " is not a key name";
     }
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -87,11 +88,21 @@ int runHeadless(const Options& options) {
     write(options.screenshotPath, std::span<const std::uint8_t>(screenshot));
     write(options.tracePath, std::string_view(trace.text()));
     if (host.recordsSound()) {
-        write(options.wavPath,
-              std::span<const std::uint8_t>(encodeWav(host.samples(), Synth::kSampleRate)));
+        std::vector<std::uint8_t> wav;
+        try {
+            wav = encodeWav(host.samples(), Synth::kSampleRate);
+            write(options.wavPath, std::span<const std::uint8_t>(wav));
+        } catch (const std::length_error& error) {
+            // A sound longer than the format can hold is not written at all.
+            complain("cannot write '" + options.wavPath + "': " + error.what());
+            written = false;
+        }
     }
 
-    if (result.outcome == RunOutcome::Fatal) complain(fatalText(result.fatal));
+    // The fatal stop's message as the screen shows it, on a line of its own.
+    if (result.outcome == RunOutcome::Fatal) {
+        std::fprintf(stderr, "%s\n", fatalText(result.fatal).c_str());
+    }
     if (!written) return kUsageError;
     return result.outcome == RunOutcome::Fatal ? 1 : 0;
 }

@@ -1,0 +1,280 @@
+// The screen's hot operations, each timed beside a bare loop that makes the
+// same memory accesses on a plain 320 x 200 byte array: Read pixel down wall
+// columns, the vertical Draw line of a wall body, draw wall column with its
+// occlusion scan on a drawn arena, and the exclusive-or Put block of the
+// title image along its bounce. The two are timed turn about in every
+// iteration, so both see the same machine; the counter ratio_to_bare is the
+// screen's time over the bare loop's.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/game_state.hpp"
+#include "arena/round_setup.hpp"
+#include "arena/wall.hpp"
+#include "platform/screen.hpp"
+
+namespace plix {
+namespace {
+
+using BareScreen = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+
+// Wall columns per timed batch: enough that the clock's own cost vanishes.
+constexpr int kColumnsPerBatch = 2048;
+
+struct WallColumn {
+    int x;
+    int top;
+};
+
+// A fixed, well-spread sequence of numbers, the same in every run.
+class Sequence {
+  public:
+    explicit Sequence(std::uint32_t seed) : state_(seed) {}
+    int below(int limit) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<int>((state_ >> 8) % static_cast<std::uint32_t>(limit));
+    }
+
+  private:
+    std::uint32_t state_;
+};
+
+// Columns of height `height` anywhere on the screen.
+std::vector<WallColumn> screenColumns(int height) {
+    Sequence sequence(12345);
+    std::vector<WallColumn> columns(kColumnsPerBatch);
+    for (WallColumn& column : columns) {
+        column.x = sequence.below(kScreenWidth);
+        column.top = sequence.below(kScreenHeight - height);
+    }
+    return columns;
+}
+
+// Columns standing on cells of the round-1 arena, at their screen anchors.
+std::vector<WallColumn> arenaColumns(const GameState& state) {
+    Sequence sequence(54321);
+    std::vector<WallColumn> columns(kColumnsPerBatch);
+    for (WallColumn& column : columns) {
+        const int cellColumn = 1 + sequence.below(53);
+        const int cellRow = 1 + sequence.below(49);
+        column.x = state.arenaDepth + 4 * cellColumn - 2 * cellRow;
+        column.top = state.baseLine - state.wallHeight + 2 * cellRow;
+    }
+    return columns;
+}
+
+// Times `onScreen` and `bare` turn about and reports the screen's time per
+// iteration, both per-pixel times and their ratio.
+template <typename ScreenWork, typename BareWork>
+void compare(benchmark::State& state, double pixelsPerBatch, ScreenWork onScreen, BareWork bare) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration screenTime{};
+    Clock::duration bareTime{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        onScreen();
+        benchmark::ClobberMemory();
+        const Clock::time_point middle = Clock::now();
+        bare();
+        benchmark::ClobberMemory();
+        const Clock::time_point end = Clock::now();
+        screenTime += middle - start;
+        bareTime += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    const double pixels = pixelsPerBatch * static_cast<double>(state.iterations());
+    const double screenNanos = std::chrono::duration<double, std::nano>(screenTime).count();
+    const double bareNanos = std::chrono::duration<double, std::nano>(bareTime).count();
+    state.counters["ratio_to_bare"] = screenNanos / bareNanos;
+    state.counters["screen_ns_per_pixel"] = screenNanos / pixels;
+    state.counters["bare_ns_per_pixel"] = bareNanos / pixels;
+}
+
+void BM_ReadPixel(benchmark::State& state) {
+    const int height = static_cast<int>(state.range(0));
+    const std::vector<WallColumn> columns = screenColumns(height);
+    auto screen = std::make_unique<Screen>();
+    auto bare = std::make_unique<BareScreen>();
+    screen->selectGraphicsMode(1);
+    bare->fill(0);
+    std::uint8_t* const bytes = bare->data();
+    benchmark::DoNotOptimize(bytes);
+    compare(
+        state, static_cast<double>(kColumnsPerBatch) * height,
+        [&] {
+            int sum = 0;
+            for (const WallColumn& column : columns) {
+                for (int y = column.top + 1; y <= column.top + height; ++y) {
+                    sum += screen->readPixel(column.x, y);
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            int sum = 0;
+            for (const WallColumn& column : columns) {
+                for (int y = column.top + 1; y <= column.top + height; ++y) {
+                    sum += bytes[y * kScreenWidth + column.x];
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+}
+BENCHMARK(BM_ReadPixel)->ArgName("H")->Arg(22)->Arg(14)->Arg(6)->UseManualTime();
+
+void BM_VerticalDrawLine(benchmark::State& state) {
+    const int height = static_cast<int>(state.range(0));
+    const std::vector<WallColumn> columns = screenColumns(height);
+    auto screen = std::make_unique<Screen>();
+    auto bare = std::make_unique<BareScreen>();
+    screen->selectGraphicsMode(1);
+    bare->fill(0);
+    std::uint8_t* const bytes = bare->data();
+    benchmark::DoNotOptimize(bytes);
+    compare(
+        state, static_cast<double>(kColumnsPerBatch) * height,
+        [&] {
+            int colour = 0;
+            for (const WallColumn& column : columns) {
+                screen->drawLine(column.x, column.top + 1, column.x, column.top + height, colour);
+                colour = (colour + 1) & 3;
+            }
+        },
+        [&] {
+            std::uint8_t colour = 0;
+            for (const WallColumn& column : columns) {
+                for (int y = column.top + 1; y <= column.top + height; ++y) {
+                    bytes[y * kScreenWidth + column.x] = colour;
+                }
+                colour = (colour + 1) & 3;
+            }
+        });
+}
+BENCHMARK(BM_VerticalDrawLine)->ArgName("H")->Arg(22)->Arg(14)->Arg(6)->UseManualTime();
+
+// The occlusion scan, the cut-column delay, the body line and the top pixel,
+// written out on the byte array.
+void bareWallColumn(std::uint8_t* bytes, int x, int top, int height, bool slowWalls,
+                    std::uint8_t colour, int& reads) {
+    const int bottom = top + height;
+    const int first = top + 1;
+    int cutRow = first;
+    while (cutRow <= bottom && bytes[cutRow * kScreenWidth + x] != 3) ++cutRow;
+    reads += cutRow - first + (cutRow <= bottom ? 1 : 0);
+    if (cutRow <= bottom && slowWalls) {
+        for (int y = cutRow - 1; y <= bottom; ++y) reads += bytes[y * kScreenWidth + x] & 1;
+    }
+    for (int y = first; y < cutRow; ++y) bytes[y * kScreenWidth + x] = colour;
+    bytes[top * kScreenWidth + x] = 3;
+}
+
+void BM_DrawWallColumn(benchmark::State& state) {
+    const int height = static_cast<int>(state.range(0));
+    const bool slowWalls = state.range(1) == 1;
+    auto game = std::make_unique<GameState>();
+    game->round = 1;
+    game->wallHeight = static_cast<std::int16_t>(height);
+    game->arenaWidth = 216;
+    game->arenaDepth = 100;
+    game->baseLine = 96;
+    game->slowWallFlag = slowWalls ? 1 : 0;
+    auto screen = std::make_unique<Screen>();
+    screen->selectGraphicsMode(1);
+    drawArena(*game, *screen);
+    auto bare = std::make_unique<BareScreen>();
+    std::copy(screen->pixels().begin(), screen->pixels().end(), bare->begin());
+    std::uint8_t* const bytes = bare->data();
+    benchmark::DoNotOptimize(bytes);
+    const std::vector<WallColumn> columns = arenaColumns(*game);
+
+    // The first pass raises the walls that later passes are hidden behind;
+    // both pictures take it untimed, so they start alike.
+    const auto onScreen = [&] {
+        int colour = 0;
+        for (const WallColumn& column : columns) {
+            game->racers[0].screenX = static_cast<std::int16_t>(column.x);
+            game->racers[0].wallTopY = static_cast<std::int16_t>(column.top);
+            drawWallColumn(*game, *screen, 0, colour);
+            colour = 2 - colour;
+        }
+    };
+    int reads = 0;
+    const auto onBare = [&] {
+        std::uint8_t colour = 0;
+        for (const WallColumn& column : columns) {
+            bareWallColumn(bytes, column.x, column.top, height, slowWalls, colour, reads);
+            colour = static_cast<std::uint8_t>(2 - colour);
+        }
+        benchmark::DoNotOptimize(reads);
+    };
+    onScreen();
+    onBare();
+    compare(state, static_cast<double>(kColumnsPerBatch) * (height + 1), onScreen, onBare);
+    if (!std::equal(screen->pixels().begin(), screen->pixels().end(), bare->begin())) {
+        state.SkipWithError("the bare loop drew a different picture");
+    }
+}
+BENCHMARK(BM_DrawWallColumn)
+    ->ArgNames({"H", "slow"})
+    ->Args({22, 1})
+    ->Args({14, 1})
+    ->Args({6, 0})
+    ->UseManualTime();
+
+// The title's bounce in the attract countdown: x runs 0..255, y 0..36.
+std::vector<WallColumn> titlePositions() {
+    std::vector<WallColumn> positions(kColumnsPerBatch / 8);
+    int x = 120, y = 0, stepX = 1, stepY = 1;
+    for (WallColumn& position : positions) {
+        y += stepY;
+        if (y > 36 || y < 0) stepY = -stepY, y += 2 * stepY;
+        x += stepX;
+        if (x > 255 || x < 0) stepX = -stepX, x += 2 * stepX;
+        position = {x, y};
+    }
+    return positions;
+}
+
+void BM_XorPutTitleBlock(benchmark::State& state) {
+    auto screen = std::make_unique<Screen>();
+    screen->selectGraphicsMode(1);
+    screen->placeCursor(1, 16);
+    screen->writeText("PLIX-3D ", TextEnding::LineEnd);
+    std::array<std::uint8_t, 144> image{};
+    screen->copyBlock(120, 0, 183, 7, image);
+    constexpr int kWidth = 64, kHeight = 8, kRowBytes = 16;
+    auto bare = std::make_unique<BareScreen>();
+    std::copy(screen->pixels().begin(), screen->pixels().end(), bare->begin());
+    std::uint8_t* const bytes = bare->data();
+    benchmark::DoNotOptimize(bytes);
+    const std::vector<WallColumn> positions = titlePositions();
+    compare(
+        state, static_cast<double>(positions.size()) * kWidth * kHeight,
+        [&] {
+            for (const WallColumn& at : positions) screen->putBlock(at.x, at.top, image);
+        },
+        [&] {
+            for (const WallColumn& at : positions) {
+                for (int row = 0; row < kHeight; ++row) {
+                    const std::uint8_t* source = image.data() + 4 + row * kRowBytes;
+                    std::uint8_t* target = bytes + (at.top + row) * kScreenWidth + at.x;
+                    for (int column = 0; column < kWidth; ++column) {
+                        const int shift = 6 - 2 * (column % 4);
+                        target[column] ^= static_cast<std::uint8_t>(source[column / 4] >> shift & 3);
+                    }
+                }
+            }
+        });
+    if (!std::equal(screen->pixels().begin(), screen->pixels().end(), bare->begin())) {
+        state.SkipWithError("the bare loop put a different picture");
+    }
+}
+BENCHMARK(BM_XorPutTitleBlock)->UseManualTime();
+
+}  // namespace
+}  // namespace plix
