@@ -13,7 +13,9 @@
 #endif
 
 #ifdef PLIX_SOAK_SANITIZER_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC's and clang's alike; only clang ships the
+// header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
