@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/spectrum.hpp"
 #include "platform/music.hpp"
 #include "platform/note_queue.hpp"
 #include "platform/synth.hpp"
@@ -25,29 +26,8 @@ namespace {
 using plix::NoteQueue;
 using plix::Synth;
 
-constexpr std::size_t kFftSize = 1 << 15;
-
-void fft(std::vector<std::complex<double>>& a) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> root = std::polar(1.0, -2 * std::numbers::pi / len);
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (std::size_t k = 0; k < len / 2; ++k, w *= root) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
+using plix::spectrum::kFftSize;
+using plix::spectrum::worstAliasDb;
 
 // A steady stretch of one tone, taken well after it started.
 std::vector<std::int16_t> steadyTone(std::uint16_t period, std::uint64_t ticks) {
@@ -71,33 +51,6 @@ std::vector<std::int16_t> naiveSquare(std::uint16_t period, std::size_t count) {
         phase = (phase + 2ULL * plix::kTimerHz) % cycle;
     }
     return out;
-}
-
-// The strongest component that is no multiple of the tone's frequency, in dB
-// against the fundamental, over a Blackman-Harris window (side lobes -92 dB).
-double worstAliasDb(const std::vector<std::int16_t>& samples, double hertz) {
-    std::vector<std::complex<double>> bins(kFftSize);
-    for (std::size_t i = 0; i < kFftSize; ++i) {
-        const double x = 2 * std::numbers::pi * i / kFftSize;
-        const double window =
-            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-        bins[i] = samples[i] * window;
-    }
-    fft(bins);
-    const double binHz = static_cast<double>(Synth::kSampleRate) / kFftSize;
-    double fundamental = 0;
-    double worst = 1e-12;
-    for (std::size_t k = 1; k < kFftSize / 2; ++k) {
-        const double hz = k * binHz;
-        const double harmonic = std::round(hz / hertz);
-        const double level = std::abs(bins[k]);
-        if (harmonic >= 1 && std::abs(hz - harmonic * hertz) <= 6 * binHz) {
-            if (harmonic == 1) fundamental = std::max(fundamental, level);
-            continue;
-        }
-        worst = std::max(worst, level);
-    }
-    return 20 * std::log10(worst / fundamental);
 }
 
 // Pitch from rising zero crossings, placed between samples linearly.

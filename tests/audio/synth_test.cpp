@@ -15,6 +15,7 @@
 #include "platform/music.hpp"
 #include "platform/note_queue.hpp"
 #include "recording_sink.hpp"
+#include "support/spectrum.hpp"
 
 namespace plix {
 namespace {
@@ -208,64 +209,17 @@ TEST(SynthRender, BuffersOfAnySizeMatchRenderingToTicks) {
     }
 }
 
-// Radix-2 FFT, enough to look at the spectrum of a rendered tone.
-void fft(std::vector<std::complex<double>>& a) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> root = std::polar(1.0, -2 * std::numbers::pi / len);
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (std::size_t k = 0; k < len / 2; ++k, w *= root) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
-
 // The strongest component that is no harmonic of the tone, in dB against the
 // fundamental, over a Blackman-Harris window (side lobes below -92 dB).
 double worstAliasDb(int note) {
-    constexpr std::size_t kSize = 1 << 15;
     NoteQueue queue;
     Synth synth;
     queue.append({60000, notePeriod(note)});
     std::vector<std::int16_t> out;
     synth.renderToTick(queue, 500, out);
     out.clear();
-    synth.renderToTick(queue, 500 + kSize / 82 + 2, out);
-
-    std::vector<std::complex<double>> bins(kSize);
-    for (std::size_t i = 0; i < kSize; ++i) {
-        const double x = 2 * std::numbers::pi * i / kSize;
-        const double window =
-            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-        bins[i] = out[i] * window;
-    }
-    fft(bins);
-    const double binHz = static_cast<double>(Synth::kSampleRate) / kSize;
-    const double f = 1193182.0 / notePeriod(note);
-    double fundamental = 0;
-    double worst = 0;
-    for (std::size_t k = 1; k < kSize / 2; ++k) {
-        const double hz = k * binHz;
-        const double harmonic = std::round(hz / f);
-        const double level = std::abs(bins[k]);
-        if (harmonic >= 1 && std::abs(hz - harmonic * f) <= 6 * binHz) {
-            if (harmonic == 1) fundamental = std::max(fundamental, level);
-            continue;
-        }
-        worst = std::max(worst, level);
-    }
-    return 20 * std::log10(worst / fundamental);
+    synth.renderToTick(queue, 500 + spectrum::kFftSize / 82 + 2, out);
+    return spectrum::worstAliasDb(out, 1193182.0 / notePeriod(note));
 }
 
 TEST(SynthBandLimit, AliasesStayFortyDecibelsDown) {
