@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
         clang libclang-rt-14-dev        # libFuzzer and sanitizers
         xvfb xdotool imagemagick        # the game in a real window, under test
         xauth
+        emscripten nodejs npm chromium  # the browser build and its test
     )
 fi
 

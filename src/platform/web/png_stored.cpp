@@ -33,7 +33,8 @@ constexpr std::size_t kStoredBlockBytes = 65535;
 constexpr std::uint32_t kAdlerModulus = 65521;
 
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // One chunk: length, type, data, and the CRC of type and data.
@@ -89,7 +90,8 @@ std::vector<std::uint8_t> encodePng(const Screen& screen) {
     putChunk(out, "IHDR", header);
 
     std::vector<std::uint8_t> palette;
-    for (const Rgb& colour : screen.shownColours()) palette.insert(palette.end(), {colour.r, colour.g, colour.b});
+    for (const Rgb& colour : screen.shownColours())
+        palette.insert(palette.end(), {colour.r, colour.g, colour.b});
     putChunk(out, "PLTE", palette);
 
     // Every row starts with filter type 0 (none), as the desktop writer's do.

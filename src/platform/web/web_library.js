@@ -1,0 +1,30 @@
+// The page's side of the calls the game makes (web_page.hpp). Each one goes
+// to the object the page handed in as Module.plixPage (web/page.js).
+mergeInto(LibraryManager.library, {
+    plix_page_now_ms: function() {
+        return performance.now();
+    },
+    plix_page_time_of_day: function() {
+        var now = new Date();
+        return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+               Math.floor(now.getMilliseconds() / 10);
+    },
+    plix_page_audio_rate: function() {
+        return Module['plixPage'].audioRate();
+    },
+    plix_page_audio_push: function(samples, count) {
+        Module['plixPage'].audioPush(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+    },
+    plix_page_present: function(rgba) {
+        Module['plixPage'].present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+    },
+    plix_page_next_key: function() {
+        return Module['plixPage'].nextKey();
+    },
+    plix_page_trace: function(line, length) {
+        Module['plixPage'].trace(UTF8ToString(line, length));
+    },
+    plix_page_stopped: function(message) {
+        Module['plixPage'].stopped(UTF8ToString(message));
+    },
+});
