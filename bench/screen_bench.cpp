@@ -265,7 +265,8 @@ void BM_XorPutTitleBlock(benchmark::State& state) {
                     std::uint8_t* target = bytes + (at.top + row) * kScreenWidth + at.x;
                     for (int column = 0; column < kWidth; ++column) {
                         const int shift = 6 - 2 * (column % 4);
-                        target[column] ^= static_cast<std::uint8_t>(source[column / 4] >> shift & 3);
+                        target[column] ^=
+                            static_cast<std::uint8_t>(source[column / 4] >> shift & 3);
                     }
                 }
             }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/music.hpp"
@@ -59,7 +60,9 @@ std::vector<std::string> roundStrings(int frames) {
             draw = draw * 1103515245u + 12345u;
             tone = 4 + static_cast<int>((draw >> 16) % 47);
         }
-        strings.push_back("N" + std::to_string(tone));
+        std::string toneString = "N";
+        toneString += std::to_string(tone);
+        strings.push_back(std::move(toneString));
         if (frame % 97 == 96) strings.emplace_back("N50N50N50");
     }
     strings.emplace_back("L1N15L64");

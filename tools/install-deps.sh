@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the build and the tests need and
 # this machine lacks. Uses sudo when not run as root.
+#   install-deps.sh           the game
+#   install-deps.sh --tests   the game and every test
+#   install-deps.sh --web     the game and the browser build
 set -euo pipefail
 
 packages=(
@@ -17,6 +20,10 @@ if [[ "${1:-}" == "--tests" ]]; then
         xauth
         emscripten nodejs npm chromium  # the browser build and its test
     )
+fi
+
+if [[ "${1:-}" == "--web" ]]; then
+    packages+=(emscripten nodejs)       # the browser build and its local server
 fi
 
 missing=()

@@ -24,9 +24,9 @@ void require(bool holds) {
 std::string pcKeyName(Key key) {
     if (key.code > 32 && key.code < 127) return std::string(1, static_cast<char>(key.code));
     constexpr std::array<std::string_view, 27> kNames{
-        "Space", "Esc", "Enter", "Tab", "Backspace", "Ins", "Del", "Home", "End",
-        "PgUp",  "PgDn", "Up",   "Down", "Left",     "Right", "F1", "F2",  "F3",
-        "F4",    "F5",  "F6",    "F7",  "F8",        "F9",  "F10", "F11", "F12"};
+        "Space", "Esc",  "Enter", "Tab",  "Backspace", "Ins",   "Del", "Home", "End",
+        "PgUp",  "PgDn", "Up",    "Down", "Left",      "Right", "F1",  "F2",   "F3",
+        "F4",    "F5",   "F6",    "F7",   "F8",        "F9",    "F10", "F11",  "F12"};
     for (const std::string_view name : kNames) {
         if (keyByName(name) == key) return std::string(name);
     }
@@ -91,8 +91,8 @@ void requireInRange(const Options& o) {
     const Options defaults;
     if (o.headless) {
         // Nothing of the window's goes with a headless run.
-        require(o.scale == 0 && !o.fullscreen && o.aspect == defaults.aspect &&
-                !o.integerScaling && !o.laptopKeys && o.bindings.empty());
+        require(o.scale == 0 && !o.fullscreen && o.aspect == defaults.aspect && !o.integerScaling &&
+                !o.laptopKeys && o.bindings.empty());
     } else {
         // Nor anything of the headless run's with the window, whose pace is
         // always the machine's.

@@ -9,7 +9,9 @@ namespace {
 // The arena's fixed depth and the base line of a round, as match setup and
 // round setup give them; the game's own copies are checked against these.
 constexpr int kArenaDepth = 100;
-constexpr int baseLineOf(int round) { return 120 - 24 * round; }
+constexpr int baseLineOf(int round) {
+    return 120 - 24 * round;
+}
 
 struct Point {
     int x;
@@ -21,8 +23,8 @@ std::string describe(const char* what, int racer, const RacerRecord& record) {
     return std::string(what) + ": racer " + std::to_string(racer) + " at column " +
            std::to_string(record.column) + ", row " + std::to_string(record.row) + ", heading (" +
            std::to_string(record.columnStep) + ", " + std::to_string(record.rowStep) +
-           "), screen (" + std::to_string(record.screenX) + ", " +
-           std::to_string(record.wallTopY) + "), state " + std::to_string(record.state);
+           "), screen (" + std::to_string(record.screenX) + ", " + std::to_string(record.wallTopY) +
+           "), state " + std::to_string(record.state);
 }
 
 class RoundCheck {
@@ -139,8 +141,7 @@ class RoundCheck {
         }
         if (Point{racer.screenX, racer.wallTopY} != place) {
             return describe("a crashed racer not at its last wall column", k, racer) +
-                   ", expected (" + std::to_string(place.x) + ", " + std::to_string(place.y) +
-                   ")";
+                   ", expected (" + std::to_string(place.x) + ", " + std::to_string(place.y) + ")";
         }
         return checkOnScreen(k, racer);
     }
@@ -216,8 +217,8 @@ std::optional<std::string> ScreenWatch::check(const Screen& screen) {
     }
     if (screen.cursorRow() < 1 || screen.cursorRow() > kTextRows || screen.cursorColumn() < 1 ||
         screen.cursorColumn() > kTextColumns) {
-        return "the text cursor stands at row " + std::to_string(screen.cursorRow()) +
-               ", column " + std::to_string(screen.cursorColumn());
+        return "the text cursor stands at row " + std::to_string(screen.cursorRow()) + ", column " +
+               std::to_string(screen.cursorColumn());
     }
     if (screen.writeCount < lastWriteCount_) return "the screen's write count went back";
     lastWriteCount_ = screen.writeCount;

@@ -17,9 +17,9 @@ std::vector<Key> pcKeyTable() {
     std::vector<Key> table;
     for (char c = 33; c < 127; ++c) table.push_back(*keyByName(std::string(1, c)));
     constexpr std::array<std::string_view, 27> kNames{
-        "Space", "Esc", "Enter", "Tab", "Backspace", "Ins", "Del", "Home", "End",
-        "PgUp",  "PgDn", "Up",   "Down", "Left",     "Right", "F1", "F2",  "F3",
-        "F4",    "F5",  "F6",    "F7",  "F8",        "F9",  "F10", "F11", "F12"};
+        "Space", "Esc",  "Enter", "Tab",  "Backspace", "Ins",   "Del", "Home", "End",
+        "PgUp",  "PgDn", "Up",    "Down", "Left",      "Right", "F1",  "F2",   "F3",
+        "F4",    "F5",   "F6",    "F7",   "F8",        "F9",    "F10", "F11",  "F12"};
     for (std::string_view name : kNames) table.push_back(*keyByName(name));
     return table;
 }
@@ -33,7 +33,9 @@ bool isLevelKey(Key key) {
 
 KeyStorm::KeyStorm(std::uint64_t seed) : engine_(seed), table_(pcKeyTable()) {}
 
-Key KeyStorm::anyKey() { return table_[below(static_cast<int>(table_.size()))]; }
+Key KeyStorm::anyKey() {
+    return table_[below(static_cast<int>(table_.size()))];
+}
 
 Key KeyStorm::ignoredInCountdown() {
     for (;;) {

@@ -16,8 +16,8 @@ namespace plix::soak {
 struct CountdownPlan {
     enum class Choice { LevelKey, Demo, Escape, Break };
     Choice choice = Choice::Demo;
-    int pass = 0;              // the countdown pass at which the keys go in
-    std::vector<Key> keys;     // junk first, then the level key or Esc
+    int pass = 0;           // the countdown pass at which the keys go in
+    std::vector<Key> keys;  // junk first, then the level key or Esc
 };
 
 class KeyStorm {
