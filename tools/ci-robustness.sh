@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# CI's robustness stage, run by .ci/run from the repository root after the
+# asan and tsan builds: the fuzzers for about a minute each, a short key-storm
+# soak under ASan + UBSan, every benchmark once briefly (run, not timed), and
+# the window under ThreadSanitizer with the sound shared between two threads.
+# Stays well under 15 minutes on two cores.
+#
+#   PLIX_FUZZ_SECONDS   seconds per fuzzer (default 60)
+#   PLIX_SOAK_FRAMES    frames of the soak (default 500000)
+#   PLIX_SOAK_SEED      the soak's seed (default: today's date, printed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+fuzz_seconds=${PLIX_FUZZ_SECONDS:-60}
+soak_frames=${PLIX_SOAK_FRAMES:-500000}
+soak_seed=${PLIX_SOAK_SEED:-$(date +%Y%m%d)}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Sanitizer findings end the program with a failure status, UBSan's too.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+echo "-- fuzzers, ${fuzz_seconds} s each"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$jobs" --target music_fuzzer key_script_fuzzer command_line_fuzzer
+for fuzzer in music key_script command_line; do
+    # The fuzzer adds what it finds to its corpus: a copy, never the repo's.
+    work="$scratch/$fuzzer"
+    mkdir -p "$work"
+    cp -r "tools/fuzz/corpus/$fuzzer" "$work/corpus"
+    if ! "build/fuzz/tools/fuzz/${fuzzer}_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
+        tail -n 60 "$work/log"
+        for input in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+            [[ -f "$input" ]] || continue
+            echo "input that failed, $(basename "$input"):"
+            od -A d -c "$input" | head -n 40
+        done
+        echo "the ${fuzzer} fuzzer failed"
+        exit 1
+    fi
+    grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec' "$work/log" |
+        sed "s/^/  ${fuzzer}: /"
+done
+
+echo "-- key-storm soak under ASan + UBSan: ${soak_frames} frames, seed ${soak_seed}"
+cmake --build --preset asan -j"$jobs" --target plix_soak
+build/asan/tools/soak/plix_soak --frames "$soak_frames" --seed "$soak_seed"
+
+echo "-- benchmarks, once each"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs" --target plix_bench
+build/bench/bench/plix_bench --benchmark_min_time=0.01 | tee "$scratch/bench.log"
+# A benchmark whose own check failed (a bare loop that drew another picture,
+# a run that did not end well) reports an error but exits with 0.
+if grep -q "ERROR OCCURRED" "$scratch/bench.log"; then
+    echo "a benchmark failed"
+    exit 1
+fi
+
+echo "-- ThreadSanitizer: the window's game thread and its note player"
+cmake --build --preset tsan -j"$jobs" --target plix3d
+# Each run plays the countdown and demo rounds at ten times the machine's
+# pace and ends as a closed window does (SIGINT becomes SDL's quit event).
+# ALSA's null device plays without real time, so the audio callback thread
+# renders flat out and shares the note queue with the game under load; the
+# dummy driver keeps the steady-clock note player on the game thread. SDL's
+# software renderer keeps Mesa's GL worker threads, which TSan cannot see
+# into and misreports, out of the process.
+run_window() {
+    local name=$1
+    shift
+    local status=0
+    env SDL_RENDER_DRIVER=software "$@" xvfb-run -a timeout --preserve-status -k 10 -s INT 20 \
+        build/tsan/plix3d --speed 1000 --trace "$scratch/$name.jsonl" \
+        >"$scratch/$name.log" 2>&1 || status=$?
+    if ((status != 0)); then
+        tail -n 80 "$scratch/$name.log"
+        echo "the window run with $name failed (status $status)"
+        exit 1
+    fi
+    if grep -q "no audio device" "$scratch/$name.log"; then
+        cat "$scratch/$name.log"
+        echo "the window run with $name opened no audio device"
+        exit 1
+    fi
+    echo "  $name: $(grep -c '"ev":"round"' "$scratch/$name.jsonl") rounds," \
+        "$(grep -c '"ev":"play"' "$scratch/$name.jsonl") plays, no reports"
+}
+run_window alsa-null SDL_AUDIODRIVER=alsa AUDIODEV=null
+run_window dummy-audio SDL_AUDIODRIVER=dummy
