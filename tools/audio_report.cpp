@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/spectrum.hpp"
+#include "../tests/support/tone_analysis.hpp"
 #include "platform/music.hpp"
 #include "platform/note_queue.hpp"
 #include "platform/synth.hpp"

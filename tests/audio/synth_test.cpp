@@ -15,7 +15,7 @@
 #include "platform/music.hpp"
 #include "platform/note_queue.hpp"
 #include "recording_sink.hpp"
-#include "support/spectrum.hpp"
+#include "support/tone_analysis.hpp"
 
 namespace plix {
 namespace {
