@@ -26,8 +26,20 @@ if [[ "${1:-}" == "--web" ]]; then
     packages+=(emscripten nodejs)       # the browser build and its local server
 fi
 
+# Node.js and npm may come from elsewhere than Debian (with npm inside the
+# nodejs package, which then conflicts with Debian's npm): a working command
+# is enough.
+provided_by_command() {
+    case "$1" in
+        nodejs) command -v node >/dev/null 2>&1 ;;
+        npm) command -v npm >/dev/null 2>&1 ;;
+        *) return 1 ;;
+    esac
+}
+
 missing=()
 for package in "${packages[@]}"; do
+    provided_by_command "$package" && continue
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$package")
     fi
