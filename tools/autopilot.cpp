@@ -36,7 +36,7 @@ struct AutopilotOptions {
 };
 
 class Autopilot final : public Host, public TraceSink {
-public:
+  public:
     Autopilot(const Options& options, const AutopilotOptions& pilot, GameState& state)
         : clock_(options, KeyScript{}), pilot_(pilot), state_(state), random_(pilot.seed) {}
 
@@ -82,7 +82,7 @@ public:
     const std::vector<std::string>& script() const { return script_; }
     int maxLevel() const { return maxLevel_; }
 
-private:
+  private:
     void press(Machine& machine, std::uint64_t plays, const std::string& name) {
         script_.push_back("@" + std::to_string(plays) + " " + name);
         machine.pressKey(*keyByName(name));
@@ -149,14 +149,19 @@ int run(int argc, char** argv) {
             return 2;
         }
         ++i;
-        if (arg == "--level") pilot.levelKey = value;
+        if (arg == "--level")
+            pilot.levelKey = value;
         else if (arg == "--start-time") {
             headlessArgs.push_back("--start-time");
             headlessArgs.push_back(value);
-        } else if (arg == "--policy") pilot.survive = std::string_view(value) == "survive";
-        else if (arg == "--rounds") pilot.rounds = std::atoi(value);
-        else if (arg == "--wall-keys") pilot.wallKeys = std::string_view(value) == "yes";
-        else if (arg == "--seed") pilot.seed = static_cast<unsigned>(std::atoi(value));
+        } else if (arg == "--policy")
+            pilot.survive = std::string_view(value) == "survive";
+        else if (arg == "--rounds")
+            pilot.rounds = std::atoi(value);
+        else if (arg == "--wall-keys")
+            pilot.wallKeys = std::string_view(value) == "yes";
+        else if (arg == "--seed")
+            pilot.seed = static_cast<unsigned>(std::atoi(value));
         else {
             std::fprintf(stderr, "autopilot: unknown option %s\n", argv[i - 1]);
             return 2;
@@ -184,4 +189,6 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace plix
 
-int main(int argc, char** argv) { return plix::run(argc, argv); }
+int main(int argc, char** argv) {
+    return plix::run(argc, argv);
+}

@@ -43,8 +43,8 @@ void runAttractCountdown(GameState& state, Machine& machine) {
 
     for (int pass = 1; pass <= kCountdownPasses; ++pass) {
         state.attractCounter = static_cast<std::int16_t>(pass);
-        state.levelDigit = static_cast<std::int16_t>(
-            firstCode(join(machine.readKey(), state.keySuffix)));
+        state.levelDigit =
+            static_cast<std::int16_t>(firstCode(join(machine.readKey(), state.keySuffix)));
         takeTitleStep(state, machine);
         if (state.levelDigit == 27) machine.endProgram();
         if (state.levelDigit > 64 && state.levelDigit < 68) {  // "A".."C": no sound
@@ -64,10 +64,17 @@ bool enterLevel(GameState& state) {
         soundOff(state.soundTable);
     }
     switch (state.levelDigit) {
-        case 49: state.wallHeight = 22; return true;
-        case 50: state.wallHeight = 14; return true;
-        case 51: state.wallHeight = 6; return true;
-        default: return false;
+        case 49:
+            state.wallHeight = 22;
+            return true;
+        case 50:
+            state.wallHeight = 14;
+            return true;
+        case 51:
+            state.wallHeight = 6;
+            return true;
+        default:
+            return false;
     }
 }
 

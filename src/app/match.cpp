@@ -31,7 +31,9 @@ RoundEnd playRound(GameState& state, Machine& machine) {
     return state.demoFlag == 1 ? runDemoFrameLoop(state, machine) : runFrameLoop(state, machine);
 }
 
-bool isBlank(const std::string& key) { return sameText(key, " "); }
+bool isBlank(const std::string& key) {
+    return sameText(key, " ");
+}
 
 // Waits for the space bar (normal play) or takes the first waiting key (demo:
 // a blank restarts, anything else or nothing goes on).

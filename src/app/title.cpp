@@ -14,11 +14,20 @@ struct TextLine {
 
 // An option line: the digit under "Sound", then from the next print zone the
 // level name, the filler and the letter, which lands under "No sound".
-void writeOptionLine(GameState& state, Screen& screen, int row, const char* digit,
-                     const char* name, const char* letterPart, TextEnding ending) {
+void writeOptionLine(GameState& state, Screen& screen, int row, const char* digit, const char* name,
+                     const char* letterPart, TextEnding ending) {
     screen.placeCursor(row, 5);
     screen.writeText(digit, TextEnding::NextPrintZone);
     screen.writeText(join(join(name, state.optionFiller), letterPart), ending);
+}
+
+// Lines written each at its own row and column, each ending its line.
+template <std::size_t N>
+void writeLines(Screen& screen, const TextLine (&lines)[N]) {
+    for (const TextLine& line : lines) {
+        screen.placeCursor(line.row, line.column);
+        screen.writeText(line.text, TextEnding::LineEnd);
+    }
 }
 
 }  // namespace
@@ -42,10 +51,7 @@ void showTitleScreen(GameState& state, Machine& machine) {
         {20, 3, "Sound"},
         {20, 31, "No sound"},
     };
-    for (const TextLine& line : kHeadLines) {
-        screen.placeCursor(line.row, line.column);
-        screen.writeText(line.text, TextEnding::LineEnd);
-    }
+    writeLines(screen, kHeadLines);
 
     state.optionFiller = "       ";
     writeOptionLine(state, screen, 21, "1", " Beginners", "   A", TextEnding::LineEnd);
@@ -58,10 +64,7 @@ void showTitleScreen(GameState& state, Machine& machine) {
         {13, 5, "F10 = Speed up your wall       "},
         {14, 2, "   F9  = Normal speed-wall           "},
     };
-    for (const TextLine& line : kKeyLines) {
-        screen.placeCursor(line.row, line.column);
-        screen.writeText(line.text, TextEnding::LineEnd);
-    }
+    writeLines(screen, kKeyLines);
 
     state.titleX = 120;
     state.titleY = 0;

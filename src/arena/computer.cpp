@@ -6,7 +6,9 @@ namespace plix {
 
 namespace {
 
-int signOf(int value) { return (value > 0) - (value < 0); }
+int signOf(int value) {
+    return (value > 0) - (value < 0);
+}
 
 // The draw colour of the next wall column: colour sum minus the last one, so
 // that a computer racer's wall alternates 2 and 0 and the demo player's 1 and 2.

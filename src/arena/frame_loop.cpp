@@ -1,5 +1,7 @@
 #include "arena/frame_loop.hpp"
 
+#include <optional>
+
 #include "app/round_outcome.hpp"
 #include "arena/computer.hpp"
 #include "arena/player.hpp"
@@ -12,6 +14,21 @@ void playFrameTone(GameState& state, Machine& machine) {
     machine.play(state.soundTable[state.toneIndex]);
 }
 
+// Drives computer racer k; a crash goes to the round outcome. Returns the
+// end of the round when the crash decided it.
+std::optional<RoundEnd> moveComputerRacer(GameState& state, Machine& machine, int k) {
+    if (!driveRacer(state, machine)) return std::nullopt;
+    switch (computerRacerCrashed(state, machine, k)) {
+        case CrashResult::RoundGoesOn:
+            return std::nullopt;
+        case CrashResult::RoundWon:
+            return RoundEnd::Won;
+        case CrashResult::RoundLost:
+            return RoundEnd::Lost;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RoundEnd runFrameLoop(GameState& state, Machine& machine) {
@@ -20,15 +37,9 @@ RoundEnd runFrameLoop(GameState& state, Machine& machine) {
             state.currentRacer = static_cast<std::int16_t>(k);
             state.drawColour = state.racers[k].state;
             if (state.drawColour == 0) continue;
-            if (driveRacer(state, machine)) {
-                // A computer racer that crashes while others run leaves the
-                // player racer its step in this slot.
-                switch (computerRacerCrashed(state, machine, k)) {
-                    case CrashResult::RoundGoesOn: break;
-                    case CrashResult::RoundWon: return RoundEnd::Won;
-                    case CrashResult::RoundLost: return RoundEnd::Lost;
-                }
-            }
+            // A computer racer that crashes while others run leaves the
+            // player racer its step in this slot.
+            if (const auto end = moveComputerRacer(state, machine, k)) return *end;
             state.playerWallColour = 2;
             const bool crashed = state.phaseFlag == 1 ? playerSecondHalfStep(state, machine)
                                                       : playerStep(state, machine);
@@ -48,13 +59,7 @@ RoundEnd runDemoFrameLoop(GameState& state, Machine& machine) {
             state.targetRacer = 0;
             state.drawColour = state.racers[j].state;
             if (state.drawColour == 0) continue;
-            if (driveRacer(state, machine)) {
-                switch (computerRacerCrashed(state, machine, j)) {
-                    case CrashResult::RoundGoesOn: break;
-                    case CrashResult::RoundWon: return RoundEnd::Won;
-                    case CrashResult::RoundLost: return RoundEnd::Lost;
-                }
-            }
+            if (const auto end = moveComputerRacer(state, machine, j)) return *end;
             // The player racer chases the racer that moved just before it,
             // also one that has just crashed.
             state.targetRacer = static_cast<std::int16_t>(j);

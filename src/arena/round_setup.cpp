@@ -58,8 +58,7 @@ void setUpRound(GameState& state, Machine& machine) {
     placeRacers(state, machine);
 
     const float r = machine.random.draw();
-    state.toneIndex =
-        toWholeNumber(roundDown(r * realFromWhole(state.wallHeight) + 1.0f));
+    state.toneIndex = toWholeNumber(roundDown(r * realFromWhole(state.wallHeight) + 1.0f));
 
     const std::int16_t seed = clockSeed(machine);
     machine.random.reseed(seed);

@@ -11,7 +11,7 @@ namespace plix {
 class Machine;
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Ticks of the note player since program start: the time of trace events.
@@ -38,10 +38,10 @@ public:
 
 // Where trace events go, one JSON object per line (without the newline).
 class TraceSink {
-public:
+  public:
     virtual void traceLine(const std::string_view line) = 0;
 
-protected:
+  protected:
     ~TraceSink() = default;
 };
 

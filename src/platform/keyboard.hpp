@@ -23,9 +23,9 @@ struct Key {
 
 // Scan codes of the extended keys the PC table names.
 namespace scan {
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
-                              kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83,
-                              kF1 = 59, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                              kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59, kF9 = 67,
+                              kF10 = 68, kF11 = 133, kF12 = 134;
 }
 
 // A key by its name in key scripts and key bindings: a single printable
@@ -35,7 +35,7 @@ std::optional<Key> keyByName(std::string_view name);
 bool isBreakName(std::string_view name);
 
 class Keyboard {
-public:
+  public:
     void press(Key key) { waiting_.push_back(key); }
     // Ctrl+Break: reported once to the next read (the caller also stops the sound).
     void pressBreak() { breakPending_ = true; }
@@ -48,7 +48,7 @@ public:
     // or NUL and the scan code. Never waits.
     std::string read();
 
-private:
+  private:
     std::deque<Key> waiting_;
     bool breakPending_ = false;
 };

@@ -32,8 +32,7 @@ void Machine::addEntry(NoteEntry entry) {
             notes.stop();
             throw FatalError{kBreakMessage, {}};
         }
-        const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity
-                                           : notes.idle();
+        const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity : notes.idle();
         if (room) break;
         host_.waitForNotePlayer(*this);
     }
@@ -45,7 +44,9 @@ std::string Machine::readKey() {
     return keyboard.read();
 }
 
-std::string Machine::timeOfDay() { return formatTimeOfDay(host_.timeOfDayHundredths()); }
+std::string Machine::timeOfDay() {
+    return formatTimeOfDay(host_.timeOfDayHundredths());
+}
 
 void Machine::resetMusic() {
     notes.stop();
@@ -77,7 +78,9 @@ void Machine::programEnded() {
     trace("end", {});
 }
 
-void Machine::traceStart() { trace("start", {}); }
+void Machine::traceStart() {
+    trace("start", {});
+}
 
 void Machine::traceRound(int round, int levelDigit, int wallHeight, int seed) {
     char fields[96];
@@ -92,7 +95,9 @@ void Machine::traceCrash(int racer, int column, int row) {
     trace("crash", fields);
 }
 
-void Machine::traceIdle() { trace("idle", {}); }
+void Machine::traceIdle() {
+    trace("idle", {});
+}
 
 void Machine::trace(std::string_view event, std::string_view fields) {
     if (trace_ == nullptr) return;

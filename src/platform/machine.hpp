@@ -18,7 +18,7 @@
 namespace plix {
 
 class Machine final : private EntrySink {
-public:
+  public:
     explicit Machine(Host& host, TraceSink* trace = nullptr) : host_(host), trace_(trace) {}
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -68,7 +68,7 @@ public:
     std::uint64_t machineNanos() const { return screen.machineNanos + serviceNanos_; }
     Host& host() { return host_; }
 
-private:
+  private:
     void addEntry(NoteEntry entry) override;
     void chargeService(std::uint64_t nanos);
     void trace(std::string_view event, std::string_view fields);

@@ -6,7 +6,9 @@
 
 namespace plix {
 
-float roundDown(float x) { return std::floor(x); }
+float roundDown(float x) {
+    return std::floor(x);
+}
 
 std::int16_t toWholeNumber(float x) {
     const float rounded = std::round(x);  // halves away from zero

@@ -13,10 +13,10 @@
 namespace plix {
 
 class Random {
-public:
+  public:
     static constexpr std::uint32_t kLoadState = 5;
-    static constexpr std::uint32_t kMultiplier = 0x343FD;   // 214013
-    static constexpr std::uint32_t kIncrement = 0x1A9EC3;   // 1744579
+    static constexpr std::uint32_t kMultiplier = 0x343FD;  // 214013
+    static constexpr std::uint32_t kIncrement = 0x1A9EC3;  // 1744579
     static constexpr std::uint32_t kModulus = 1u << 24;
 
     // A real r, 0 <= r < 1, an exact multiple of 2^-24.
@@ -32,7 +32,9 @@ public:
     std::uint32_t state = kLoadState;
 };
 
-inline float realFromWhole(std::int16_t n) { return static_cast<float>(n); }
+inline float realFromWhole(std::int16_t n) {
+    return static_cast<float>(n);
+}
 // Toward minus infinity.
 float roundDown(float x);
 // Nearest whole number, halves away from zero; outside -32768..32767 throws

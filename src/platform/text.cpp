@@ -39,7 +39,9 @@ std::string repeatCharacter(int count, int code) {
     return std::string(static_cast<std::size_t>(count), static_cast<char>(code));
 }
 
-bool sameText(std::string_view a, std::string_view b) { return a == b; }
+bool sameText(std::string_view a, std::string_view b) {
+    return a == b;
+}
 
 std::string decimalText(std::int16_t n) {
     const int value = n;

@@ -34,7 +34,7 @@ TEST(KeyText, SuffixGivesFirstCodeAndExtendedCode) {
         int firstCode;
         int extendedCode;
     } cases[] = {
-        {"", 0, 0}, {"a", 97, 0}, {"\x1b", 27, 0}, {" ", 32, 0},
+        {"", 0, 0},         {"a", 97, 0},       {"\x1b", 27, 0},    {" ", 32, 0},
         {"\0\x52"s, 0, 82}, {"\0\x53"s, 0, 83}, {"\0\x43"s, 0, 67}, {"\0\x44"s, 0, 68},
     };
     for (const Case& c : cases) {
@@ -109,8 +109,8 @@ TEST(TimeOfDay, RoundsToTheNearestSecondWithCarries) {
         int h, m, s, hundredths;
         const char* text;
     } cases[] = {
-        {9, 5, 7, 49, "09:05:07"},  {9, 5, 59, 50, "09:06:00"}, {23, 59, 59, 50, "00:00:00"},
-        {23, 59, 59, 49, "23:59:59"}, {0, 0, 0, 0, "00:00:00"}, {12, 59, 59, 99, "13:00:00"},
+        {9, 5, 7, 49, "09:05:07"},    {9, 5, 59, 50, "09:06:00"}, {23, 59, 59, 50, "00:00:00"},
+        {23, 59, 59, 49, "23:59:59"}, {0, 0, 0, 0, "00:00:00"},   {12, 59, 59, 99, "13:00:00"},
     };
     for (const Case& c : cases) {
         const std::int64_t t = ((c.h * 60 + c.m) * 60 + c.s) * 100 + c.hundredths;
@@ -121,8 +121,8 @@ TEST(TimeOfDay, RoundsToTheNearestSecondWithCarries) {
 
 TEST(TimeOfDay, TicksBecomeHundredthsRoundedDown) {
     EXPECT_EQ(ticksToHundredths(0), 0);
-    EXPECT_EQ(ticksToHundredths(5), 0);    // 0.858 hundredths
-    EXPECT_EQ(ticksToHundredths(6), 1);    // 1.03
+    EXPECT_EQ(ticksToHundredths(5), 0);     // 0.858 hundredths
+    EXPECT_EQ(ticksToHundredths(6), 1);     // 1.03
     EXPECT_EQ(ticksToHundredths(582), 99);  // 582 ticks are 0.9990 s
     EXPECT_EQ(ticksToHundredths(583), 100);
 }

@@ -1,14 +1,15 @@
 // The computer driver: its countdown, its heading choice and its crash point.
+#include "arena/computer.hpp"
+
 #include <gtest/gtest.h>
 
-#include "arena/computer.hpp"
 #include "game_fixture.hpp"
 
 namespace plix {
 namespace {
 
 class Driver : public testing::GameFixture {
-protected:
+  protected:
     Driver() {
         state.wallHeight = 14;
         state.grid.setRim();
@@ -130,8 +131,9 @@ TEST_F(Driver, ADeadEndKeepsTheSavedHeadingAndCrashesNext) {
     EXPECT_EQ(racer.rowStep, -1);
     EXPECT_TRUE(drive(1, 0));
     EXPECT_EQ(racer.row, 19);  // it keeps the cell it ran into
-    EXPECT_NE(host.lines.back().find("\"ev\":\"crash\",\"tick\":0,\"racer\":1,\"col\":20,\"row\":19"),
-              std::string::npos);
+    EXPECT_NE(
+        host.lines.back().find("\"ev\":\"crash\",\"tick\":0,\"racer\":1,\"col\":20,\"row\":19"),
+        std::string::npos);
 }
 
 TEST_F(Driver, CountdownRangesAfterTheCap) {

@@ -11,7 +11,7 @@
 namespace plix::testing {
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     GameFixture() : machine(host, &host) {
         machine.screen.selectGraphicsMode(1);
         machine.screen.setColours(0, 1);
@@ -22,7 +22,9 @@ protected:
     // A round of a match at `levelDigit` (49..51), set up as the match does it.
     void setUpRound(int levelDigit, int round) {
         state.levelDigit = static_cast<std::int16_t>(levelDigit);
-        state.wallHeight = static_cast<std::int16_t>(levelDigit == 49 ? 22 : levelDigit == 50 ? 14 : 6);
+        state.wallHeight = static_cast<std::int16_t>(levelDigit == 49   ? 22
+                                                     : levelDigit == 50 ? 14
+                                                                        : 6);
         state.arenaWidth = 216;
         state.arenaDepth = 100;
         state.round = static_cast<std::int16_t>(round);
@@ -36,7 +38,8 @@ protected:
         std::vector<std::string> played;
         for (const std::string& line : host.lines) {
             const auto at = line.find("\"s\":\"");
-            if (line.find("\"ev\":\"play\"") == std::string::npos || at == std::string::npos) continue;
+            if (line.find("\"ev\":\"play\"") == std::string::npos || at == std::string::npos)
+                continue;
             const auto from = at + 5;
             played.push_back(line.substr(from, line.find('"', from) - from));
         }

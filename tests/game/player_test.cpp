@@ -1,14 +1,15 @@
 // Player control: keys, half-steps and the wall-speed timing.
+#include "arena/player.hpp"
+
 #include <gtest/gtest.h>
 
-#include "arena/player.hpp"
 #include "game_fixture.hpp"
 
 namespace plix {
 namespace {
 
 class Player : public testing::GameFixture {
-protected:
+  protected:
     RacerRecord& player() { return state.racers[kPlayerRacer]; }
     // One call of the frame loop's player slot.
     bool slot() {
@@ -24,8 +25,8 @@ TEST_F(Player, TurnsAreQuarterTurnsAtTheStartOfAStep) {
         std::uint8_t scan;
         int newColumnStep, newRowStep;
     } turns[] = {
-        {0, -1, scan::kIns, -1, 0}, {-1, 0, scan::kIns, 0, 1}, {0, 1, scan::kIns, 1, 0},
-        {1, 0, scan::kIns, 0, -1},  {0, -1, scan::kDel, 1, 0}, {1, 0, scan::kDel, 0, 1},
+        {0, -1, scan::kIns, -1, 0}, {-1, 0, scan::kIns, 0, 1},  {0, 1, scan::kIns, 1, 0},
+        {1, 0, scan::kIns, 0, -1},  {0, -1, scan::kDel, 1, 0},  {1, 0, scan::kDel, 0, 1},
         {0, 1, scan::kDel, -1, 0},  {-1, 0, scan::kDel, 0, -1},
     };
     for (const Case& turn : turns) {

@@ -14,7 +14,9 @@ TEST_F(Round, StartCellsAnchorsAndHeadings) {
         int level, round;
         int playerRow, playerX, playerTop, computerRow, computerX;
     } cases[] = {
-        {49, 1, 37, 134, 148, 5, 198}, {50, 2, 41, 126, 140, 9, 190}, {51, 4, 45, 118, 108, 13, 182},
+        {49, 1, 37, 134, 148, 5, 198},
+        {50, 2, 41, 126, 140, 9, 190},
+        {51, 4, 45, 118, 108, 13, 182},
     };
     for (const Case& c : cases) {
         state.grid = Grid{};
@@ -39,7 +41,8 @@ TEST_F(Round, StartCellsAnchorsAndHeadings) {
         // The grid holds the rim and exactly the two start cells.
         int interior = 0;
         for (int row = 1; row < kLastRow; ++row)
-            for (int column = 1; column < kLastColumn; ++column) interior += state.grid.occupied(row, column);
+            for (int column = 1; column < kLastColumn; ++column)
+                interior += state.grid.occupied(row, column);
         EXPECT_EQ(interior, 2);
         EXPECT_TRUE(state.grid.occupied(c.playerRow, 27));
         EXPECT_TRUE(state.grid.occupied(c.computerRow, 27));
@@ -56,19 +59,20 @@ TEST_F(Round, TheFirstRoundFromTheLoadStateAlwaysOpensAlike) {
     EXPECT_EQ(state.racers[2].columnStep, 1);
     // Reseeded from the still clock at 12:00:00: seed 0.
     EXPECT_EQ(machine.random.state & 0xFFFF00u, 0u);
-    EXPECT_NE(host.lines.front().find("\"ev\":\"round\",\"tick\":0,\"round\":1,\"level\":49,\"wall\":22,\"seed\":0"),
+    EXPECT_NE(host.lines.front().find(
+                  "\"ev\":\"round\",\"tick\":0,\"round\":1,\"level\":49,\"wall\":22,\"seed\":0"),
               std::string::npos);
 }
 
 TEST_F(Round, ArenaOfRoundOneAtWallHeight22) {
     setUpRound(49, 1);
     const Screen& screen = machine.screen;
-    EXPECT_EQ(screen.pixel(100, 74), 3);   // back wall's top outline
-    EXPECT_EQ(screen.pixel(200, 80), 2);   // back wall body
-    EXPECT_EQ(screen.pixel(316, 96), 3);   // right wall stripe at i = 0
-    EXPECT_EQ(screen.pixel(0, 196), 0);    // front wall, even x
-    EXPECT_EQ(screen.pixel(1, 196), 3);    // front wall, odd x
-    EXPECT_EQ(screen.pixel(1, 197), 0);    // below the arena
+    EXPECT_EQ(screen.pixel(100, 74), 3);  // back wall's top outline
+    EXPECT_EQ(screen.pixel(200, 80), 2);  // back wall body
+    EXPECT_EQ(screen.pixel(316, 96), 3);  // right wall stripe at i = 0
+    EXPECT_EQ(screen.pixel(0, 196), 0);   // front wall, even x
+    EXPECT_EQ(screen.pixel(1, 196), 3);   // front wall, odd x
+    EXPECT_EQ(screen.pixel(1, 197), 0);   // below the arena
     // Floor, between the walls (101 <= x + y - B <= 293) from the row below
     // the back wall to the row above the front wall's top edge: colour 1
     // where x + y - B is a multiple of 4, else 0. Column x = 198 holds the

@@ -1,7 +1,7 @@
 // The sound table's contents, Sound off and the round-won cue.
-#include <gtest/gtest.h>
-
 #include "sound/sound_table.hpp"
+
+#include <gtest/gtest.h>
 
 namespace plix {
 namespace {

@@ -1,7 +1,8 @@
 // Draw wall column: how nearer walls hide farther ones.
+#include "arena/wall.hpp"
+
 #include <gtest/gtest.h>
 
-#include "arena/wall.hpp"
 #include "game_fixture.hpp"
 #include "platform/pacing.hpp"
 
@@ -9,7 +10,7 @@ namespace plix {
 namespace {
 
 class WallColumn : public testing::GameFixture {
-protected:
+  protected:
     void placeColumn(int x, int top, int wallHeight, int slowWall) {
         state.wallHeight = static_cast<std::int16_t>(wallHeight);
         state.slowWallFlag = static_cast<std::int16_t>(slowWall);
@@ -32,7 +33,7 @@ TEST_F(WallColumn, OnEmptyFloorItIsAWholeBodyUnderATopPixel) {
 
 TEST_F(WallColumn, ANearerTopEdgeCutsTheBodyJustAboveIt) {
     struct Case {
-        int edgeBelowTop;  // m: where the nearer wall's top edge stands
+        int edgeBelowTop;           // m: where the nearer wall's top edge stands
         std::vector<int> expected;  // rows top-1 .. top+H+1
     } cases[] = {
         // m = 1: the first body pixel is already colour 3: only the top is set.
@@ -44,7 +45,7 @@ TEST_F(WallColumn, ANearerTopEdgeCutsTheBodyJustAboveIt) {
         machine.screen.clear();
         const int top = 100;
         machine.screen.drawLine(60, top + c.edgeBelowTop, 60, top + 6, 1);  // nearer wall body
-        machine.screen.setPixel(60, top + c.edgeBelowTop, 3);             // its top edge
+        machine.screen.setPixel(60, top + c.edgeBelowTop, 3);               // its top edge
         placeColumn(60, top, 6, 1);
         drawWallColumn(state, machine.screen, 1, 2);
         EXPECT_EQ(column(60, top - 1, top + 7), c.expected) << "m = " << c.edgeBelowTop;

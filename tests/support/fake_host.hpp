@@ -14,7 +14,7 @@
 namespace plix::testing {
 
 class FakeHost final : public Host, public TraceSink {
-public:
+  public:
     std::uint64_t now() override { return tick; }
     std::int64_t timeOfDayHundredths() override { return timeOfDay; }
     void waitForNotePlayer(Machine& machine) override {
