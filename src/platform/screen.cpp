@@ -255,10 +255,4 @@ void Screen::setPixel(int x, int y, int colour) {
     ++writeCount;
 }
 
-int Screen::readPixel(int x, int y) {
-    machineNanos += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
-    if (!onScreen(x, y)) return -1;
-    return pixels_[y * kScreenWidth + x];
-}
-
 }  // namespace plix

@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/pacing.hpp"
+
 namespace plix {
 
 inline constexpr int kScreenWidth = 320;
@@ -46,7 +48,16 @@ class Screen {
     void drawBox(int x1, int y1, int x2, int y2, int colour);
     void fillBox(int x1, int y1, int x2, int y2, int colour);
     void setPixel(int x, int y, int colour);
-    int readPixel(int x, int y);
+    // Inline: the wall drawing reads hundreds of single pixels a frame, and a
+    // call costs more than the read itself.
+    int readPixel(int x, int y) {
+        machineNanos += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
+        if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} ||
+            static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
+            return -1;
+        }
+        return pixels_[y * kScreenWidth + x];
+    }
     // The block image goes into `buffer`, whose size is the buffer size.
     void copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer);
     void putBlock(int x, int y, std::span<const std::uint8_t> buffer,

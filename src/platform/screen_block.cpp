@@ -5,7 +5,9 @@
 // (two bits a pixel) and the height in rows; the rows follow from the top,
 // each starting on a byte boundary, the leftmost pixel in bits 7-6.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/fatal.hpp"
 #include "platform/pacing.hpp"
@@ -43,6 +45,42 @@ constexpr std::uint8_t combine(std::uint8_t screen, std::uint8_t block) {
         return block;
     } else if constexpr (action == PutAction::InvertedSet) {
         return block ^ 3;
+    } else if constexpr (action == PutAction::Or) {
+        return screen | block;
+    } else {
+        return screen & block;
+    }
+}
+
+// The four pixel bytes of one packed byte, leftmost pixel (bits 7-6) first,
+// in memory order whatever the host's byte order.
+struct UnpackedByte {
+    std::array<std::uint8_t, 4> pixels;
+};
+
+constexpr std::array<UnpackedByte, 256> makeUnpackTable() {
+    std::array<UnpackedByte, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        for (unsigned pixel = 0; pixel < 4; ++pixel) {
+            table[byte].pixels[pixel] = static_cast<std::uint8_t>(byte >> (6 - 2 * pixel) & 3);
+        }
+    }
+    return table;
+}
+
+constexpr std::array<UnpackedByte, 256> kUnpacked = makeUnpackTable();
+
+// Four pixels at once: the combining rules act on each 2-bit colour alone, so
+// they hold for four bytes side by side in one 32-bit word.
+template <PutAction action>
+std::uint32_t combineFour(std::uint32_t screen, std::uint32_t block) {
+    constexpr std::uint32_t kThrees = 0x03030303u;
+    if constexpr (action == PutAction::Xor) {
+        return screen ^ block;
+    } else if constexpr (action == PutAction::Set) {
+        return block;
+    } else if constexpr (action == PutAction::InvertedSet) {
+        return block ^ kThrees;
     } else if constexpr (action == PutAction::Or) {
         return screen | block;
     } else {
@@ -135,10 +173,21 @@ void Screen::combineBlock(int x, int y, int width, int height, const std::uint8_
     // takes a shift and a mask.
     const auto first = static_cast<unsigned>(firstColumn);
     const auto count = static_cast<unsigned>(width - firstColumn);
+    // A block whose left edge is on the screen starts on a packed byte:
+    // combine whole bytes four pixels at a time, then the rest one by one.
+    const unsigned wholeBytes = firstColumn == 0 ? count / kPixelsPerByte : 0;
     for (int row = firstRow; row < height; ++row) {
         const std::uint8_t* source = rows + static_cast<std::ptrdiff_t>(row) * rowBytes;
         std::uint8_t* target = pixels_.data() + (y + row) * kScreenWidth + x + firstColumn;
-        for (unsigned index = 0; index < count; ++index) {
+        for (unsigned byte = 0; byte < wholeBytes; ++byte) {
+            std::uint32_t screen;
+            std::uint32_t block;
+            std::memcpy(&screen, target + kPixelsPerByte * byte, sizeof screen);
+            std::memcpy(&block, kUnpacked[source[byte]].pixels.data(), sizeof block);
+            screen = combineFour<action>(screen, block);
+            std::memcpy(target + kPixelsPerByte * byte, &screen, sizeof screen);
+        }
+        for (unsigned index = wholeBytes * kPixelsPerByte; index < count; ++index) {
             const unsigned column = first + index;
             const unsigned shift = 6 - 2 * (column % kPixelsPerByte);
             const auto block =
