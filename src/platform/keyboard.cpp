@@ -57,6 +57,14 @@ bool isBreakName(std::string_view name) {
     return name == "Break";
 }
 
+std::string keyName(Key key) {
+    if (key.code > 32 && key.code < 127) return std::string(1, static_cast<char>(key.code));
+    for (const auto& named : kNamedKeys) {
+        if (named.key == key) return std::string(named.name);
+    }
+    return {};
+}
+
 std::string Keyboard::read() {
     if (breakPending_) {
         breakPending_ = false;

@@ -33,6 +33,8 @@ inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRig
 // PgDn, Up, Down, Left, Right, F1..F12. (Break is not a key; see isBreakName.)
 std::optional<Key> keyByName(std::string_view name);
 bool isBreakName(std::string_view name);
+// The name keyByName knows `key` by; empty for a key that has none.
+std::string keyName(Key key);
 
 class Keyboard {
   public:

@@ -66,6 +66,11 @@ TEST(KeyText, NamesOfKeyScripts) {
     EXPECT_FALSE(keyByName("").has_value());
     EXPECT_FALSE(keyByName("Break").has_value());
     EXPECT_TRUE(isBreakName("Break"));
+    // Every key with a name is known by that name again.
+    for (const char* name : {"Space", "Esc", "Ins", "Del", "F9", "F10", "F12", "PgDn", "a", "~"}) {
+        EXPECT_EQ(keyName(*keyByName(name)), name);
+    }
+    EXPECT_EQ(keyName(Key::extended(1)), "");
 }
 
 TEST(TextOperations, ResultsAsThePcGivesThem) {

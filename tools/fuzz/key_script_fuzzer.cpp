@@ -21,17 +21,11 @@ void require(bool holds) {
     if (!holds) std::abort();
 }
 
-// The name a script uses for `key`, found through the keyboard's own names.
-std::string keyName(Key key) {
-    if (key.code > 32 && key.code < 127) return std::string(1, static_cast<char>(key.code));
-    constexpr std::array<std::string_view, 27> kNames{
-        "Space", "Esc",  "Enter", "Tab",  "Backspace", "Ins",   "Del", "Home", "End",
-        "PgUp",  "PgDn", "Up",    "Down", "Left",      "Right", "F1",  "F2",   "F3",
-        "F4",    "F5",   "F6",    "F7",   "F8",        "F9",    "F10", "F11",  "F12"};
-    for (const std::string_view name : kNames) {
-        if (keyByName(name) == key) return std::string(name);
-    }
-    std::abort();  // a key that no name gives
+// The name the parser knows `key` by; every key it gives has one.
+std::string scriptKeyName(Key key) {
+    std::string name = plix::keyName(key);
+    require(!name.empty());
+    return name;
 }
 
 std::string writeOut(const KeyScript& script) {
@@ -40,7 +34,7 @@ std::string writeOut(const KeyScript& script) {
         if (line.when == KeyLine::When::AfterPlays) text += '@';
         text += std::to_string(line.at);
         text += ' ';
-        text += line.isBreak ? std::string("Break") : keyName(line.key);
+        text += line.isBreak ? std::string("Break") : scriptKeyName(line.key);
         text += '\n';
     }
     return text;
