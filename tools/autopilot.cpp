@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/game_state.hpp"
@@ -84,7 +85,11 @@ class Autopilot final : public Host, public TraceSink {
 
   private:
     void press(Machine& machine, std::uint64_t plays, const std::string& name) {
-        script_.push_back("@" + std::to_string(plays) + " " + name);
+        std::string line = "@";
+        line += std::to_string(plays);
+        line += ' ';
+        line += name;
+        script_.push_back(std::move(line));
         machine.pressKey(*keyByName(name));
     }
 

@@ -136,8 +136,14 @@ std::optional<std::vector<plix::Rgb>> decode(const std::string& bytes, int& widt
 }
 
 std::string colour(const plix::Rgb& rgb) {
-    return "(" + std::to_string(rgb.r) + "," + std::to_string(rgb.g) + "," + std::to_string(rgb.b) +
-           ")";
+    std::string text = "(";
+    text += std::to_string(rgb.r);
+    text += ',';
+    text += std::to_string(rgb.g);
+    text += ',';
+    text += std::to_string(rgb.b);
+    text += ')';
+    return text;
 }
 
 bool compareScreens(const std::string& expected, const std::string& actual) {

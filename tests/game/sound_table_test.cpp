@@ -9,7 +9,7 @@ namespace {
 TEST(SoundTable, ToneStringsAndCues) {
     SoundTable table;
     buildSoundTable(table);
-    for (int i = 0; i <= 50; ++i) EXPECT_EQ(table[i], "N" + std::to_string(i));
+    for (int i = 0; i <= 50; ++i) EXPECT_EQ(table[i], std::string("N").append(std::to_string(i)));
     EXPECT_EQ(table[kPlayerCrashCue], "L1N15L64");
     EXPECT_EQ(table[kComputerCrashCue], "N40N74N40N74");
     EXPECT_EQ(table[kLeftTurnCue], "N50N50N50");

@@ -33,7 +33,9 @@ std::string keysWaiting(Machine& machine) {
     std::string keys;
     while (machine.keyboard.waiting() > 0 || machine.keyboard.breakPending()) {
         const std::string key = machine.readKey();
-        keys += key.size() == 2 ? "^" + std::to_string(static_cast<unsigned char>(key[1])) : key;
+        keys += key.size() == 2
+                    ? std::string("^").append(std::to_string(static_cast<unsigned char>(key[1])))
+                    : key;
     }
     return keys;
 }
