@@ -53,21 +53,9 @@ std::vector<std::int16_t> naiveSquare(std::uint16_t period, std::size_t count) {
     return out;
 }
 
-// Pitch from rising zero crossings, placed between samples linearly.
+// Pitch of a whole stretch from its rising zero crossings.
 double measuredHertz(const std::vector<std::int16_t>& s) {
-    double first = -1;
-    double last = -1;
-    int crossings = 0;
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            const double at = static_cast<double>(i - 1) +
-                              static_cast<double>(-s[i - 1]) / static_cast<double>(s[i] - s[i - 1]);
-            if (first < 0) first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0 : (crossings - 1) * Synth::kSampleRate / (last - first);
+    return plix::spectrum::measuredHertz(s, 0, s.size());
 }
 
 double cents(double measured, double reference) {

@@ -34,25 +34,6 @@ void play(NoteQueue& queue, std::string_view text) {
     interpretMusic(text, settings, sink);
 }
 
-// Pitch from the rising zero crossings of a steady stretch, placed between
-// samples by linear interpolation.
-double measuredHertz(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
-    double first = -1;
-    double last = -1;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            const double at = static_cast<double>(i - 1) +
-                              static_cast<double>(-s[i - 1]) / static_cast<double>(s[i] - s[i - 1]);
-            if (first < 0) first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    if (crossings < 2) return 0;
-    return (crossings - 1) * Synth::kSampleRate / (last - first);
-}
-
 TEST(SynthClock, TickStartsAtTheFlooredSample) {
     EXPECT_EQ(Synth::tickStartSample(0), 0u);
     EXPECT_EQ(Synth::tickStartSample(1), 82u);  // 82.39
@@ -126,14 +107,15 @@ TEST(SynthPitch, SoundsTheGeneratorFrequency) {
         std::vector<std::int16_t> out;
         synth.renderToTick(queue, 1200, out);
         const double expected = 1193182.0 / notePeriod(note);
-        EXPECT_NEAR(measuredHertz(out, 0, out.size()), expected, expected * 1e-5) << "N" << note;
+        EXPECT_NEAR(spectrum::measuredHertz(out, 0, out.size()), expected, expected * 1e-5)
+            << "N" << note;
     }
     NoteQueue queue;
     Synth synth;
     queue.append({60000, notePeriod(34)});
     std::vector<std::int16_t> out;
     synth.renderToTick(queue, 1200, out);
-    EXPECT_NEAR(measuredHertz(out, 0, out.size()), 440.0, 0.2);
+    EXPECT_NEAR(spectrum::measuredHertz(out, 0, out.size()), 440.0, 0.2);
 }
 
 TEST(SynthLevel, PeakNearMinusTwelveDecibelsAndNoOffset) {

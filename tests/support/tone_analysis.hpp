@@ -1,5 +1,5 @@
-// Spectrum measurements of rendered sound, shared by the audio tests and the
-// audio report: a radix-2 FFT and the strongest alias product of a tone.
+// Measurements of rendered sound, shared by the audio tests and the audio
+// report: a radix-2 FFT, the strongest alias product of a tone, and its pitch.
 #pragma once
 
 #include <algorithm>
@@ -63,6 +63,25 @@ inline double worstAliasDb(const std::vector<std::int16_t>& samples, double hert
         worst = std::max(worst, level);
     }
     return 20 * std::log10(worst / fundamental);
+}
+
+// Pitch from the rising zero crossings of a steady stretch, placed between
+// samples by linear interpolation.
+inline double measuredHertz(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            const double at = static_cast<double>(i - 1) +
+                              static_cast<double>(-s[i - 1]) / static_cast<double>(s[i] - s[i - 1]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0;
+    return (crossings - 1) * Synth::kSampleRate / (last - first);
 }
 
 }  // namespace plix::spectrum
