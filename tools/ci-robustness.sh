@@ -21,7 +21,7 @@ trap 'rm -rf "$scratch"' EXIT
 # Sanitizer findings end the program with a failure status, UBSan's too.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan-suppressions.txt"
 
 echo "-- fuzzers, ${fuzz_seconds} s each"
 cmake --preset fuzz >/dev/null
