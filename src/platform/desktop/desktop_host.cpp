@@ -137,14 +137,17 @@ void DesktopHost::takeEvent(Machine& machine, const SDL_Event& event) {
         case SDL_TEXTINPUT:
             for (const Key key : keys_.textInput(event.text.text)) machine.pressKey(key);
             break;
-        case SDL_WINDOWEVENT:
-            window_.handleWindowEvent(event.window);
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            window_.handleRenderReset();
-            break;
         default:
+            takeDisplayEvent(event);
             break;
+    }
+}
+
+void DesktopHost::takeDisplayEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) {
+        window_.handleWindowEvent(event.window);
+    } else if (event.type == SDL_RENDER_DEVICE_RESET) {
+        window_.handleRenderReset();
     }
 }
 
@@ -196,13 +199,8 @@ void DesktopHost::showUntilDismissed(const Machine& machine) {
                 }
                 return;
             }
-            case SDL_WINDOWEVENT:
-                window_.handleWindowEvent(event.window);
-                break;
-            case SDL_RENDER_DEVICE_RESET:
-                window_.handleRenderReset();
-                break;
             default:
+                takeDisplayEvent(event);
                 break;
         }
         if (window_.needsRedraw()) presentNow(machine);

@@ -52,6 +52,8 @@ class DesktopHost final : public Host {
     void sleepServiced(Machine& machine, std::uint64_t until);
     void takeEvents(Machine& machine);
     void takeEvent(Machine& machine, const SDL_Event& event);
+    // Window resizes, exposures and a lost renderer: redraws, never keys.
+    void takeDisplayEvent(const SDL_Event& event);
     void presentIfDue(const Machine& machine, std::uint64_t now);
     std::uint64_t nextPresentNanos() const { return lastPresentNanos_ + window_.refreshNanos(); }
 
