@@ -95,14 +95,25 @@ void compare(benchmark::State& state, double pixelsPerBatch, ScreenWork onScreen
     state.counters["bare_ns_per_pixel"] = bareNanos / pixels;
 }
 
+// A cleared graphics screen and a cleared bare byte array beside it.
+struct BlankScreens {
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<BareScreen> bare;
+};
+
+BlankScreens blankScreens() {
+    BlankScreens blank{std::make_unique<Screen>(), std::make_unique<BareScreen>()};
+    blank.screen->selectGraphicsMode(1);
+    blank.bare->fill(0);
+    return blank;
+}
+
 void BM_ReadPixel(benchmark::State& state) {
     const int height = static_cast<int>(state.range(0));
     const std::vector<WallColumn> columns = screenColumns(height);
-    auto screen = std::make_unique<Screen>();
-    auto bare = std::make_unique<BareScreen>();
-    screen->selectGraphicsMode(1);
-    bare->fill(0);
-    std::uint8_t* const bytes = bare->data();
+    const BlankScreens blank = blankScreens();
+    Screen* const screen = blank.screen.get();
+    std::uint8_t* const bytes = blank.bare->data();
     benchmark::DoNotOptimize(bytes);
     compare(
         state, static_cast<double>(kColumnsPerBatch) * height,
@@ -130,11 +141,9 @@ BENCHMARK(BM_ReadPixel)->ArgName("H")->Arg(22)->Arg(14)->Arg(6)->UseManualTime()
 void BM_VerticalDrawLine(benchmark::State& state) {
     const int height = static_cast<int>(state.range(0));
     const std::vector<WallColumn> columns = screenColumns(height);
-    auto screen = std::make_unique<Screen>();
-    auto bare = std::make_unique<BareScreen>();
-    screen->selectGraphicsMode(1);
-    bare->fill(0);
-    std::uint8_t* const bytes = bare->data();
+    const BlankScreens blank = blankScreens();
+    Screen* const screen = blank.screen.get();
+    std::uint8_t* const bytes = blank.bare->data();
     benchmark::DoNotOptimize(bytes);
     compare(
         state, static_cast<double>(kColumnsPerBatch) * height,
