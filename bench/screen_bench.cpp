@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/game_state.hpp"
-#include "arena/round_setup.hpp"
-#include "arena/wall.hpp"
-#include "platform/screen.hpp"
+#include "game/arena/round_setup.hpp"
+#include "game/arena/wall.hpp"
+#include "game/game_state.hpp"
+#include "machine/screen.hpp"
 
 namespace plix {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/music.hpp"
-#include "platform/note_queue.hpp"
-#include "platform/synth.hpp"
+#include "machine/music.hpp"
+#include "machine/note_queue.hpp"
+#include "machine/synth.hpp"
 
 namespace plix {
 namespace {

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/options.hpp"
-#include "app/program.hpp"
-#include "platform/fatal.hpp"
-#include "platform/headless/headless.hpp"
-#include "platform/headless/headless_host.hpp"
-#include "platform/machine.hpp"
+#include "cli/options.hpp"
+#include "game/program.hpp"
+#include "hosts/headless/headless.hpp"
+#include "hosts/headless/headless_host.hpp"
+#include "machine/fatal.hpp"
+#include "machine/machine.hpp"
 
 namespace plix {
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/tone_analysis.hpp"
-#include "platform/music.hpp"
-#include "platform/note_queue.hpp"
-#include "platform/synth.hpp"
+#include "analysis/tone_analysis.hpp"
+#include "machine/music.hpp"
+#include "machine/note_queue.hpp"
+#include "machine/synth.hpp"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/game_state.hpp"
-#include "app/options.hpp"
-#include "app/program.hpp"
-#include "platform/headless/headless_host.hpp"
-#include "platform/keyboard.hpp"
+#include "cli/options.hpp"
+#include "game/game_state.hpp"
+#include "game/program.hpp"
+#include "hosts/headless/headless_host.hpp"
+#include "machine/keyboard.hpp"
 
 namespace plix {
 namespace {

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.hpp"
+#include "media/png.hpp"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #   build/web/page/                     the page: index.html, its script, style,
 #                                       audio worklet, plix3d.js and plix3d.wasm
 # The game and the emulated machine are compiled unchanged from src/; only
-# src/platform/web/ is the browser's own.
+# src/hosts/web/ is the browser's own.
 #
 #   tools/web-build.sh [--serve [PORT]]
 # With --serve the page is then served on http://127.0.0.1:PORT/ (default 8123).
@@ -34,25 +34,13 @@ version=$(sed -n 's/^project(plix3d VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 cflags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math
         -fexceptions -Isrc "-DPLIX_VERSION=\"$version\"")
 
-game_sources=(src/app/*.cpp src/arena/*.cpp src/sound/*.cpp)
-machine_sources=()
-for source in src/platform/*.cpp; do
-    # libpng is not built for WebAssembly; png_stored.cpp writes the screenshots.
-    [[ "$source" == src/platform/png.cpp ]] || machine_sources+=("$source")
-done
-node_sources=("${game_sources[@]}" "${machine_sources[@]}" src/platform/headless/*.cpp
-              src/platform/web/png_stored.cpp)
-page_sources=()
-for source in "${game_sources[@]}"; do
-    [[ "$source" == src/app/main.cpp ]] || page_sources+=("$source")
-done
-# The desktop's steady-clock note player and pacer are plain C++
-# and serve the page as they are.
-page_sources+=("${machine_sources[@]}" src/platform/desktop/steady_note_player.cpp)
-for source in src/platform/web/web_*.cpp; do
-    # The *_test.cpp files are native unit tests (tools/web-check.sh).
-    [[ "$source" == *_test.cpp ]] || page_sources+=("$source")
-done
+game_sources=(src/game/*.cpp src/game/arena/*.cpp)
+# libpng is not built for WebAssembly; png_stored.cpp writes the screenshots.
+machine_sources=(src/machine/*.cpp src/media/wav.cpp src/media/png_stored.cpp)
+node_sources=("${game_sources[@]}" "${machine_sources[@]}" src/hosts/headless/*.cpp
+              src/cli/options.cpp src/main.cpp)
+page_sources=("${game_sources[@]}" "${machine_sources[@]}" src/hosts/realtime/*.cpp
+              src/hosts/web/*.cpp)
 
 # Compiles every source once into build/web/obj/, in parallel, only when it or
 # a header changed since (a header change rebuilds everything: the tree is small).
@@ -88,7 +76,7 @@ mapfile -t node_objects < <(objects_of "${node_sources[@]}")
 # NODERAWFS: the run reads its key script and writes its outputs as real files.
 em++ -O2 -fexceptions "${node_objects[@]}" -o "$out/node/plix3d.js" \
     -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node \
-    --pre-js src/platform/web/node_pre.js
+    --pre-js src/hosts/web/node_pre.js
 cat >"$out/node/plix3d" <<EOF
 #!/bin/sh
 # The headless run compiled to WebAssembly, with the native program's command line.
@@ -105,7 +93,7 @@ em++ -O2 -fexceptions "${page_objects[@]}" -o "$out/page/plix3d.js" \
     -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createPlix \
     -sEXPORTED_FUNCTIONS=_plix_web_run,_plix_web_key,_malloc \
     -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8 \
-    --js-library src/platform/web/web_library.js
+    --js-library src/hosts/web/web_library.js
 cp web/index.html web/page.js web/page.css web/audio_worklet.js "$out/page/"
 
 echo "web-build: done"

@@ -23,7 +23,7 @@ bash tools/web-build.sh
 out="$root/build/web"
 
 echo "== the native program and the golden-case runner"
-cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DPLIX_DESKTOP=OFF -DPLIX_TESTS=OFF >/dev/null
+cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DPLIX_DESKTOP=OFF -DPLIX_TESTS=ON >/dev/null
 cmake --build "$out/native" --target plix3d golden_case -j"$(nproc)" >/dev/null
 
 # The case's args file as words, as golden_case reads it: one option a line,
@@ -47,10 +47,10 @@ case_words() {
 echo "== the page's key map and sound clock, natively"
 mkdir -p "$out/test"
 c++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Isrc -o "$out/test/web_test" \
-    src/platform/web/web_keys_test.cpp src/platform/web/web_keys.cpp \
-    src/platform/web/web_sound_test.cpp src/platform/web/web_sound.cpp \
-    src/platform/desktop/steady_note_player.cpp src/platform/keyboard.cpp \
-    src/platform/synth.cpp src/platform/note_queue.cpp -lgtest -lgtest_main -pthread
+    tests/hosts/web/web_keys_test.cpp src/hosts/web/web_keys.cpp \
+    tests/hosts/web/web_sound_test.cpp src/hosts/web/web_sound.cpp \
+    src/hosts/realtime/steady_note_player.cpp src/machine/keyboard.cpp \
+    src/machine/synth.cpp src/machine/note_queue.cpp -lgtest -lgtest_main -pthread
 "$out/test/web_test" --gtest_brief=1
 
 echo "== golden cases: WebAssembly under node against native"
@@ -74,7 +74,7 @@ for dir in tests/golden/cases/*/; do
         problem="traces differ: $(cmp "$scratch/native.jsonl" "$scratch/wasm.jsonl" | head -1)"
     elif ! cmp -s "$scratch/native.err" "$scratch/wasm.err"; then
         problem="messages differ"
-    elif ! "$out/native/golden_case" --binary "$out/node/plix3d" --case "$dir" \
+    elif ! "$out/native/tools/golden_case" --binary "$out/node/plix3d" --case "$dir" \
         >"$scratch/case.log" 2>&1; then
         # Trace line by line and the screenshot pixel by pixel, against the recording.
         problem="against the recording: $(head -3 "$scratch/case.log" | tr '\n' ' ')"

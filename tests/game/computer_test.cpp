@@ -1,9 +1,9 @@
 // The computer driver: its countdown, its heading choice and its crash point.
-#include "arena/computer.hpp"
+#include "game/arena/computer.hpp"
 
 #include <gtest/gtest.h>
 
-#include "game_fixture.hpp"
+#include "game/game_fixture.hpp"
 
 namespace plix {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.hpp"
-#include "arena/round_setup.hpp"
-#include "platform/machine.hpp"
+#include "game/arena/round_setup.hpp"
+#include "game/game_state.hpp"
+#include "machine/machine.hpp"
 #include "support/fake_host.hpp"
 
 namespace plix::testing {

@@ -1,9 +1,9 @@
 // Player control: keys, half-steps and the wall-speed timing.
-#include "arena/player.hpp"
+#include "game/arena/player.hpp"
 
 #include <gtest/gtest.h>
 
-#include "game_fixture.hpp"
+#include "game/game_fixture.hpp"
 
 namespace plix {
 namespace {

@@ -1,8 +1,8 @@
 // Round setup and the round outcome's scores and streaks.
 #include <gtest/gtest.h>
 
-#include "app/round_outcome.hpp"
-#include "game_fixture.hpp"
+#include "game/game_fixture.hpp"
+#include "game/round_outcome.hpp"
 
 namespace plix {
 namespace {

@@ -1,5 +1,5 @@
 // The sound table's contents, Sound off and the round-won cue.
-#include "sound/sound_table.hpp"
+#include "game/sound_table.hpp"
 
 #include <gtest/gtest.h>
 

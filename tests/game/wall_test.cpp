@@ -1,10 +1,10 @@
 // Draw wall column: how nearer walls hide farther ones.
-#include "arena/wall.hpp"
+#include "game/arena/wall.hpp"
 
 #include <gtest/gtest.h>
 
-#include "game_fixture.hpp"
-#include "platform/pacing.hpp"
+#include "game/game_fixture.hpp"
+#include "machine/pacing.hpp"
 
 namespace plix {
 namespace {

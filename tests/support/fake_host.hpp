@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
-#include "platform/host.hpp"
-#include "platform/machine.hpp"
+#include "machine/fatal.hpp"
+#include "machine/host.hpp"
+#include "machine/machine.hpp"
 
 namespace plix::testing {
 

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/options.hpp"
-#include "platform/keyboard.hpp"
+#include "cli/options.hpp"
+#include "machine/keyboard.hpp"
 
 namespace plix {
 namespace {

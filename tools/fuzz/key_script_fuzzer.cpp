@@ -11,8 +11,8 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/headless/key_script.hpp"
-#include "platform/keyboard.hpp"
+#include "hosts/headless/key_script.hpp"
+#include "machine/keyboard.hpp"
 
 namespace plix {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/fatal.hpp"
-#include "platform/host.hpp"
-#include "platform/machine.hpp"
-#include "platform/music.hpp"
+#include "machine/fatal.hpp"
+#include "machine/host.hpp"
+#include "machine/machine.hpp"
+#include "machine/music.hpp"
 
 namespace plix {
 namespace {

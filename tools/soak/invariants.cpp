@@ -1,4 +1,4 @@
-#include "invariants.hpp"
+#include "soak/invariants.hpp"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/game_state.hpp"
-#include "platform/screen.hpp"
+#include "game/game_state.hpp"
+#include "machine/screen.hpp"
 
 namespace plix::soak {
 

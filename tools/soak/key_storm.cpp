@@ -1,4 +1,4 @@
-#include "key_storm.hpp"
+#include "soak/key_storm.hpp"
 
 #include <array>
 #include <string>

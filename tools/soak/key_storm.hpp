@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/keyboard.hpp"
+#include "machine/keyboard.hpp"
 
 namespace plix::soak {
 

@@ -1,4 +1,4 @@
-#include "memory_watch.hpp"
+#include "soak/memory_watch.hpp"
 
 #include <algorithm>
 

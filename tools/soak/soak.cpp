@@ -16,13 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_state.hpp"
-#include "app/program.hpp"
-#include "key_storm.hpp"
-#include "platform/clock.hpp"
-#include "platform/fatal.hpp"
-#include "platform/machine.hpp"
-#include "soak_host.hpp"
+#include "game/game_state.hpp"
+#include "game/program.hpp"
+#include "machine/clock.hpp"
+#include "machine/fatal.hpp"
+#include "machine/machine.hpp"
+#include "soak/key_storm.hpp"
+#include "soak/soak_host.hpp"
 
 namespace plix::soak {
 namespace {

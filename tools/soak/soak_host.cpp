@@ -1,10 +1,10 @@
-#include "soak_host.hpp"
+#include "soak/soak_host.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-#include "platform/clock.hpp"
-#include "platform/fatal.hpp"
+#include "machine/clock.hpp"
+#include "machine/fatal.hpp"
 
 namespace plix::soak {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_state.hpp"
-#include "invariants.hpp"
-#include "key_storm.hpp"
-#include "memory_watch.hpp"
-#include "platform/host.hpp"
-#include "platform/machine.hpp"
+#include "game/game_state.hpp"
+#include "machine/host.hpp"
+#include "machine/machine.hpp"
+#include "soak/invariants.hpp"
+#include "soak/key_storm.hpp"
+#include "soak/memory_watch.hpp"
 
 namespace plix::soak {
 

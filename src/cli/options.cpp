@@ -1,0 +1,263 @@
+#include "cli/options.hpp"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace plix {
+
+namespace {
+
+// Which backend an option belongs to.
+enum class Scope { Any, Headless, Window };
+
+// What went wrong with one option, as the text after "plix3d: ".
+using Problem = std::optional<std::string>;
+
+std::string quoted(std::string_view text) {
+    std::string result(1, '\'');
+    result += text;
+    result += '\'';
+    return result;
+}
+
+// A whole number of decimal digits only, from `low` to `high`.
+template <typename Number>
+std::optional<Number> wholeNumber(std::string_view digits, Number low, Number high) {
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
+    Number value{};
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+Problem setWholeNumber(std::string_view name, std::string_view value, int low, int high,
+                       int& target) {
+    const std::optional<int> number = wholeNumber(value, low, high);
+    if (!number) {
+        return std::string(name) + " needs a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high) + ", not " + quoted(value);
+    }
+    target = *number;
+    return std::nullopt;
+}
+
+Problem setPath(std::string_view name, std::string_view value, std::string& target) {
+    if (value.empty()) return std::string(name) + " needs a file name";
+    target = value;
+    return std::nullopt;
+}
+
+// HH:MM:SS or HH:MM:SS.hh, two digits to a field, 00:00:00 to 23:59:59.99.
+std::optional<std::int64_t> timeOfDay(std::string_view text) {
+    if (text.size() != 8 && text.size() != 11) return std::nullopt;
+    if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) {
+        return std::nullopt;
+    }
+    const auto field = [&text](std::size_t at, int high) {
+        return wholeNumber(text.substr(at, 2), 0, high);
+    };
+    const std::optional<int> hours = field(0, 23), minutes = field(3, 59), seconds = field(6, 59);
+    const std::optional<int> hundredths = text.size() == 11 ? field(9, 99) : std::optional<int>(0);
+    if (!hours || !minutes || !seconds || !hundredths) return std::nullopt;
+    return ((*hours * 60 + *minutes) * 60 + *seconds) * std::int64_t{100} + *hundredths;
+}
+
+Problem setStartTime(std::string_view value, Options& options) {
+    const std::optional<std::int64_t> hundredths = timeOfDay(value);
+    if (!hundredths) {
+        return "--start-time needs a time of day HH:MM:SS or HH:MM:SS.hh from 00:00:00 to "
+               "23:59:59.99, not " +
+               quoted(value);
+    }
+    options.startTimeHundredths = *hundredths;
+    return std::nullopt;
+}
+
+Problem setStopAfterPlays(std::string_view value, Options& options) {
+    const std::optional<std::uint64_t> plays = wholeNumber<std::uint64_t>(value, 1, UINT64_MAX);
+    if (!plays) return "--stop-after-plays needs a whole number of 1 or more, not " + quoted(value);
+    options.stopAfterPlays = *plays;
+    return std::nullopt;
+}
+
+// KEY=PCKEY. KEY is never empty, so an '=' right at the start is the key
+// itself ("==Ins" binds the '=' key); KEY is checked by the window, which
+// knows its own key names.
+Problem addBinding(std::string_view value, Options& options) {
+    const std::size_t equals = value.size() > 1 ? value.find('=', 1) : std::string_view::npos;
+    if (equals == std::string_view::npos || equals + 1 == value.size()) {
+        return "--bind needs KEY=PCKEY, for example 'z=Ins', not " + quoted(value);
+    }
+    const std::string_view pcKeyName = value.substr(equals + 1);
+    const std::optional<Key> pcKey = keyByName(pcKeyName);
+    if (!pcKey) return "--bind: " + quoted(pcKeyName) + " is not a PC key name (see --help)";
+    options.bindings.emplace_back(std::string(value.substr(0, equals)), *pcKey);
+    return std::nullopt;
+}
+
+struct OptionRule {
+    std::string_view name;
+    Scope scope;
+    bool takesValue;
+    // Sets the option from its value (empty for options without one).
+    Problem (*apply)(std::string_view value, Options& options);
+};
+
+constexpr std::array kOptions{
+    OptionRule{"--help", Scope::Any, false,
+               [](std::string_view, Options& o) -> Problem { return o.help = true, Problem{}; }},
+    OptionRule{"--version", Scope::Any, false,
+               [](std::string_view, Options& o) -> Problem { return o.version = true, Problem{}; }},
+    OptionRule{
+        "--headless", Scope::Any, false,
+        [](std::string_view, Options& o) -> Problem { return o.headless = true, Problem{}; }},
+    OptionRule{"--pacing", Scope::Any, true,
+               [](std::string_view v, Options& o) -> Problem {
+                   if (v == "queue") return o.pacing = Pacing::Queue, Problem{};
+                   if (v == "machine") return o.pacing = Pacing::Machine, Problem{};
+                   return "--pacing needs 'queue' or 'machine', not " + quoted(v);
+               }},
+    OptionRule{"--speed", Scope::Any, true,
+               [](std::string_view v, Options& o) {
+                   return setWholeNumber("--speed", v, 1, 1000, o.speedPercent);
+               }},
+    OptionRule{"--volume", Scope::Any, true,
+               [](std::string_view v, Options& o) {
+                   return setWholeNumber("--volume", v, 0, 100, o.volumePercent);
+               }},
+    OptionRule{"--trace", Scope::Any, true,
+               [](std::string_view v, Options& o) { return setPath("--trace", v, o.tracePath); }},
+    OptionRule{"--start-time", Scope::Headless, true, setStartTime},
+    OptionRule{"--keys", Scope::Headless, true,
+               [](std::string_view v, Options& o) { return setPath("--keys", v, o.keysPath); }},
+    OptionRule{"--stop-after-plays", Scope::Headless, true, setStopAfterPlays},
+    OptionRule{"--screenshot", Scope::Headless, true,
+               [](std::string_view v, Options& o) {
+                   return setPath("--screenshot", v, o.screenshotPath);
+               }},
+    OptionRule{"--wav", Scope::Headless, true,
+               [](std::string_view v, Options& o) { return setPath("--wav", v, o.wavPath); }},
+    OptionRule{"--scale", Scope::Window, true,
+               [](std::string_view v, Options& o) {
+                   return setWholeNumber("--scale", v, 1, 16, o.scale);
+               }},
+    OptionRule{
+        "--fullscreen", Scope::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.fullscreen = true, Problem{}; }},
+    OptionRule{"--aspect", Scope::Window, true,
+               [](std::string_view v, Options& o) -> Problem {
+                   if (v == "classic") return o.aspect = Aspect::Classic, Problem{};
+                   if (v == "square") return o.aspect = Aspect::Square, Problem{};
+                   return "--aspect needs 'classic' or 'square', not " + quoted(v);
+               }},
+    OptionRule{
+        "--integer", Scope::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.integerScaling = true, Problem{}; }},
+    OptionRule{
+        "--laptop-keys", Scope::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }},
+    OptionRule{"--bind", Scope::Window, true, addBinding},
+};
+
+const OptionRule* findOption(std::string_view name) {
+    for (const OptionRule& rule : kOptions) {
+        if (rule.name == name) return &rule;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
+    Options options;
+    // The first option given for the other backend, in command-line order;
+    // judged once --headless may have appeared anywhere.
+    std::string_view firstHeadlessOnly;
+    std::string_view firstWindowOnly;
+    bool queuePacing = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() < 3 || arg.substr(0, 2) != "--") {
+            return "unexpected argument " + quoted(arg) + " (see --help)";
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const OptionRule* rule = findOption(name);
+        if (rule == nullptr) return quoted(name) + " is not an option (see --help)";
+
+        std::string_view value;
+        if (equals != std::string_view::npos) {
+            if (!rule->takesValue) return std::string(name) + " takes no value";
+            value = arg.substr(equals + 1);
+        } else if (rule->takesValue) {
+            // A following option is never taken for a value: "--trace --headless"
+            // is a missing file name, not a file called "--headless".
+            if (i + 1 == args.size() || args[i + 1].substr(0, 2) == "--") {
+                return std::string(name) + " needs a value";
+            }
+            value = args[++i];
+        }
+        if (Problem problem = rule->apply(value, options)) return std::move(*problem);
+
+        if (rule->scope == Scope::Headless && firstHeadlessOnly.empty()) firstHeadlessOnly = name;
+        if (rule->scope == Scope::Window && firstWindowOnly.empty()) firstWindowOnly = name;
+        if (name == "--pacing") queuePacing = options.pacing == Pacing::Queue;
+    }
+
+    if (options.help || options.version) return options;
+    if (options.headless && !firstWindowOnly.empty()) {
+        return std::string(firstWindowOnly) + " is for the window and cannot go with --headless";
+    }
+    if (!options.headless && !firstHeadlessOnly.empty()) {
+        return std::string(firstHeadlessOnly) + " works only with --headless";
+    }
+    // The window always keeps the machine's pace; only a headless run may
+    // let the sound alone pace the game.
+    if (!options.headless && queuePacing) return "--pacing queue works only with --headless";
+    return options;
+}
+
+std::string usageText() {
+    return R"(Usage: plix3d [OPTIONS]
+PLIX-3D, the oblique 3-D light-wall racer. Without options it opens a window.
+
+  --help                  show this text and exit
+  --version               show the version and exit
+  --speed PERCENT         speed of the modelled machine, 1 to 1000 (default 100)
+  --volume PERCENT        sound volume, 0 to 100 (default 100)
+  --trace FILE.jsonl      write one JSON line for every event of the run
+
+Window:
+  --scale N               window scale factor, 1 to 16 (default: 960 x 720)
+  --fullscreen            start in full screen
+  --aspect classic|square classic: the PC's 4:3 screen; square: square pixels
+  --integer               scale by whole multiples only
+  --laptop-keys           Left, Right, - and = press Ins, Del, F9 and F10
+  --bind KEY=PCKEY        KEY presses the PC key PCKEY (repeatable); KEY is a
+                          character or a key name such as Left or Minus
+
+Headless run (no window, no sound device, virtual clock):
+  --headless              run headless
+  --pacing queue|machine  machine (default): the machine's pace; queue: time
+                          passes only while the sound queue is full or a key
+                          wait finds no key
+  --start-time HH:MM:SS[.hh]
+                          time of day at program start (default 12:00:00.00)
+  --keys FILE             key script: one 'WHEN KEY' line per key, WHEN a tick
+                          (e.g. 1200) or @N (after the N-th Play); # comments
+  --stop-after-plays N    stop right after the N-th Play returns
+  --screenshot FILE.png   the screen when the run stops or ends
+  --wav FILE.wav          the sound of the whole run, 48 000 Hz mono
+
+PC key names (for --keys and --bind): a single printable character, Space, Esc,
+Enter, Tab, Backspace, Ins, Del, Home, End, PgUp, PgDn, Up, Down, Left, Right,
+F1 to F12; in key scripts also Break (Ctrl+Break).
+
+Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error.
+)";
+}
+
+}  // namespace plix

@@ -1,0 +1,54 @@
+// The command line, parsed: which backend runs and how.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "machine/keyboard.hpp"
+
+namespace plix {
+
+enum class Pacing { Machine, Queue };
+enum class Aspect { Classic, Square };  // classic = the PC's 4:3 screen, pixels 1 : 1.2
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+
+    // Both backends.
+    Pacing pacing = Pacing::Machine;  // headless: --pacing; window: always machine
+    int speedPercent = 100;           // --speed, scales the machine model
+    int volumePercent = 100;          // --volume 0..100
+    std::string tracePath;            // --trace FILE.jsonl
+
+    // Headless only.
+    std::int64_t startTimeHundredths = 12 * 60 * 60 * 100;  // --start-time HH:MM:SS.hh
+    std::string keysPath;                                   // --keys FILE
+    std::uint64_t stopAfterPlays = 0;                       // --stop-after-plays N (0 = never)
+    std::string screenshotPath;                             // --screenshot FILE.png
+    std::string wavPath;                                    // --wav FILE.wav
+
+    // Window only.
+    int scale = 0;                                      // --scale N (0 = default 960 x 720)
+    bool fullscreen = false;                            // --fullscreen
+    Aspect aspect = Aspect::Classic;                    // --aspect classic|square
+    bool integerScaling = false;                        // --integer
+    bool laptopKeys = false;                            // --laptop-keys
+    std::vector<std::pair<std::string, Key>> bindings;  // --bind KEY=PCKEY, in order
+};
+
+// The parse of a command line: the options, or one line saying what is wrong.
+using ParsedCommandLine = std::variant<Options, std::string>;
+
+// `args` excludes the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
+
+// The text of --help.
+std::string usageText();
+
+}  // namespace plix

@@ -1,0 +1,28 @@
+#include "game/arena/wall.hpp"
+
+namespace plix {
+
+void drawWallColumn(const GameState& state, Screen& screen, int racer, int colour) {
+    const int x = state.racers[racer].screenX;
+    const int top = state.racers[racer].wallTopY;
+    const int bottom = top + state.wallHeight;
+    const int first = top + 1;
+
+    int cutRow = first;
+    while (cutRow <= bottom && screen.readPixel(x, cutRow) != 3) ++cutRow;
+
+    if (cutRow > bottom) {
+        screen.drawLine(x, first, x, bottom, colour);
+        screen.setPixel(x, top, kDefaultColour);
+        return;
+    }
+    // At normal wall speed a cut column reads on to the bottom, so that a
+    // step costs about the same whether or not its wall is hidden.
+    if (state.slowWallFlag == 1) {
+        for (int y = cutRow - 1; y <= bottom; ++y) screen.readPixel(x, y);
+    }
+    if (cutRow > first) screen.drawLine(x, first, x, cutRow - 1, colour);
+    screen.setPixel(x, top, kDefaultColour);
+}
+
+}  // namespace plix

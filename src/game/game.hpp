@@ -1,0 +1,14 @@
+// The game's top level: start-up and restarts, for ever, until End program.
+#pragma once
+
+#include "machine/machine.hpp"
+
+namespace plix {
+
+struct GameState;
+
+// Never returns normally: the run ends by an exception of fatal.hpp. The
+// state is the caller's, so that a test driver can inspect it between frames.
+void runGame(Machine& machine, GameState& state);
+
+}  // namespace plix

@@ -1,0 +1,13 @@
+// The score panel: "YOU  " and the player score at the top left, "COMPUTER"
+// and the computer score at the bottom right.
+#pragma once
+
+#include "game/game_state.hpp"
+#include "machine/screen.hpp"
+
+namespace plix {
+
+void showPlayerScore(const GameState& state, Screen& screen);
+void showComputerScore(const GameState& state, Screen& screen);
+
+}  // namespace plix

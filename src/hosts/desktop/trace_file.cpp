@@ -1,0 +1,21 @@
+#include "hosts/desktop/trace_file.hpp"
+
+namespace plix::desktop {
+
+std::unique_ptr<TraceFile> TraceFile::create(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return nullptr;
+    return std::unique_ptr<TraceFile>(new TraceFile(file));
+}
+
+TraceFile::~TraceFile() {
+    std::fclose(file_);
+}
+
+void TraceFile::traceLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+}
+
+}  // namespace plix::desktop

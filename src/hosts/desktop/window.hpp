@@ -1,0 +1,67 @@
+// The game's window: the 320 x 200 screen shown at its 4:3 shape, scaled
+// sharply, centred with black borders.
+//
+// The window never makes the game wait: it is drawn without vertical sync,
+// and its owner presents it at most once per display refresh (see
+// DesktopHost), so the only cost of a present is the drawing itself.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/options.hpp"
+#include "hosts/desktop/view_layout.hpp"
+#include "machine/screen.hpp"
+
+namespace plix::desktop {
+
+class Window {
+  public:
+    // Opens the window; the video subsystem must be running. On failure,
+    // the reason.
+    static std::variant<std::unique_ptr<Window>, std::string> open(const Options& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Draws the screen as it stands into the window and shows it.
+    void present(const Screen& screen);
+    // True when the window lost its picture or changed size since the last present.
+    bool needsRedraw() const { return needsRedraw_; }
+    void toggleFullscreen();
+    // Window and renderer events the window must follow.
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void handleRenderReset();
+
+    // One refresh of the display the window is on.
+    std::uint64_t refreshNanos() const { return refreshNanos_; }
+
+  private:
+    Window(SDL_Window* window, SDL_Renderer* renderer, const Options& options);
+    bool createScreenTexture();
+    void updateRefresh();
+    SDL_Texture* blockTexture(int width, int height);
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* screenTexture_ = nullptr;
+    // The nearest-neighbour stage's image, recreated when its size changes.
+    SDL_Texture* blockTexture_ = nullptr;
+    int blockTextureWidth_ = 0;
+    int blockTextureHeight_ = 0;
+    bool renderTargets_ = false;
+
+    Aspect aspect_;
+    bool integerScaling_;
+    bool needsRedraw_ = true;
+    std::uint64_t refreshNanos_ = 1'000'000'000 / 60;
+    std::vector<std::uint32_t> argb_;
+};
+
+}  // namespace plix::desktop

@@ -1,0 +1,150 @@
+#include "hosts/headless/headless_host.hpp"
+
+#include <algorithm>
+
+#include "machine/clock.hpp"
+#include "machine/fatal.hpp"
+#include "machine/machine.hpp"
+#include "machine/music.hpp"
+
+namespace plix {
+
+namespace {
+
+// One tick is kTimerPeriodsPerTick / kTimerHz seconds. At speed p percent a
+// nanosecond of machine time is 100 / p nanoseconds of virtual time, so
+// n nanoseconds make n x 100 x kTimerHz / (p x kTimerPeriodsPerTick x 10^9)
+// ticks; the fraction is kept exactly as a numerator over that denominator.
+constexpr std::uint64_t kTickNumeratorPerNano = 100ULL * kTimerHz;
+constexpr std::uint64_t kNanosPerSecond = 1'000'000'000ULL;
+// Machine time is converted in pieces of at most this much, so that the
+// numerator never overflows however much a single call was charged.
+constexpr std::uint64_t kLargestPieceNanos = 10'000'000'000ULL;
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(const Options& options, KeyScript script)
+    : pacing_(options.pacing),
+      speedPercent_(static_cast<std::uint64_t>(std::max(options.speedPercent, 1))),
+      startHundredths_(options.startTimeHundredths),
+      stopAfterPlays_(options.stopAfterPlays),
+      lines_(std::move(script.lines)) {
+    if (!options.wavPath.empty()) {
+        synth_.emplace();
+        synth_->setVolume(options.volumePercent);
+    }
+}
+
+void HeadlessHost::start(Machine& machine) {
+    enterDueKeys(machine);
+}
+
+std::int64_t HeadlessHost::timeOfDayHundredths() {
+    return (startHundredths_ + ticksToHundredths(now_)) % kHundredthsPerDay;
+}
+
+void HeadlessHost::waitForNotePlayer(Machine& machine) {
+    // Under the machine model the wait first lets the clock catch up with the
+    // time the game has spent; if that moved it, the queue may have room now.
+    if (pacing_ == Pacing::Machine && catchUpMachineTime(machine)) return;
+    // The wait ends when the note player starts its next entry; a key due
+    // sooner enters first, and the machine looks again (a break ends Play).
+    const std::uint64_t untilNextStart =
+        std::max<std::uint32_t>(machine.notes.ticksUntilNextStart(), 1);
+    advanceTo(machine, now_ + untilNextStart, true);
+}
+
+void HeadlessHost::keyWaitFoundNothing(Machine& machine) {
+    // Catching up may itself bring a key; the wait reads that one next.
+    const std::uint64_t keysBefore = keysEntered_;
+    if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
+    if (keysEntered_ != keysBefore) return;
+    if (nextLine_ == lines_.size()) throw RunStop{true};
+    // Nobody presses a key the game waits for: the next line of the script
+    // becomes due at once, a tick line after the clock has reached its tick.
+    const KeyLine& line = lines_[nextLine_];
+    if (line.when == KeyLine::When::Tick && line.at > now_) {
+        advanceTo(machine, line.at, false);
+        return;
+    }
+    enter(machine, line);
+    ++nextLine_;
+    enterDueKeys(machine);
+}
+
+void HeadlessHost::playReturned(Machine& machine, std::uint64_t plays) {
+    enterDueKeys(machine);
+    if (stopAfterPlays_ != 0 && plays == stopAfterPlays_) throw RunStop{};
+}
+
+void HeadlessHost::catchUp(Machine& machine) {
+    if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
+}
+
+bool HeadlessHost::catchUpMachineTime(Machine& machine) {
+    const std::uint64_t denominator = speedPercent_ * kTimerPeriodsPerTick * kNanosPerSecond;
+    std::uint64_t ticks = 0;
+    std::uint64_t pending = machine.machineNanos() - caughtUpNanos_;
+    caughtUpNanos_ = machine.machineNanos();
+    while (pending > 0) {
+        const std::uint64_t piece = std::min(pending, kLargestPieceNanos);
+        pending -= piece;
+        tickRemainder_ += piece * kTickNumeratorPerNano;
+        ticks += tickRemainder_ / denominator;
+        tickRemainder_ %= denominator;
+    }
+    if (ticks == 0) return false;
+    advanceTo(machine, now_ + ticks, false);
+    return true;
+}
+
+bool HeadlessHost::advanceTo(Machine& machine, std::uint64_t target, bool returnOnKey) {
+    bool entered = false;
+    while (now_ < target) {
+        // Every line before the next one is in; only a tick line can fall due
+        // as the clock moves, and it is always later than now.
+        std::uint64_t stop = target;
+        if (nextLine_ < lines_.size() && lines_[nextLine_].when == KeyLine::When::Tick) {
+            stop = std::min(stop, lines_[nextLine_].at);
+        }
+        advanceNotePlayer(machine, stop - now_);
+        now_ = stop;
+        if (enterDueKeys(machine)) {
+            entered = true;
+            if (returnOnKey) break;
+        }
+    }
+    return entered;
+}
+
+void HeadlessHost::advanceNotePlayer(Machine& machine, std::uint64_t ticks) {
+    if (synth_) {
+        synth_->renderToTick(machine.notes, now_ + ticks, samples_);
+    } else {
+        machine.notes.advance(ticks);
+    }
+}
+
+bool HeadlessHost::enterDueKeys(Machine& machine) {
+    bool entered = false;
+    while (nextLine_ < lines_.size()) {
+        const KeyLine& line = lines_[nextLine_];
+        const std::uint64_t reached = line.when == KeyLine::When::Tick ? now_ : machine.plays();
+        if (line.at > reached) break;
+        enter(machine, line);
+        ++nextLine_;
+        entered = true;
+    }
+    return entered;
+}
+
+void HeadlessHost::enter(Machine& machine, const KeyLine& line) {
+    ++keysEntered_;
+    if (line.isBreak) {
+        machine.pressBreak();
+    } else {
+        machine.pressKey(line.key);
+    }
+}
+
+}  // namespace plix

@@ -1,0 +1,74 @@
+// The headless backend's Host: a virtual clock in ticks of the note player
+// that moves only where the rules of the pacing let time pass, the key
+// script delivered on that clock, and (when sound is recorded) the square
+// wave rendered tick by tick as the clock moves.
+//
+// Nothing here reads the OS clock or sleeps: a run is a pure function of its
+// options and its key script.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.hpp"
+#include "hosts/headless/key_script.hpp"
+#include "machine/host.hpp"
+#include "machine/synth.hpp"
+
+namespace plix {
+
+class HeadlessHost final : public Host {
+  public:
+    // Uses the pacing, speed, start time, stop-after-plays and volume of
+    // `options`; records sound when a WAV file is asked for.
+    HeadlessHost(const Options& options, KeyScript script);
+
+    // Enters the keys due before the program's first read (tick 0 and @0).
+    void start(Machine& machine);
+
+    std::uint64_t now() override { return now_; }
+    std::int64_t timeOfDayHundredths() override;
+    void waitForNotePlayer(Machine& machine) override;
+    void keyWaitFoundNothing(Machine& machine) override;
+    void playReturned(Machine& machine, std::uint64_t plays) override;
+    void catchUp(Machine& machine) override;
+
+    bool recordsSound() const { return synth_.has_value(); }
+    // The sound from tick 0 to now, 48 000 samples a second.
+    const std::vector<std::int16_t>& samples() const { return samples_; }
+
+  private:
+    // Turns the machine time charged since the last catch-up into ticks;
+    // true when the clock moved.
+    bool catchUpMachineTime(Machine& machine);
+    // Moves the clock forward to `target`, stopping at each due tick line to
+    // enter its key. With `returnOnKey`, returns right after the first key
+    // entered. True when a key entered.
+    bool advanceTo(Machine& machine, std::uint64_t target, bool returnOnKey);
+    void advanceNotePlayer(Machine& machine, std::uint64_t ticks);
+    // Enters every line that is due now, in file order; true when any did.
+    bool enterDueKeys(Machine& machine);
+    void enter(Machine& machine, const KeyLine& line);
+
+    Pacing pacing_;
+    std::uint64_t speedPercent_;
+    std::int64_t startHundredths_;
+    std::uint64_t stopAfterPlays_;
+    std::vector<KeyLine> lines_;
+    std::size_t nextLine_ = 0;
+    std::uint64_t keysEntered_ = 0;
+
+    std::uint64_t now_ = 0;
+    // Machine time already turned into ticks, and what was left over below
+    // one tick, in units of 1 / (speed x 2048 x 10^9) of a tick, so that
+    // rounding never accumulates.
+    std::uint64_t caughtUpNanos_ = 0;
+    std::uint64_t tickRemainder_ = 0;
+
+    std::optional<Synth> synth_;
+    std::vector<std::int16_t> samples_;
+};
+
+}  // namespace plix

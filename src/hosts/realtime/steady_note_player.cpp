@@ -1,0 +1,43 @@
+#include "hosts/realtime/steady_note_player.hpp"
+
+#include <algorithm>
+
+namespace plix::desktop {
+
+namespace {
+
+constexpr std::uint64_t kTimerHz = 1'193'182;
+// Nanoseconds in 2048 seconds: one tick is this many nanoseconds over kTimerHz.
+constexpr std::uint64_t kTickNanosTimesTimerHz = 2048ULL * 1'000'000'000ULL;
+
+}  // namespace
+
+// Both conversions split the dividend so that no product leaves 64 bits:
+// the remainder times the multiplier stays below 2.5 x 10^18.
+std::uint64_t ticksAtNanos(std::uint64_t nanos) {
+    const std::uint64_t whole = nanos / kTickNanosTimesTimerHz;
+    const std::uint64_t rest = nanos % kTickNanosTimesTimerHz;
+    return whole * kTimerHz + rest * kTimerHz / kTickNanosTimesTimerHz;
+}
+
+std::uint64_t nanosAtTick(std::uint64_t tick) {
+    const std::uint64_t whole = tick / kTimerHz;
+    const std::uint64_t rest = tick % kTimerHz;
+    return whole * kTickNanosTimesTimerHz +
+           (rest * kTickNanosTimesTimerHz + kTimerHz - 1) / kTimerHz;
+}
+
+void SteadyNotePlayer::runUntil(std::uint64_t nanos) {
+    const std::uint64_t due = ticksAtNanos(nanos);
+    if (due <= ticks_) return;
+    queue_.advance(due - ticks_);
+    ticks_ = due;
+}
+
+std::uint64_t SteadyNotePlayer::nextStartNanos(std::uint64_t nanos) const {
+    const std::uint32_t remaining = queue_.ticksUntilNextStart();
+    if (remaining == 0) return nanos;
+    return std::max(nanos, nanosAtTick(ticks_ + remaining));
+}
+
+}  // namespace plix::desktop

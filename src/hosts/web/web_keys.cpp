@@ -1,0 +1,108 @@
+#include "hosts/web/web_keys.hpp"
+
+#include <array>
+#include <optional>
+
+namespace plix::web {
+
+namespace {
+
+struct NamePair {
+    std::string_view domKey;
+    std::string_view pcKey;  // a key name of key scripts
+};
+
+// Browser key names that differ from the key names of key scripts. F1..F12,
+// Tab, Enter, Backspace, Home, End, Up and so on are the same in both or
+// follow below.
+constexpr std::array kRenamed{
+    NamePair{" ", "Space"},        NamePair{"Escape", "Esc"},       NamePair{"Esc", "Esc"},
+    NamePair{"Insert", "Ins"},     NamePair{"Delete", "Del"},       NamePair{"PageUp", "PgUp"},
+    NamePair{"PageDown", "PgDn"},  NamePair{"ArrowUp", "Up"},       NamePair{"ArrowDown", "Down"},
+    NamePair{"ArrowLeft", "Left"}, NamePair{"ArrowRight", "Right"},
+};
+
+// What the laptop keys stand for (Shift on - and = gives _ and +).
+constexpr std::array kLaptop{
+    NamePair{"ArrowLeft", "Ins"}, NamePair{"ArrowRight", "Del"}, NamePair{"-", "F9"},
+    NamePair{"_", "F9"},          NamePair{"=", "F10"},          NamePair{"+", "F10"},
+};
+
+// The keys the game reads: the level keys, Esc, the space bar, the turns
+// and the wall speeds.
+bool gameReads(const Key& key) {
+    if (key.code == 0) {
+        return key.scan == scan::kIns || key.scan == scan::kDel || key.scan == scan::kF9 ||
+               key.scan == scan::kF10;
+    }
+    const char c = static_cast<char>(key.code);
+    return c == 27 || c == ' ' || (c >= '1' && c <= '3') || (c >= 'a' && c <= 'c') ||
+           (c >= 'A' && c <= 'C');
+}
+
+std::optional<Key> keyOf(std::string_view domKey, bool laptopKeys) {
+    if (laptopKeys) {
+        for (const auto& pair : kLaptop) {
+            if (pair.domKey == domKey) return keyByName(pair.pcKey);
+        }
+    }
+    for (const auto& pair : kRenamed) {
+        if (pair.domKey == domKey) return keyByName(pair.pcKey);
+    }
+    // Only plain ASCII means the same in the PC's character set, and only
+    // one-character texts are typed text (longer ones name keys the PC lacks).
+    if (domKey.size() == 1) {
+        const auto c = static_cast<unsigned char>(domKey[0]);
+        if (c < 32 || c >= 127) return std::nullopt;
+        return Key::character(c);
+    }
+    const std::optional<Key> named = keyByName(domKey);
+    // Named keys of key scripts that type text (Space) came above; here only
+    // keys that type none: Tab, Enter, Backspace, Home, End, F1..F12.
+    if (named && named->code >= 32 && named->code < 127) return std::nullopt;
+    return named;
+}
+
+}  // namespace
+
+WebKeyDown webKeyDown(std::string_view domKey, int flags) {
+    using Kind = WebKeyDown::Kind;
+    const bool ctrl = (flags & key_flags::kCtrl) != 0;
+    const bool repeat = (flags & key_flags::kRepeat) != 0;
+    // Chromium names Ctrl+Pause "Cancel"; other browsers keep "Pause" with Ctrl.
+    if (domKey == "Cancel" || (domKey == "Pause" && ctrl)) {
+        return repeat ? WebKeyDown{} : WebKeyDown{Kind::Break, {}, true};
+    }
+    const std::optional<Key> key = keyOf(domKey, (flags & key_flags::kLaptopKeys) != 0);
+    if (!key) return {};
+    // With Ctrl, Alt or Cmd held a character key is a shortcut, not typing
+    // (AltGr, reported as Ctrl+Alt on some systems, types). Keys that type
+    // nothing reach the game whatever is held, but keep their browser meaning.
+    const bool shortcut = (flags & (key_flags::kCtrl | key_flags::kAlt | key_flags::kMeta)) != 0 &&
+                          (flags & key_flags::kAltGraph) == 0;
+    const bool typesText = key->code >= 32 && key->code < 127;
+    if (shortcut && typesText) return {};
+    return WebKeyDown{Kind::Press, *key, !shortcut && gameReads(*key)};
+}
+
+std::int32_t encodeKeyDown(const WebKeyDown& result) {
+    if (result.kind == WebKeyDown::Kind::Nothing) return -1;
+    std::int32_t encoded = result.key.code | (result.key.scan << 8);
+    if (result.kind == WebKeyDown::Kind::Break) encoded |= 1 << 16;
+    if (result.gameKey) encoded |= 1 << 17;
+    return encoded;
+}
+
+WebKeyDown decodeKeyDown(std::int32_t encoded) {
+    if (encoded < 0) return {};
+    WebKeyDown result;
+    result.kind = (encoded & (1 << 16)) != 0 ? WebKeyDown::Kind::Break : WebKeyDown::Kind::Press;
+    if (result.kind == WebKeyDown::Kind::Press) {
+        result.key = Key{static_cast<std::uint8_t>(encoded & 0xFF),
+                         static_cast<std::uint8_t>((encoded >> 8) & 0xFF)};
+    }
+    result.gameKey = (encoded & (1 << 17)) != 0;
+    return result;
+}
+
+}  // namespace plix::web

@@ -1,0 +1,74 @@
+// The game in a browser tab: the entry points the page calls.
+//
+// The page starts a run with plix_web_run (as an asynchronous call: the run
+// sleeps whenever the game waits, and the call's promise settles when the
+// program ends) and asks plix_web_key what each keydown means. A run owns
+// all of its state; nothing outlives it, so the page can start the program
+// again after it has ended.
+#include <emscripten.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "game/program.hpp"
+#include "hosts/web/web_host.hpp"
+#include "hosts/web/web_keys.hpp"
+#include "hosts/web/web_page.hpp"
+#include "hosts/web/web_sound.hpp"
+
+namespace {
+
+// The trace of a run, line by line to the page, which keeps it for whoever
+// asked for it (the browser test, a player's own tools).
+class PageTrace final : public plix::TraceSink {
+  public:
+    void traceLine(std::string_view line) override {
+        plix_page_trace(line.data(), static_cast<int>(line.size()));
+    }
+};
+
+// The message of a fatal stop as the screen shows it.
+std::string fatalText(const plix::FatalError& error) {
+    if (error.location.empty()) return error.message;
+    return error.message + " in " + error.location;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the program from start-up to its end. Returns 0 when it ended (Esc),
+// 1 after a fatal error stop (its message went to plix_page_stopped).
+EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int traced) {
+    using namespace plix;
+    PageTrace trace;
+    web::WebHost host(speedPercent);
+    Machine machine(host, traced != 0 ? &trace : nullptr);
+    web::WebSound sound(machine.notes, volumePercent, plix_page_audio_rate() == Synth::kSampleRate);
+    host.attachSound(sound);
+    try {
+        const RunResult result = runProgram(machine);
+        if (result.outcome == RunOutcome::Fatal) {
+            host.presentNow(machine);
+            plix_page_stopped(fatalText(result.fatal).c_str());
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        // Nothing the game does throws this far; a failure of the page's
+        // machine itself (out of memory) still ends with a message.
+        plix_page_stopped(error.what());
+        return 1;
+    }
+    // End program returns the display to text mode, which clears it.
+    machine.screen.enterTextMode();
+    host.presentNow(machine);
+    return 0;
+}
+
+// What a keydown means (web_keys.hpp): the encoded key, or -1 for none.
+EMSCRIPTEN_KEEPALIVE int plix_web_key(const char* domKey, int flags) {
+    return plix::web::encodeKeyDown(plix::web::webKeyDown(domKey, flags));
+}
+
+}  // extern "C"

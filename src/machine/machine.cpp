@@ -1,0 +1,120 @@
+#include "machine/machine.hpp"
+
+#include <cstdio>
+
+#include "machine/clock.hpp"
+#include "machine/pacing.hpp"
+
+namespace plix {
+
+void Machine::chargeService(std::uint64_t nanos) {
+    serviceNanos_ += nanos;
+    if (machineNanos() >= nextCatchUpNanos_) {
+        host_.catchUp(*this);
+        nextCatchUpNanos_ = machineNanos() + pacing::kCatchUpNanos;
+    }
+}
+
+void Machine::play(std::string_view musicString) {
+    chargeService(pacing::kPlayCallNanos);
+    trace("play", {{"s", musicString}});
+    if (!musicString.empty()) interpretMusic(musicString, music, *this);
+    ++plays_;
+    host_.playReturned(*this, plays_);
+}
+
+void Machine::addEntry(NoteEntry entry) {
+    // The break is checked before each entry is stored and on every round of
+    // the wait; an entry queued after a break ends the program.
+    for (;;) {
+        if (keyboard.breakPending()) {
+            keyboard.clearBreak();
+            notes.stop();
+            throw FatalError{kBreakMessage, {}};
+        }
+        const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity : notes.idle();
+        if (room) break;
+        host_.waitForNotePlayer(*this);
+    }
+    notes.append(entry);
+}
+
+std::string Machine::readKey() {
+    chargeService(pacing::kReadKeyNanos);
+    return keyboard.read();
+}
+
+std::string Machine::timeOfDay() {
+    return formatTimeOfDay(host_.timeOfDayHundredths());
+}
+
+void Machine::resetMusic() {
+    notes.stop();
+    music = MusicSettings{};
+}
+
+void Machine::pressBreak() {
+    notes.stop();
+    keyboard.pressBreak();
+}
+
+void Machine::fatalStop(const FatalError& error) {
+    notes.stop();
+    if (error.message == kBreakMessage) {
+        screen.writeText("", TextEnding::LineEnd);
+        screen.writeText(error.message, TextEnding::LineEnd);
+    } else {
+        screen.writeText("", TextEnding::LineEnd);
+        std::string text = error.message;
+        if (!error.location.empty()) text += " in " + error.location;
+        screen.writeText(text, TextEnding::LineEnd);
+        screen.writeText("", TextEnding::LineEnd);
+    }
+    trace("fatal", {{"msg", error.message}});
+}
+
+void Machine::programEnded() {
+    notes.stop();
+    trace("end", {});
+}
+
+void Machine::trace(std::string_view event, std::initializer_list<TraceField> fields) {
+    if (trace_ == nullptr) return;
+    std::string line = "{\"ev\":\"";
+    line += event;
+    line += "\",\"tick\":";
+    line += std::to_string(host_.now());
+    for (const TraceField& field : fields) {
+        line += ",\"";
+        line += field.name;
+        line += "\":";
+        line += field.isText ? jsonString(field.text) : std::to_string(field.number);
+    }
+    const std::int64_t ms = host_.elapsedMillis();
+    if (ms >= 0) {
+        line += ",\"ms\":";
+        line += std::to_string(ms);
+    }
+    line += '}';
+    trace_->traceLine(line);
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace plix

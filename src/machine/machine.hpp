@@ -1,0 +1,101 @@
+// The emulated machine: screen, keyboard, music player, random source and
+// time, as the game sees them. One Machine per run; it owns every service's
+// state and reaches its backend only through Host.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "machine/fatal.hpp"
+#include "machine/host.hpp"
+#include "machine/keyboard.hpp"
+#include "machine/music.hpp"
+#include "machine/note_queue.hpp"
+#include "machine/random.hpp"
+#include "machine/screen.hpp"
+
+namespace plix {
+
+// One named field of a trace event: a whole number or a text.
+struct TraceField {
+    constexpr TraceField(std::string_view fieldName, std::int64_t value)
+        : name(fieldName), number(value) {}
+    constexpr TraceField(std::string_view fieldName, std::string_view value)
+        : name(fieldName), text(value), isText(true) {}
+
+    std::string_view name;
+    std::int64_t number = 0;
+    std::string_view text;
+    bool isText = false;
+};
+
+class Machine final : private EntrySink {
+  public:
+    explicit Machine(Host& host, TraceSink* trace = nullptr) : host_(host), trace_(trace) {}
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Screen screen;
+    Keyboard keyboard;
+    NoteQueue notes;
+    MusicSettings music;
+    Random random;
+
+    // --- services the game calls ---
+    // Play: interprets the music string, queuing its entries; waits while the
+    // queue is full. An empty string returns at once.
+    void play(std::string_view musicString);
+    // Read key: never waits.
+    std::string readKey();
+    // Time of day, "HH:MM:SS".
+    std::string timeOfDay();
+    // The start-up reset's part of the music player: stop sound, then every
+    // setting back to its default.
+    void resetMusic();
+    // End program: does not return.
+    [[noreturn]] void endProgram() { throw ProgramEnd{}; }
+    // The game's key waits call this each time they read no key.
+    void keyWaitFoundNothing() { host_.keyWaitFoundNothing(*this); }
+
+    // --- what backends deliver ---
+    void pressKey(Key key) { keyboard.press(key); }
+    // Ctrl+Break: silence and empty the queue at once, report it to the next read.
+    void pressBreak();
+
+    // --- the end of a run, called once at the top ---
+    // The fatal error stop: silence, then the message on the screen.
+    void fatalStop(const FatalError& error);
+    // End program's sound stop and trace event (the caller then takes its
+    // screenshot and switches the screen back to text mode).
+    void programEnded();
+
+    // --- the trace ---
+    // One trace event: its name, the note player's tick, then `fields` in
+    // order (and the milliseconds where the host keeps real time). The
+    // machine writes its own events (play, fatal, end); the game names and
+    // fills in its own (start, round, crash, idle).
+    void trace(std::string_view event, std::initializer_list<TraceField> fields = {});
+
+    std::uint64_t plays() const { return plays_; }
+    // Modelled machine time so far, in nanoseconds (pacing.hpp).
+    std::uint64_t machineNanos() const { return screen.machineNanos + serviceNanos_; }
+    Host& host() { return host_; }
+
+  private:
+    void addEntry(NoteEntry entry) override;
+    void chargeService(std::uint64_t nanos);
+
+    Host& host_;
+    TraceSink* trace_;
+    std::uint64_t plays_ = 0;
+    std::uint64_t serviceNanos_ = 0;
+    std::uint64_t nextCatchUpNanos_ = 0;
+};
+
+// JSON string literal of `text` (quotes included), bytes outside printable
+// ASCII escaped as \u00XX.
+std::string jsonString(std::string_view text);
+
+}  // namespace plix

@@ -1,0 +1,258 @@
+// The graphics screen's modes and colours, its lines and boxes, and single
+// pixels. Text output is in screen_text.cpp, block images in screen_block.cpp.
+//
+// Machine time: every call costs pacing::kScreenCallNanos. Each pixel that a
+// line, box, set pixel, character cell or put block writes costs
+// pacing::kPixelWriteNanos on top; a box's corners count twice, as its edges
+// are drawn one by one. Read pixel adds pacing::kReadPixelNanos. Clearing,
+// scrolling, mode switches and copy block cost the call alone: they go through
+// the video services a byte of four pixels at a time, and the per-pixel cost
+// models the drawing statements' pixel loop, which they do not run.
+#include "machine/screen.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "machine/fatal.hpp"
+#include "machine/pacing.hpp"
+
+namespace plix {
+namespace {
+
+// The sixteen colours of the CGA-class adapter, by colour number.
+constexpr std::array<Rgb, 16> kAdapterColours{{
+    {0, 0, 0},        // black
+    {0, 0, 170},      // blue
+    {0, 170, 0},      // green
+    {0, 170, 170},    // cyan
+    {170, 0, 0},      // red
+    {170, 0, 170},    // magenta
+    {170, 85, 0},     // brown
+    {170, 170, 170},  // light grey, the "white" of the normal palette
+    {85, 85, 85},     // dark grey
+    {85, 85, 255},    // light blue
+    {85, 255, 85},    // light green
+    {85, 255, 255},   // light cyan
+    {255, 85, 85},    // light red
+    {255, 85, 255},   // light magenta
+    {255, 255, 85},   // yellow
+    {255, 255, 255},  // white
+}};
+
+// Background colours from 8 up select the bright version of the palette.
+constexpr int kFirstBrightBackground = 8;
+// The largest value Set colours takes for either argument.
+constexpr int kLargestColourArgument = 255;
+
+// A drawing colour as the two bits pixel memory holds. The default colour -1
+// has both bits set and so becomes 3; the game passes nothing but -1 and 0 to
+// 3, and any other value keeps only its low two bits rather than spilling into
+// neighbouring pixels' meaning.
+constexpr std::uint8_t colourBits(int colour) {
+    return static_cast<std::uint8_t>(colour & 3);
+}
+
+constexpr int clampX(int x) {
+    return std::clamp(x, 0, kScreenWidth - 1);
+}
+constexpr int clampY(int y) {
+    return std::clamp(y, 0, kScreenHeight - 1);
+}
+
+constexpr bool onScreen(int x, int y) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(kScreenHeight);
+}
+
+// Sets the vertical run x, top..bottom (top <= bottom, all on the screen)
+// and returns its pixel count.
+inline int plotColumn(std::uint8_t* pixels, int x, int top, int bottom, std::uint8_t colour) {
+    // The pointer steps only between pixels, never past the last one.
+    std::uint8_t* at = pixels + top * kScreenWidth + x;
+    for (int left = bottom - top; left > 0; --left, at += kScreenWidth) *at = colour;
+    *at = colour;
+    return bottom - top + 1;
+}
+
+}  // namespace
+
+Screen::Screen() = default;
+
+void Screen::selectGraphicsMode(int mode) {
+    machineNanos += pacing::kScreenCallNanos;
+    if (mode != 1) illegalFunctionCall("Select graphics mode");
+    // Selecting the mode already in force changes nothing; a restart relies
+    // on this and clears the screen on its own.
+    if (graphicsMode_) return;
+    pixels_.fill(0);
+    graphicsMode_ = true;
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    lastX_ = kScreenWidth / 2;
+    lastY_ = kScreenHeight / 2;
+    ++writeCount;
+}
+
+void Screen::setColours(int background, int palette) {
+    machineNanos += pacing::kScreenCallNanos;
+    if (background < 0 || background > kLargestColourArgument || palette < 0 ||
+        palette > kLargestColourArgument) {
+        illegalFunctionCall("Set colours");
+    }
+    if (background == background_ && palette == palette_) return;
+    background_ = background;
+    palette_ = palette;
+    // The pixels keep their colour numbers, but what they show has changed,
+    // so a backend must present the screen again.
+    ++writeCount;
+}
+
+std::array<Rgb, 4> Screen::shownColours() const {
+    // Odd palettes show cyan, magenta and light grey; even ones green, red
+    // and brown; the bright versions lie eight colour numbers higher.
+    const int first = (palette_ % 2 == 1 ? 3 : 2) +
+                      (background_ >= kFirstBrightBackground ? kFirstBrightBackground : 0);
+    return {kAdapterColours[background_ % 16], kAdapterColours[first], kAdapterColours[first + 2],
+            kAdapterColours[first + 4]};
+}
+
+void Screen::clear() {
+    machineNanos += pacing::kScreenCallNanos;
+    pixels_.fill(0);
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    lastX_ = kScreenWidth / 2;
+    lastY_ = kScreenHeight / 2;
+    ++writeCount;
+}
+
+void Screen::enterTextMode() {
+    machineNanos += pacing::kScreenCallNanos;
+    pixels_.fill(0);
+    graphicsMode_ = false;
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    ++writeCount;
+}
+
+void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    std::uint8_t* const pixels = pixels_.data();
+    const int dx = std::abs(x2 - x1);
+    const int dy = std::abs(y2 - y1);
+    if (dx == 0) {
+        // A vertical line (or a single point) sets the same pixels in either
+        // direction.
+        const int count = plotColumn(pixels, x1, std::min(y1, y2), std::max(y1, y2), colour);
+        machineNanos += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
+        return;
+    }
+    if (dy == 0) {
+        std::fill_n(pixels + y1 * kScreenWidth + std::min(x1, x2), dx + 1, colour);
+        machineNanos += static_cast<std::uint64_t>(dx + 1) * pacing::kPixelWriteNanos;
+        return;
+    }
+    // The error term starts at half the major distance, rounded down, and a
+    // minor step is taken once it reaches the major distance. Where it ties,
+    // the line from A to B and the one from B to A differ by a pixel; callers
+    // that read pixels back draw in a fixed order and rely on exactly this.
+    const int xStep = x2 < x1 ? -1 : 1;
+    const int yStep = y2 < y1 ? -kScreenWidth : kScreenWidth;
+    const bool yMajor = dy >= dx;
+    const int major = yMajor ? dy : dx;
+    const int minor = yMajor ? dx : dy;
+    const int majorStep = yMajor ? yStep : xStep;
+    const int minorStep = yMajor ? xStep : yStep;
+    // An index rather than a pointer: after the last pixel it steps once more
+    // and may point past the pixel memory, where a pointer may not go.
+    int at = y1 * kScreenWidth + x1;
+    int error = major / 2;
+    for (int count = major + 1; count > 0; --count) {
+        pixels[at] = colour;
+        error += minor;
+        if (error >= major) {
+            error -= major;
+            at += minorStep;
+        }
+        at += majorStep;
+    }
+    machineNanos += static_cast<std::uint64_t>(major + 1) * pacing::kPixelWriteNanos;
+}
+
+void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
+    machineNanos += pacing::kScreenCallNanos;
+    // Each endpoint is clamped on its own, so a line that leaves the screen
+    // changes its slope instead of being cut off.
+    const int fromX = clampX(x1);
+    const int fromY = clampY(y1);
+    const int toX = clampX(x2);
+    const int toY = clampY(y2);
+    if (fromX == toX) {
+        // The frame loop's wall columns: hundreds of short vertical lines a
+        // frame, drawn here without the general procedure's set-up.
+        const int count = plotColumn(pixels_.data(), fromX, std::min(fromY, toY),
+                                     std::max(fromY, toY), colourBits(colour));
+        machineNanos += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
+    } else {
+        plotLine(fromX, fromY, toX, toY, colourBits(colour));
+    }
+    lastX_ = x2;
+    lastY_ = y2;
+    ++writeCount;
+}
+
+void Screen::continueLine(int x2, int y2, int colour) {
+    machineNanos += pacing::kScreenCallNanos;
+    plotLine(clampX(lastX_), clampY(lastY_), clampX(x2), clampY(y2), colourBits(colour));
+    lastX_ = x2;
+    lastY_ = y2;
+    ++writeCount;
+}
+
+void Screen::drawBox(int x1, int y1, int x2, int y2, int colour) {
+    machineNanos += pacing::kScreenCallNanos;
+    const int left = clampX(x1);
+    const int top = clampY(y1);
+    const int right = clampX(x2);
+    const int bottom = clampY(y2);
+    const std::uint8_t bits = colourBits(colour);
+    // The four edges in this order, each corner drawn twice.
+    plotLine(left, top, right, top, bits);
+    plotLine(right, top, right, bottom, bits);
+    plotLine(right, bottom, left, bottom, bits);
+    plotLine(left, bottom, left, top, bits);
+    lastX_ = x2;
+    lastY_ = y2;
+    ++writeCount;
+}
+
+void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
+    machineNanos += pacing::kScreenCallNanos;
+    const int left = std::min(clampX(x1), clampX(x2));
+    const int right = std::max(clampX(x1), clampX(x2));
+    const int top = std::min(clampY(y1), clampY(y2));
+    const int bottom = std::max(clampY(y1), clampY(y2));
+    const int width = right - left + 1;
+    const std::uint8_t bits = colourBits(colour);
+    for (int y = top; y <= bottom; ++y) {
+        std::fill_n(pixels_.data() + y * kScreenWidth + left, width, bits);
+    }
+    machineNanos +=
+        static_cast<std::uint64_t>(width) * (bottom - top + 1) * pacing::kPixelWriteNanos;
+    lastX_ = x2;
+    lastY_ = y2;
+    ++writeCount;
+}
+
+void Screen::setPixel(int x, int y, int colour) {
+    machineNanos += pacing::kScreenCallNanos;
+    // The last point keeps the position as given, so a following Continue
+    // line starts from it (clamped for drawing) even when it is off the screen.
+    lastX_ = x;
+    lastY_ = y;
+    if (!onScreen(x, y)) return;
+    pixels_[y * kScreenWidth + x] = colourBits(colour);
+    machineNanos += pacing::kPixelWriteNanos;
+    ++writeCount;
+}
+
+}  // namespace plix

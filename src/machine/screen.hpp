@@ -1,0 +1,111 @@
+// The graphics screen: 320 x 200 pixels of colour numbers 0..3, a 40 x 25 text
+// layer over the same pixels, lines, boxes, single pixels and block images.
+//
+// Every operation completes before it returns and is exact to the pixel: the
+// game reads its own pixels back to hide far walls, so nothing here may round
+// differently. A call outside its precondition throws FatalError.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "machine/pacing.hpp"
+
+namespace plix {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 40;
+inline constexpr int kDefaultColour = -1;  // drawing colour -1 means colour 3
+
+// What follows a written text.
+enum class TextEnding { None, LineEnd, NextPrintZone };
+
+// How Put block combines the block's pixels with the screen's.
+enum class PutAction { Xor, Set, InvertedSet, Or, And };
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+class Screen {
+  public:
+    Screen();
+
+    // Mode 1 is the four-colour graphics screen; any other mode is illegal.
+    void selectGraphicsMode(int mode);
+    // Background colour (0..15, 8+ = bright palette) and palette (odd/even).
+    void setColours(int background, int palette);
+    void clear();
+    void placeCursor(int row, int column);
+    void writeText(std::string_view text, TextEnding ending);
+    void writeNumber(std::int16_t number);
+    void drawLine(int x1, int y1, int x2, int y2, int colour);
+    void continueLine(int x2, int y2, int colour);
+    void drawBox(int x1, int y1, int x2, int y2, int colour);
+    void fillBox(int x1, int y1, int x2, int y2, int colour);
+    void setPixel(int x, int y, int colour);
+    // Inline: the wall drawing reads hundreds of single pixels a frame, and a
+    // call costs more than the read itself.
+    int readPixel(int x, int y) {
+        machineNanos += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
+        if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} ||
+            static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
+            return -1;
+        }
+        return pixels_[y * kScreenWidth + x];
+    }
+    // The block image goes into `buffer`, whose size is the buffer size.
+    void copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer);
+    void putBlock(int x, int y, std::span<const std::uint8_t> buffer,
+                  PutAction action = PutAction::Xor);
+
+    // The cleared text mode the program starts in and returns to at its end.
+    void enterTextMode();
+    bool inGraphicsMode() const { return graphicsMode_; }
+
+    // Pixel memory, one byte per pixel, row by row from the top left.
+    std::span<const std::uint8_t, kScreenWidth * kScreenHeight> pixels() const { return pixels_; }
+    std::uint8_t pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+    // The colours shown for colour numbers 0..3 under the current palette.
+    std::array<Rgb, 4> shownColours() const;
+
+    int cursorRow() const { return cursorRow_; }
+    int cursorColumn() const { return cursorColumn_; }
+    int lastPointX() const { return lastX_; }
+    int lastPointY() const { return lastY_; }
+
+    // Machine time the calls so far have cost (see pacing.hpp), in nanoseconds.
+    std::uint64_t machineNanos = 0;
+    // Counts every write that changes pixel memory, so a backend can skip
+    // presenting an unchanged screen.
+    std::uint64_t writeCount = 0;
+
+  private:
+    // One line of the line procedure between endpoints already on the screen.
+    void plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
+    // The text layer's character, line end and print-zone steps.
+    void writeCharacters(std::string_view text);
+    void putCharacter(char code);
+    void lineEnd();
+    void scrollTextRows();
+    template <PutAction action>
+    void combineBlock(int x, int y, int width, int height, const std::uint8_t* rows, int rowBytes);
+
+    std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+    bool graphicsMode_ = false;
+    int background_ = 0;
+    int palette_ = 1;
+    int cursorRow_ = 1;
+    int cursorColumn_ = 1;
+    int lastX_ = 160;
+    int lastY_ = 100;
+};
+
+// The 8 x 8 glyph of code-page-437 character `code`: row 0 first, bit 7 leftmost.
+std::span<const std::uint8_t, 8> glyph(std::uint8_t code);
+
+}  // namespace plix

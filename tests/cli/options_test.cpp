@@ -1,0 +1,163 @@
+#include "cli/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace plix {
+namespace {
+
+std::vector<std::string_view> split(std::string_view line) {
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const std::size_t blank = line.find(' ');
+        words.push_back(line.substr(0, blank));
+        if (blank == std::string_view::npos) break;
+        line.remove_prefix(blank + 1);
+    }
+    return words;
+}
+
+struct GoodLine {
+    std::string_view line;
+    std::function<bool(const Options&)> holds;
+};
+
+TEST(CommandLine, AcceptsEveryOptionInBothForms) {
+    const GoodLine cases[] = {
+        {"",
+         [](const Options& o) {
+             return !o.headless && o.pacing == Pacing::Machine && o.speedPercent == 100 &&
+                    o.volumePercent == 100 && o.startTimeHundredths == 4320000;
+         }},
+        {"--help", [](const Options& o) { return o.help; }},
+        {"--version", [](const Options& o) { return o.version; }},
+        {"--headless --pacing queue", [](const Options& o) { return o.pacing == Pacing::Queue; }},
+        {"--headless --pacing=machine",
+         [](const Options& o) { return o.pacing == Pacing::Machine; }},
+        {"--pacing machine", [](const Options& o) { return o.pacing == Pacing::Machine; }},
+        {"--speed 1", [](const Options& o) { return o.speedPercent == 1; }},
+        {"--speed=1000", [](const Options& o) { return o.speedPercent == 1000; }},
+        {"--volume 0", [](const Options& o) { return o.volumePercent == 0; }},
+        {"--volume=100", [](const Options& o) { return o.volumePercent == 100; }},
+        {"--trace t.jsonl", [](const Options& o) { return o.tracePath == "t.jsonl"; }},
+        {"--headless --start-time 09:05:07.49",
+         [](const Options& o) {
+             return o.startTimeHundredths == ((9 * 60 + 5) * 60 + 7) * 100 + 49;
+         }},
+        {"--headless --start-time=23:59:59",
+         [](const Options& o) { return o.startTimeHundredths == 8639900; }},
+        {"--headless --start-time 00:00:00.00",
+         [](const Options& o) { return o.startTimeHundredths == 0; }},
+        {"--headless --keys k.txt", [](const Options& o) { return o.keysPath == "k.txt"; }},
+        {"--headless --stop-after-plays 1", [](const Options& o) { return o.stopAfterPlays == 1; }},
+        {"--headless --stop-after-plays=18446744073709551615",
+         [](const Options& o) { return o.stopAfterPlays == 18446744073709551615ULL; }},
+        {"--headless --screenshot s.png --wav w.wav",
+         [](const Options& o) { return o.screenshotPath == "s.png" && o.wavPath == "w.wav"; }},
+        // --headless may come after the options that need it.
+        {"--wav w.wav --headless", [](const Options& o) { return o.headless; }},
+        {"--scale 16 --fullscreen --integer --laptop-keys --aspect square",
+         [](const Options& o) {
+             return o.scale == 16 && o.fullscreen && o.integerScaling && o.laptopKeys &&
+                    o.aspect == Aspect::Square;
+         }},
+        {"--aspect=classic", [](const Options& o) { return o.aspect == Aspect::Classic; }},
+        {"--bind z=Ins --bind=Minus=F9 --bind ==Del --bind a==",
+         [](const Options& o) {
+             return o.bindings.size() == 4 &&
+                    o.bindings[0] == std::pair<std::string, Key>{"z", Key::extended(82)} &&
+                    o.bindings[1] == std::pair<std::string, Key>{"Minus", Key::extended(67)} &&
+                    o.bindings[2] == std::pair<std::string, Key>{"=", Key::extended(83)} &&
+                    o.bindings[3] == std::pair<std::string, Key>{"a", Key::character('=')};
+         }},
+        // A file name may hold '=' and start with '-' when given with '='.
+        {"--trace=--odd=name", [](const Options& o) { return o.tracePath == "--odd=name"; }},
+        // Asking for help or the version is never an error of mixing backends.
+        {"--help --scale 2 --headless", [](const Options& o) { return o.help; }},
+    };
+    for (const GoodLine& good : cases) {
+        const ParsedCommandLine parsed = parseCommandLine(split(good.line));
+        const auto* options = std::get_if<Options>(&parsed);
+        ASSERT_NE(options, nullptr) << "'" << good.line << "': " << std::get<std::string>(parsed);
+        EXPECT_TRUE(good.holds(*options)) << "'" << good.line << "'";
+    }
+}
+
+struct BadLine {
+    std::string_view line;
+    std::string_view message;
+};
+
+TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
+    const BadLine cases[] = {
+        {"--speed x", "--speed needs a whole number from 1 to 1000, not 'x'"},
+        {"--speed 0", "--speed needs a whole number from 1 to 1000, not '0'"},
+        {"--speed 1001", "--speed needs a whole number from 1 to 1000, not '1001'"},
+        {"--speed=+5", "--speed needs a whole number from 1 to 1000, not '+5'"},
+        {"--speed 5x", "--speed needs a whole number from 1 to 1000, not '5x'"},
+        {"--speed", "--speed needs a value"},
+        {"--speed --headless", "--speed needs a value"},
+        {"--volume 101", "--volume needs a whole number from 0 to 100, not '101'"},
+        {"--volume=-1", "--volume needs a whole number from 0 to 100, not '-1'"},
+        {"--scale 0", "--scale needs a whole number from 1 to 16, not '0'"},
+        {"--scale 17", "--scale needs a whole number from 1 to 16, not '17'"},
+        {"--headless --pacing fast", "--pacing needs 'queue' or 'machine', not 'fast'"},
+        {"--aspect wide", "--aspect needs 'classic' or 'square', not 'wide'"},
+        {"--headless --stop-after-plays 0",
+         "--stop-after-plays needs a whole number of 1 or more, not '0'"},
+        {"--headless --stop-after-plays 18446744073709551616",
+         "--stop-after-plays needs a whole number of 1 or more, not '18446744073709551616'"},
+        {"--trace=", "--trace needs a file name"},
+        {"--headless --keys=", "--keys needs a file name"},
+        {"--fullscreen=yes", "--fullscreen takes no value"},
+        {"--headless=1", "--headless takes no value"},
+        {"--frobnicate", "'--frobnicate' is not an option (see --help)"},
+        {"--frob=1", "'--frob' is not an option (see --help)"},
+        {"extra", "unexpected argument 'extra' (see --help)"},
+        {"-h", "unexpected argument '-h' (see --help)"},
+        {"--bind z", "--bind needs KEY=PCKEY, for example 'z=Ins', not 'z'"},
+        {"--bind z=", "--bind needs KEY=PCKEY, for example 'z=Ins', not 'z='"},
+        {"--bind =", "--bind needs KEY=PCKEY, for example 'z=Ins', not '='"},
+        {"--bind z=Insert", "--bind: 'Insert' is not a PC key name (see --help)"},
+        {"--bind z=Break", "--bind: 'Break' is not a PC key name (see --help)"},
+        {"--keys k.txt", "--keys works only with --headless"},
+        {"--stop-after-plays 3 --wav w.wav", "--stop-after-plays works only with --headless"},
+        {"--screenshot s.png", "--screenshot works only with --headless"},
+        {"--headless --fullscreen", "--fullscreen is for the window and cannot go with --headless"},
+        {"--bind z=Ins --headless", "--bind is for the window and cannot go with --headless"},
+        {"--pacing queue", "--pacing queue works only with --headless"},
+    };
+    for (const BadLine& bad : cases) {
+        const ParsedCommandLine parsed = parseCommandLine(split(bad.line));
+        const auto* message = std::get_if<std::string>(&parsed);
+        ASSERT_NE(message, nullptr) << "'" << bad.line << "' was accepted";
+        EXPECT_EQ(*message, bad.message) << "'" << bad.line << "'";
+        EXPECT_EQ(message->find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLine, StartTimeTakesExactlyTwoDigitsAFieldWithinTheDay) {
+    const std::string_view bad[] = {"24:00:00",  "12:60:00",   "12:00:60",    "12:00:00.100",
+                                    "12:00:00.", "1:00:00",    "12:00",       "12-00-00",
+                                    "12:00:0a",  "12:00:00.5", "+1:00:00.00", ""};
+    for (std::string_view text : bad) {
+        const ParsedCommandLine parsed =
+            parseCommandLine({"--headless", "--start-time=" + std::string(text)});
+        EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << "'" << text << "'";
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+    const std::string usage = usageText();
+    for (std::string_view name :
+         {"--help", "--version", "--headless", "--pacing", "--speed", "--volume", "--trace",
+          "--start-time", "--keys", "--stop-after-plays", "--screenshot", "--wav", "--scale",
+          "--fullscreen", "--aspect", "--integer", "--laptop-keys", "--bind"}) {
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    }
+}
+
+}  // namespace
+}  // namespace plix

@@ -1,0 +1,216 @@
+#include "hosts/headless/headless_host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "machine/machine.hpp"
+#include "machine/music.hpp"
+
+namespace plix {
+namespace {
+
+// A machine on a headless host, driven by hand the way the game drives it.
+struct HeadlessRun {
+    explicit HeadlessRun(Options options, std::string_view script = "")
+        : host(options, std::get<KeyScript>(parseKeyScript(script))), machine(host) {
+        host.start(machine);
+    }
+    HeadlessHost host;
+    Machine machine;
+};
+
+Options withPacing(Pacing pacing) {
+    Options options;
+    options.headless = true;
+    options.pacing = pacing;
+    return options;
+}
+
+// Every key now waiting, read out: one character, or "^" and the scan code.
+std::string keysWaiting(Machine& machine) {
+    std::string keys;
+    while (machine.keyboard.waiting() > 0 || machine.keyboard.breakPending()) {
+        const std::string key = machine.readKey();
+        keys += key.size() == 2
+                    ? std::string("^").append(std::to_string(static_cast<unsigned char>(key[1])))
+                    : key;
+    }
+    return keys;
+}
+
+// First an entry of 34 ticks starts sounding, then the queue fills with 256
+// entries of 8 ticks: the next entry has to wait.
+constexpr int kFirstEntryTicks = 34;
+void fillQueue(Machine& machine) {
+    machine.play("T255L16MBN0");
+    machine.play("L64");
+    for (int i = 0; i < NoteQueue::kCapacity; ++i) machine.play("N0");
+    ASSERT_EQ(machine.notes.waiting(), NoteQueue::kCapacity);
+    ASSERT_EQ(machine.notes.ticksUntilNextStart(), static_cast<std::uint32_t>(kFirstEntryTicks));
+}
+
+std::string breakMessage(Machine& machine, std::string_view music) {
+    try {
+        machine.play(music);
+    } catch (const FatalError& error) {
+        return error.message;
+    }
+    return "no fatal stop";
+}
+
+TEST(QueuePacing, TimePassesOnlyWhilePlayWaitsForRoom) {
+    HeadlessRun run(withPacing(Pacing::Queue));
+    for (int i = 0; i < 5000; ++i) run.machine.readKey();
+    fillQueue(run.machine);
+    EXPECT_EQ(run.host.now(), 0u);
+
+    // The wait ends exactly when the sounding entry ends and the next starts.
+    run.machine.play("N0");
+    EXPECT_EQ(run.host.now(), static_cast<std::uint64_t>(kFirstEntryTicks));
+    EXPECT_EQ(run.machine.notes.waiting(), NoteQueue::kCapacity);
+    run.machine.play("N0");
+    EXPECT_EQ(run.host.now(), kFirstEntryTicks + 8u);
+}
+
+TEST(QueuePacing, AKeyDueDuringTheWaitEntersAtItsTick) {
+    HeadlessRun run(withPacing(Pacing::Queue), "20 a\n20 Ins\n");
+    fillQueue(run.machine);
+    run.machine.play("N0");
+    EXPECT_EQ(run.host.now(), static_cast<std::uint64_t>(kFirstEntryTicks));
+    EXPECT_EQ(keysWaiting(run.machine), "a^82");
+}
+
+TEST(QueuePacing, ABreakDuringTheWaitEndsTheWaitingPlay) {
+    HeadlessRun run(withPacing(Pacing::Queue), "20 Break\n");
+    fillQueue(run.machine);
+    EXPECT_EQ(breakMessage(run.machine, "N0"), "*Break*");
+    EXPECT_EQ(run.host.now(), 20u);
+    EXPECT_TRUE(run.machine.notes.idle());
+}
+
+TEST(QueuePacing, ABreakDueAtTheTickTheEntryWouldStoreComesFirst) {
+    HeadlessRun run(withPacing(Pacing::Queue), "34 Break\n");
+    fillQueue(run.machine);
+    EXPECT_EQ(breakMessage(run.machine, "N0"), "*Break*");
+    EXPECT_EQ(run.host.now(), static_cast<std::uint64_t>(kFirstEntryTicks));
+}
+
+TEST(MachinePacing, ChargedTimeBecomesTicksWithoutDrift) {
+    // 4000 key reads of 0.3 ms: 1.2 s of machine time, caught up in pieces of
+    // about a millisecond; the clock must land on the exact whole tick.
+    for (const int speed : {1, 37, 100, 250, 1000}) {
+        Options options = withPacing(Pacing::Machine);
+        options.speedPercent = speed;
+        HeadlessRun run(options);
+        for (int i = 0; i < 4000; ++i) run.machine.readKey();
+        run.host.catchUp(run.machine);
+        const std::uint64_t nanos = run.machine.machineNanos();
+        const std::uint64_t expected = nanos * kTimerHz * 100 /
+                                       (std::uint64_t{kTimerPeriodsPerTick} * 1'000'000'000ULL *
+                                        static_cast<std::uint64_t>(speed));
+        EXPECT_EQ(run.host.now(), expected) << "speed " << speed;
+    }
+}
+
+TEST(MachinePacing, PlayStillWaitsForTheNotePlayer) {
+    HeadlessRun run(withPacing(Pacing::Machine));
+    run.machine.play("MBL1N0");  // one silence of 1164 ticks, sounding from tick 0
+    run.machine.play("L64");
+    for (int i = 0; i < NoteQueue::kCapacity; ++i) run.machine.play("N0");
+    ASSERT_EQ(run.machine.notes.waiting(), NoteQueue::kCapacity);
+    EXPECT_GT(run.host.now(), 0u);  // the Play calls themselves took time
+    EXPECT_LT(run.host.now(), 1164u);
+    run.machine.play("N0");
+    EXPECT_EQ(run.host.now(), 1164u);
+}
+
+TEST(MachinePacing, ABreakCutsTheRecordedSoundAtItsTick) {
+    Options options = withPacing(Pacing::Machine);
+    options.wavPath = "recorded";
+    HeadlessRun run(options, "100 Break\n");
+    ASSERT_TRUE(run.host.recordsSound());
+    run.machine.play("MBL1N50");  // a tone far longer than the run
+    // Empty Plays cost machine time and leave the break pending.
+    for (int i = 0; i < 100000 && run.host.now() < 300; ++i) run.machine.play("");
+    ASSERT_GE(run.host.now(), 300u);
+
+    const std::vector<std::int16_t>& samples = run.host.samples();
+    ASSERT_EQ(samples.size(), Synth::tickStartSample(run.host.now()));
+    const auto breakSample =
+        samples.begin() + static_cast<std::ptrdiff_t>(Synth::tickStartSample(100));
+    EXPECT_TRUE(std::any_of(samples.begin(), breakSample, [](std::int16_t s) { return s != 0; }));
+    EXPECT_TRUE(std::all_of(breakSample, samples.end(), [](std::int16_t s) { return s == 0; }));
+    EXPECT_EQ(keysWaiting(run.machine), "\x03");
+}
+
+TEST(KeyScriptDelivery, PlayCountsIncludeEmptyStringsAndLinesWaitForThoseAbove) {
+    HeadlessRun run(withPacing(Pacing::Queue), "@0 a\n@2 b\n0 c\n@2 d\n@3 e\n");
+    EXPECT_EQ(run.machine.keyboard.waiting(), 1u);  // due before the first read
+    run.machine.play("");
+    EXPECT_EQ(run.machine.keyboard.waiting(), 1u);
+    run.machine.play("");
+    // The tick-0 line was due long ago but waited for the @2 line above it.
+    EXPECT_EQ(keysWaiting(run.machine), "abcd");
+    run.machine.play("");
+    EXPECT_EQ(keysWaiting(run.machine), "e");
+}
+
+TEST(KeyScriptDelivery, AKeyWaitThatFindsNothingMakesTheNextLineDue) {
+    HeadlessRun run(withPacing(Pacing::Queue), "100 a\n@50 b\n100 c\n");
+    run.machine.keyWaitFoundNothing();
+    EXPECT_EQ(run.host.now(), 100u);
+    EXPECT_EQ(keysWaiting(run.machine), "a");
+    // An @N line comes at once and the clock stays; the tick line after it is
+    // due then as well.
+    run.machine.keyWaitFoundNothing();
+    EXPECT_EQ(run.host.now(), 100u);
+    EXPECT_EQ(keysWaiting(run.machine), "bc");
+    try {
+        run.machine.keyWaitFoundNothing();
+        ADD_FAILURE() << "the run went on with no key left";
+    } catch (const RunStop& stop) {
+        EXPECT_TRUE(stop.idle);
+    }
+}
+
+TEST(KeyScriptDelivery, StopAfterPlaysStopsRightAfterThatPlayWithItsKeysIn) {
+    Options options = withPacing(Pacing::Queue);
+    options.stopAfterPlays = 3;
+    HeadlessRun run(options, "@3 x\n");
+    run.machine.play("");
+    run.machine.play("");
+    try {
+        run.machine.play("");
+        ADD_FAILURE() << "no stop after the third Play";
+    } catch (const RunStop& stop) {
+        EXPECT_FALSE(stop.idle);
+    }
+    EXPECT_EQ(run.machine.plays(), 3u);
+    EXPECT_EQ(keysWaiting(run.machine), "x");
+}
+
+TEST(TimeOfDay, RoundsToTheSecondAndWrapsAtMidnight) {
+    Options options = withPacing(Pacing::Queue);
+    options.startTimeHundredths = 8639900;  // 23:59:59.00
+    // Tick 291 is 49 hundredths after the start, tick 292 is 50.
+    HeadlessRun run(options, "291 a\n292 b\n");
+    EXPECT_EQ(run.machine.timeOfDay(), "23:59:59");
+    run.machine.keyWaitFoundNothing();
+    EXPECT_EQ(run.host.now(), 291u);
+    EXPECT_EQ(run.host.timeOfDayHundredths(), 8639949);
+    EXPECT_EQ(run.machine.timeOfDay(), "23:59:59");
+    run.machine.keyWaitFoundNothing();
+    EXPECT_EQ(run.host.timeOfDayHundredths(), 8639950);
+    EXPECT_EQ(run.machine.timeOfDay(), "00:00:00");
+
+    options.startTimeHundredths = 8639990;  // 23:59:59.90
+    HeadlessRun wrapping(options, "292 a\n");
+    wrapping.machine.keyWaitFoundNothing();
+    EXPECT_EQ(wrapping.host.timeOfDayHundredths(), 40);
+    EXPECT_EQ(wrapping.machine.timeOfDay(), "00:00:00");
+}
+
+}  // namespace
+}  // namespace plix

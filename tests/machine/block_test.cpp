@@ -1,0 +1,203 @@
+// Block images: their packed layout, the size checks, and putting them back
+// with each action.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "machine/screen_fixture.hpp"
+
+namespace plix::test {
+namespace {
+
+// The title text as the title screen draws it, x 120 to 183, y 0 to 7.
+Screen titleScreen() {
+    Screen screen = graphicsScreen();
+    screen.placeCursor(1, 16);
+    screen.writeText("PLIX-3D ", TextEnding::LineEnd);
+    return screen;
+}
+
+// A busy pattern of all four colours over the whole screen.
+void paintPattern(Screen& screen) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) screen.setPixel(x, y, (x * 7 + y * 3 + x * y) % 4);
+    }
+}
+
+TEST(CopyBlock, TitleImageLayout) {
+    Screen screen = titleScreen();
+    std::array<std::uint8_t, 144> buffer;
+    buffer.fill(0xA5);
+    screen.copyBlock(120, 0, 183, 7, buffer);
+    EXPECT_EQ(buffer[0] | buffer[1] << 8, 128);
+    EXPECT_EQ(buffer[2] | buffer[3] << 8, 8);
+    for (int row = 0; row < 8; ++row) {
+        for (int x = 0; x < 64; ++x) {
+            const int packed = buffer[4 + row * 16 + x / 4];
+            EXPECT_EQ(packed >> (6 - 2 * (x % 4)) & 3, screen.pixel(120 + x, row))
+                << x << "," << row;
+        }
+    }
+    // 132 bytes are the image; the rest of the buffer is untouched.
+    EXPECT_TRUE(std::all_of(buffer.begin() + 132, buffer.end(), [](auto b) { return b == 0xA5; }));
+    EXPECT_EQ(screen.lastPointX(), 183);
+    EXPECT_EQ(screen.lastPointY(), 7);
+}
+
+TEST(CopyBlock, PacksFourPixelsToAByteLeftmostHigh) {
+    Screen screen = graphicsScreen();
+    const int colours[] = {1, 2, 3, 0, 2};
+    for (int x = 0; x < 5; ++x) screen.setPixel(10 + x, 20, colours[x]);
+    std::array<std::uint8_t, 6> buffer;
+    buffer.fill(0xFF);
+    // Corners in reverse order describe the same block.
+    screen.copyBlock(14, 20, 10, 20, buffer);
+    const std::array<std::uint8_t, 6> expected{10, 0, 1, 0, 0b01'10'11'00, 0b10'00'00'00};
+    EXPECT_EQ(buffer, expected);
+}
+
+TEST(CopyBlock, TooSmallABufferIsIllegalAndKeepsItsContents) {
+    Screen screen = titleScreen();
+    std::vector<std::uint8_t> buffer(130, 0x5A);
+    expectIllegalFunctionCall([&] { screen.copyBlock(120, 0, 183, 7, buffer); }, "Copy block");
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0x5A; }));
+    // Exactly the image size is enough.
+    std::vector<std::uint8_t> exact(132);
+    screen.copyBlock(120, 0, 183, 7, exact);
+    EXPECT_EQ(exact[0], 128);
+}
+
+TEST(CopyBlock, CornersOffTheScreenCopyItsOnScreenPart) {
+    Screen screen = graphicsScreen();
+    std::vector<std::uint8_t> buffer(4 + 3 * 2);
+    screen.copyBlock(-10, 197, 4, 250, buffer);
+    EXPECT_EQ(buffer[0] | buffer[1] << 8, 10);  // 5 pixels wide
+    EXPECT_EQ(buffer[2] | buffer[3] << 8, 3);   // rows 197 to 199
+}
+
+TEST(PutBlock, EachActionCombinesBlockAndScreen) {
+    // Block pixel (column c, row r) holds c; the screen under it holds r, so
+    // every pair of block colour and screen colour meets once.
+    Screen screen = graphicsScreen();
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) screen.setPixel(c, r, c);
+    }
+    std::array<std::uint8_t, 8> block{};
+    screen.copyBlock(0, 0, 3, 3, block);
+
+    struct Case {
+        PutAction action;
+        int (*result)(int screen, int block);
+    };
+    const Case cases[] = {
+        {PutAction::Xor, [](int s, int b) { return s ^ b; }},
+        {PutAction::Set, [](int, int b) { return b; }},
+        {PutAction::InvertedSet, [](int, int b) { return b ^ 3; }},
+        {PutAction::Or, [](int s, int b) { return s | b; }},
+        {PutAction::And, [](int s, int b) { return s & b; }},
+    };
+    for (const Case& c : cases) {
+        Screen target = graphicsScreen();
+        target.fillBox(99, 49, 104, 54, 2);  // a frame round the block's place
+        for (int r = 0; r < 4; ++r) target.drawLine(100, 50 + r, 103, 50 + r, r);
+        target.putBlock(100, 50, block, c.action);
+        for (int r = 0; r < 4; ++r) {
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_EQ(target.pixel(100 + col, 50 + r), c.result(r, col))
+                    << "action " << static_cast<int>(c.action) << " at " << col << "," << r;
+            }
+        }
+        // Nothing outside the block changes.
+        for (int x = 99; x <= 104; ++x) {
+            EXPECT_EQ(target.pixel(x, 49), 2);
+            EXPECT_EQ(target.pixel(x, 54), 2);
+        }
+        for (int y = 50; y <= 53; ++y) {
+            EXPECT_EQ(target.pixel(99, y), 2);
+            EXPECT_EQ(target.pixel(104, y), 2);
+        }
+        EXPECT_EQ(target.lastPointX(), 100);
+        EXPECT_EQ(target.lastPointY(), 50);
+    }
+}
+
+TEST(PutBlock, SetRoundTripOfAnOddWidthBlock) {
+    Screen source = graphicsScreen();
+    paintPattern(source);
+    std::vector<std::uint8_t> buffer(4 + 9 * 3);
+    source.copyBlock(31, 40, 41, 48, buffer);  // 11 x 9: the last byte holds 3 pixels
+    Screen target = graphicsScreen();
+    target.fillBox(0, 0, 319, 199, 1);
+    target.putBlock(200, 150, buffer, PutAction::Set);
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 11; ++x) {
+            EXPECT_EQ(target.pixel(200 + x, 150 + y), source.pixel(31 + x, 40 + y));
+        }
+        EXPECT_EQ(target.pixel(211, 150 + y), 1);  // the padding bits draw nothing
+    }
+}
+
+TEST(PutBlock, ExclusiveOrTwiceRestoresTheScreen) {
+    Screen screen = titleScreen();
+    std::array<std::uint8_t, 144> buffer{};
+    screen.copyBlock(120, 0, 183, 7, buffer);
+    paintPattern(screen);
+    const auto before = std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end());
+    screen.putBlock(121, 1, buffer);
+    EXPECT_NE(std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end()), before);
+    screen.putBlock(121, 1, buffer);
+    EXPECT_EQ(std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end()), before);
+}
+
+TEST(PutBlock, FarCornerMustLieOnTheScreen) {
+    Screen screen = titleScreen();
+    std::array<std::uint8_t, 144> buffer{};
+    screen.copyBlock(120, 0, 183, 7, buffer);
+    screen.putBlock(256, 36, buffer);  // far corner (319, 43)
+    EXPECT_EQ(screen.lastPointX(), 256);
+    screen.putBlock(256, 192, buffer);  // far corner (319, 199)
+
+    const auto before = std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end());
+    const std::pair<int, int> offScreen[] = {{257, 36}, {256, 193}, {-64, 0}, {0, -8}, {400, 300}};
+    for (const auto& corner : offScreen) {
+        expectIllegalFunctionCall([&] { screen.putBlock(corner.first, corner.second, buffer); },
+                                  "Put block");
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end()), before);
+}
+
+TEST(PutBlock, ImageLargerThanItsBufferIsRefused) {
+    Screen screen = titleScreen();
+    std::array<std::uint8_t, 144> buffer{};
+    screen.copyBlock(120, 0, 183, 7, buffer);
+    expectIllegalFunctionCall([&] { screen.putBlock(0, 100, std::span(buffer).first(131)); },
+                              "Put block");
+    expectIllegalFunctionCall([&] { screen.putBlock(0, 100, std::span(buffer).first(3)); },
+                              "Put block");
+    // Exactly the image's 132 bytes are enough.
+    screen.putBlock(0, 100, std::span(buffer).first(132));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 64; ++x) EXPECT_EQ(screen.pixel(x, 100 + y), screen.pixel(120 + x, y));
+    }
+}
+
+TEST(PutBlock, TopLeftCornerOffTheScreenPutsTheVisiblePart) {
+    Screen source = graphicsScreen();
+    paintPattern(source);
+    std::vector<std::uint8_t> buffer(4 + 8 * 2);
+    source.copyBlock(0, 0, 7, 7, buffer);
+    Screen target = graphicsScreen();
+    target.putBlock(-2, -3, buffer, PutAction::Set);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(target.pixel(x, y), source.pixel(x + 2, y + 3));
+    }
+    EXPECT_EQ(target.pixel(6, 0), 0);
+    EXPECT_EQ(target.pixel(0, 5), 0);
+    EXPECT_EQ(target.lastPointX(), -2);
+    EXPECT_EQ(target.lastPointY(), -3);
+}
+
+}  // namespace
+}  // namespace plix::test

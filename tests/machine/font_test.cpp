@@ -1,0 +1,58 @@
+// The character set: every printable character drawn, distinct, and placed in
+// its cell the way the text layer's rows rely on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
+
+#include "machine/screen.hpp"
+
+namespace plix {
+namespace {
+
+std::array<std::uint8_t, 8> rowsOf(char code) {
+    const auto rows = glyph(static_cast<std::uint8_t>(code));
+    std::array<std::uint8_t, 8> copy{};
+    std::copy(rows.begin(), rows.end(), copy.begin());
+    return copy;
+}
+
+bool blank(const std::array<std::uint8_t, 8>& rows) {
+    return std::all_of(rows.begin(), rows.end(), [](std::uint8_t row) { return row == 0; });
+}
+
+TEST(Font, PrintableCharactersAreDrawnAndDistinct) {
+    EXPECT_TRUE(blank(rowsOf(' ')));
+    std::map<std::array<std::uint8_t, 8>, char> seen;
+    for (char code = '!'; code <= '~'; ++code) {
+        const auto rows = rowsOf(code);
+        EXPECT_FALSE(blank(rows)) << code;
+        const auto [at, fresh] = seen.emplace(rows, code);
+        EXPECT_TRUE(fresh) << code << " looks like " << at->second;
+    }
+}
+
+TEST(Font, CapitalsAndDigitsLeaveTheBottomRowFree) {
+    // The blank bottom row is the gap between text rows; descenders of the
+    // lower-case letters are the only ink that reaches into it.
+    constexpr std::string_view kStanding = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?=()-:'";
+    for (const char code : kStanding) EXPECT_EQ(rowsOf(code)[7], 0) << code;
+    for (const char code : std::string_view("gjpqy")) EXPECT_NE(rowsOf(code)[7], 0) << code;
+    for (const char code : std::string_view("acemnorsuvwxz")) {
+        const auto rows = rowsOf(code);
+        EXPECT_EQ(rows[0] | rows[7], 0) << code;  // x-height letters: no ascender or descender
+    }
+}
+
+TEST(Font, CodesBeyondPrintableAsciiDrawSafely) {
+    EXPECT_TRUE(blank(rowsOf('\0')));
+    for (int code = 1; code < 256; ++code) {
+        if (code >= ' ' && code <= '~') continue;
+        EXPECT_EQ(glyph(static_cast<std::uint8_t>(code)).size(), 8u);
+    }
+}
+
+}  // namespace
+}  // namespace plix

@@ -1,0 +1,268 @@
+// Modes, colours, lines, boxes and single pixels of the graphics screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "machine/pacing.hpp"
+#include "machine/screen_fixture.hpp"
+
+namespace plix::test {
+namespace {
+
+bool sameColour(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+TEST(ScreenMode, StartsInClearedTextModeAndSwitchesOnce) {
+    Screen screen;
+    EXPECT_FALSE(screen.inGraphicsMode());
+    EXPECT_EQ(pixelsOfColour(screen, 0).size(), std::size_t{kScreenWidth * kScreenHeight});
+
+    screen.selectGraphicsMode(1);
+    EXPECT_TRUE(screen.inGraphicsMode());
+    EXPECT_EQ(screen.lastPointX(), 160);
+    EXPECT_EQ(screen.lastPointY(), 100);
+
+    // Already in mode 1: pixels, cursor and last point all stay.
+    screen.setPixel(5, 6, 2);
+    screen.placeCursor(10, 20);
+    screen.selectGraphicsMode(1);
+    EXPECT_EQ(screen.pixel(5, 6), 2);
+    EXPECT_EQ(screen.cursorRow(), 10);
+    EXPECT_EQ(screen.cursorColumn(), 20);
+    EXPECT_EQ(screen.lastPointX(), 5);
+    EXPECT_EQ(screen.lastPointY(), 6);
+
+    // Back in text mode the screen is cleared; the next select switches again.
+    screen.enterTextMode();
+    EXPECT_FALSE(screen.inGraphicsMode());
+    EXPECT_EQ(screen.pixel(5, 6), 0);
+    EXPECT_EQ(screen.cursorRow(), 1);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    screen.setPixel(7, 7, 1);
+    screen.selectGraphicsMode(1);
+    EXPECT_EQ(screen.pixel(7, 7), 0);
+    EXPECT_EQ(screen.lastPointX(), 160);
+}
+
+TEST(ScreenMode, OnlyModeOneIsOffered) {
+    for (const int mode : {0, 2, -1, 256}) {
+        Screen screen;
+        expectIllegalFunctionCall([&] { screen.selectGraphicsMode(mode); }, "Select graphics mode");
+        EXPECT_FALSE(screen.inGraphicsMode());
+    }
+}
+
+TEST(ScreenClear, ClearsPixelsCursorAndLastPoint) {
+    Screen screen = graphicsScreen();
+    screen.fillBox(0, 0, 319, 199, 2);
+    screen.placeCursor(25, 40);
+    screen.clear();
+    EXPECT_EQ(pixelsOfColour(screen, 0).size(), std::size_t{kScreenWidth * kScreenHeight});
+    EXPECT_EQ(screen.cursorRow(), 1);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    EXPECT_EQ(screen.lastPointX(), 160);
+    EXPECT_EQ(screen.lastPointY(), 100);
+}
+
+TEST(ScreenColours, PalettesAndBackground) {
+    struct Case {
+        int background, palette;
+        std::array<Rgb, 4> shown;
+    };
+    const Case cases[] = {
+        {0, 1, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}}}},
+        {0, 0, {{{0, 0, 0}, {0, 170, 0}, {170, 0, 0}, {170, 85, 0}}}},
+        {1, 3, {{{0, 0, 170}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}}}},
+        {8, 1, {{{85, 85, 85}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}},
+        {14, 2, {{{255, 255, 85}, {85, 255, 85}, {255, 85, 85}, {255, 255, 85}}}},
+        {255, 255, {{{255, 255, 255}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}},
+    };
+    for (const Case& c : cases) {
+        Screen screen = graphicsScreen();
+        screen.setColours(c.background, c.palette);
+        const auto shown = screen.shownColours();
+        for (int index = 0; index < 4; ++index) {
+            EXPECT_TRUE(sameColour(shown[index], c.shown[index]))
+                << "background " << c.background << " palette " << c.palette << " colour " << index;
+        }
+    }
+}
+
+TEST(ScreenColours, ArgumentsOutsideAByteAreIllegal) {
+    const std::pair<int, int> cases[] = {{256, 1}, {0, 256}, {1000, 1000}, {-1, 1}};
+    for (const auto& colours : cases) {
+        Screen screen = graphicsScreen();
+        expectIllegalFunctionCall([&] { screen.setColours(colours.first, colours.second); },
+                                  "Set colours");
+        EXPECT_TRUE(sameColour(screen.shownColours()[1], Rgb{0, 170, 170}));
+    }
+}
+
+TEST(ScreenColours, ChangingThemCountsAsAWrite) {
+    Screen screen = graphicsScreen();
+    const auto before = screen.writeCount;
+    screen.setColours(0, 1);
+    EXPECT_EQ(screen.writeCount, before);
+    screen.setColours(0, 0);
+    EXPECT_GT(screen.writeCount, before);
+}
+
+struct LineCase {
+    const char* name;
+    int x1, y1, x2, y2;
+    std::vector<Point> drawn;  // in the order pixelsOfColour lists them
+};
+
+TEST(ScreenLine, ExactPixelsInEachDirection) {
+    const LineCase cases[] = {
+        {"shallow forward", 0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
+        {"shallow backward", 4, 1, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}},
+        {"steep forward", 0, 0, 1, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}}},
+        {"steep backward", 1, 4, 0, 0, {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}}},
+        // An odd major distance: the error term starts at 3 / 2 = 1.
+        {"odd major forward", 0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {"odd major steep", 5, 0, 6, 5, {{5, 0}, {5, 1}, {5, 2}, {6, 3}, {6, 4}, {6, 5}}},
+        {"45 degrees up", 3, 10, 6, 7, {{6, 7}, {5, 8}, {4, 9}, {3, 10}}},
+        {"single point", 9, 9, 9, 9, {{9, 9}}},
+        {"vertical upward", 2, 5, 2, 2, {{2, 2}, {2, 3}, {2, 4}, {2, 5}}},
+        {"horizontal leftward", 7, 3, 4, 3, {{4, 3}, {5, 3}, {6, 3}, {7, 3}}},
+        // Each endpoint is clamped on its own: (-3, 2) becomes (0, 2), so the
+        // line's slope changes instead of its being cut at the edge.
+        {"clamped left", -3, 2, 4, 0, {{3, 0}, {4, 0}, {1, 1}, {2, 1}, {0, 2}}},
+        {"clamped far corner", 317, 197, 500, 500, {{317, 197}, {318, 198}, {319, 199}}},
+        {"both clamped", -50, -50, -10, -20, {{0, 0}}},
+    };
+    for (const LineCase& c : cases) {
+        Screen screen = graphicsScreen();
+        screen.drawLine(c.x1, c.y1, c.x2, c.y2, 2);
+        EXPECT_EQ(pixelsOfColour(screen, 2), c.drawn) << c.name;
+        EXPECT_EQ(screen.lastPointX(), c.x2) << c.name;
+        EXPECT_EQ(screen.lastPointY(), c.y2) << c.name;
+    }
+}
+
+TEST(ScreenLine, LongLinesReachTheirEndpointAndStayConnected) {
+    const int ends[][4] = {{0, 0, 319, 199},   {319, 0, 0, 199},   {10, 190, 300, 5},
+                           {160, 100, 161, 0}, {0, 100, 319, 101}, {200, 7, 13, 150}};
+    for (const auto& e : ends) {
+        Screen screen = graphicsScreen();
+        screen.drawLine(e[0], e[1], e[2], e[3], 1);
+        const auto drawn = pixelsOfColour(screen, 1);
+        const int major = std::max(std::abs(e[2] - e[0]), std::abs(e[3] - e[1]));
+        EXPECT_EQ(drawn.size(), std::size_t(major + 1));
+        EXPECT_EQ(screen.pixel(e[0], e[1]), 1);
+        EXPECT_EQ(screen.pixel(e[2], e[3]), 1);
+    }
+}
+
+TEST(ScreenLine, DefaultAndOddColours) {
+    Screen screen = graphicsScreen();
+    screen.drawLine(0, 0, 5, 0, kDefaultColour);
+    EXPECT_EQ(screen.pixel(3, 0), 3);
+    // Colours the game never passes stay within the two colour bits.
+    screen.drawLine(0, 1, 5, 1, 6);
+    EXPECT_LE(screen.pixel(3, 1), 3);
+}
+
+TEST(ScreenLine, ContinueLineFromAnOffScreenSetPixel) {
+    Screen screen = graphicsScreen();
+    screen.setPixel(400, 50, 1);
+    EXPECT_EQ(pixelsOfColour(screen, 1).size(), 0u);
+    EXPECT_EQ(screen.lastPointX(), 400);
+    EXPECT_EQ(screen.lastPointY(), 50);
+    // The line starts from (400, 50) clamped for drawing to (319, 50).
+    screen.continueLine(310, 50, 1);
+    std::vector<Point> expected;
+    for (int x = 310; x <= 319; ++x) expected.emplace_back(x, 50);
+    EXPECT_EQ(pixelsOfColour(screen, 1), expected);
+    EXPECT_EQ(screen.lastPointX(), 310);
+}
+
+TEST(ScreenLine, OutlineOfOneDrawAndThreeContinues) {
+    Screen screen = graphicsScreen();
+    screen.drawLine(0, 40, 10, 40, -1);
+    screen.continueLine(20, 30, -1);
+    screen.continueLine(10, 30, -1);
+    screen.continueLine(0, 40, -1);
+    EXPECT_EQ(pixelsOfColour(screen, 3).size(), std::size_t{11 + 10 + 10 + 9});
+    EXPECT_EQ(screen.pixel(15, 35), 3);
+    EXPECT_EQ(screen.pixel(5, 35), 3);
+    EXPECT_EQ(screen.lastPointX(), 0);
+    EXPECT_EQ(screen.lastPointY(), 40);
+}
+
+TEST(ScreenBox, OutlineWithClampedCorners) {
+    Screen screen = graphicsScreen();
+    screen.drawBox(-5, 3, 4, 300, 1);
+    std::vector<Point> expected;
+    for (int y = 3; y <= 199; ++y) {
+        for (int x = 0; x <= 4; ++x) {
+            if (y == 3 || y == 199 || x == 0 || x == 4) expected.emplace_back(x, y);
+        }
+    }
+    EXPECT_EQ(pixelsOfColour(screen, 1), expected);
+    EXPECT_EQ(screen.lastPointX(), 4);
+    EXPECT_EQ(screen.lastPointY(), 300);
+}
+
+TEST(ScreenBox, FillIsTheSameWhicheverCornersComeFirst) {
+    const int corners[][4] = {
+        {2, 45, 316, 74}, {316, 74, 2, 45}, {2, 74, 316, 45}, {316, 45, 2, 74}};
+    for (const auto& c : corners) {
+        Screen screen = graphicsScreen();
+        screen.fillBox(c[0], c[1], c[2], c[3], 1);
+        const auto filled = pixelsOfColour(screen, 1);
+        ASSERT_EQ(filled.size(), std::size_t{315 * 30});
+        EXPECT_EQ(filled.front(), Point(2, 45));
+        EXPECT_EQ(filled.back(), Point(316, 74));
+        EXPECT_EQ(screen.lastPointX(), c[2]);
+        EXPECT_EQ(screen.lastPointY(), c[3]);
+    }
+}
+
+TEST(ScreenBox, FillClampsToTheScreen) {
+    Screen screen = graphicsScreen();
+    screen.fillBox(-100, 190, 1000, 5000, 2);
+    const auto filled = pixelsOfColour(screen, 2);
+    EXPECT_EQ(filled.size(), std::size_t{320 * 10});
+    EXPECT_EQ(filled.front(), Point(0, 190));
+}
+
+TEST(ScreenPixel, ReadAndWriteAtAndBeyondTheEdges) {
+    Screen screen = graphicsScreen();
+    screen.setPixel(0, 0, 1);
+    screen.setPixel(319, 199, 2);
+    screen.setPixel(-1, 0, 3);
+    screen.setPixel(0, 200, 3);
+    EXPECT_EQ(pixelsOfColour(screen, 3).size(), 0u);
+    EXPECT_EQ(screen.readPixel(0, 0), 1);
+    EXPECT_EQ(screen.readPixel(319, 199), 2);
+    for (const auto& [x, y] : {Point{-1, 0}, Point{320, 0}, Point{0, -1}, Point{0, 200}}) {
+        EXPECT_EQ(screen.readPixel(x, y), -1) << x << "," << y;
+    }
+    // Reading leaves the last point where the last write put it.
+    EXPECT_EQ(screen.lastPointX(), 0);
+    EXPECT_EQ(screen.lastPointY(), 200);
+    screen.setPixel(7, 8, -1);
+    EXPECT_EQ(screen.readPixel(7, 8), 3);
+}
+
+TEST(ScreenPacing, CallsAndPixelsCostMachineTime) {
+    Screen screen = graphicsScreen();
+    const auto start = screen.machineNanos;
+    screen.drawLine(10, 10, 10, 30, 1);  // 21 pixels
+    EXPECT_EQ(screen.machineNanos - start,
+              pacing::kScreenCallNanos + 21 * pacing::kPixelWriteNanos);
+    const auto beforeRead = screen.machineNanos;
+    screen.readPixel(10, 10);
+    EXPECT_EQ(screen.machineNanos - beforeRead, pacing::kScreenCallNanos + pacing::kReadPixelNanos);
+    const auto beforeFill = screen.machineNanos;
+    screen.fillBox(0, 0, 9, 1, 2);  // 20 pixels
+    EXPECT_EQ(screen.machineNanos - beforeFill,
+              pacing::kScreenCallNanos + 20 * pacing::kPixelWriteNanos);
+}
+
+}  // namespace
+}  // namespace plix::test

@@ -1,0 +1,202 @@
+// The keyboard, text, clock and random services.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "machine/clock.hpp"
+#include "machine/fatal.hpp"
+#include "machine/keyboard.hpp"
+#include "machine/random.hpp"
+#include "machine/text.hpp"
+
+namespace plix {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(KeyText, ReadKeyGivesEmptyOneCharacterOrNulAndScanCode) {
+    Keyboard keyboard;
+    EXPECT_EQ(keyboard.read(), "");
+    keyboard.press(Key::character('a'));
+    keyboard.press(Key::extended(scan::kIns));
+    keyboard.press(Key::character('1'));
+    EXPECT_EQ(keyboard.read(), "a");
+    EXPECT_EQ(keyboard.read(), "\0\x52"s);
+    EXPECT_EQ(keyboard.read(), "1");
+    EXPECT_EQ(keyboard.read(), "");
+}
+
+TEST(KeyText, SuffixGivesFirstCodeAndExtendedCode) {
+    const std::string suffix = repeatCharacter(2, 0);
+    struct Case {
+        std::string keyText;
+        int firstCode;
+        int extendedCode;
+    } cases[] = {
+        {"", 0, 0},         {"a", 97, 0},       {"\x1b", 27, 0},    {" ", 32, 0},
+        {"\0\x52"s, 0, 82}, {"\0\x53"s, 0, 83}, {"\0\x43"s, 0, 67}, {"\0\x44"s, 0, 68},
+    };
+    for (const Case& c : cases) {
+        const std::string joined = join(c.keyText, suffix);
+        EXPECT_EQ(firstCode(joined), c.firstCode) << c.keyText.size();
+        EXPECT_EQ(firstCode(substring(joined, 2, 2)), c.extendedCode) << c.keyText.size();
+    }
+}
+
+TEST(KeyText, BreakIsReportedOnceBeforeWaitingKeys) {
+    Keyboard keyboard;
+    keyboard.press(Key::character('x'));
+    keyboard.pressBreak();
+    keyboard.pressBreak();
+    EXPECT_EQ(keyboard.read(), "\x03");
+    EXPECT_EQ(keyboard.read(), "x");
+    EXPECT_EQ(keyboard.read(), "");
+}
+
+TEST(KeyText, NamesOfKeyScripts) {
+    EXPECT_EQ(keyByName("Ins"), Key::extended(82));
+    EXPECT_EQ(keyByName("F10"), Key::extended(68));
+    EXPECT_EQ(keyByName("F11"), Key::extended(133));
+    EXPECT_EQ(keyByName("Space"), Key::character(32));
+    EXPECT_EQ(keyByName("Esc"), Key::character(27));
+    EXPECT_EQ(keyByName("A"), Key::character('A'));
+    EXPECT_EQ(keyByName("-"), Key::character('-'));
+    EXPECT_FALSE(keyByName("F13").has_value());
+    EXPECT_FALSE(keyByName("").has_value());
+    EXPECT_FALSE(keyByName("Break").has_value());
+    EXPECT_TRUE(isBreakName("Break"));
+    // Every key with a name is known by that name again.
+    for (const char* name : {"Space", "Esc", "Ins", "Del", "F9", "F10", "F12", "PgDn", "a", "~"}) {
+        EXPECT_EQ(keyName(*keyByName(name)), name);
+    }
+    EXPECT_EQ(keyName(Key::extended(1)), "");
+}
+
+TEST(TextOperations, ResultsAsThePcGivesThem) {
+    EXPECT_EQ(decimalText(0), " 0");
+    EXPECT_EQ(decimalText(7), " 7");
+    EXPECT_EQ(decimalText(50), " 50");
+    EXPECT_EQ(decimalText(-5), "-5");
+    EXPECT_EQ(decimalText(-32768), "-32768");
+    EXPECT_EQ(substring(decimalText(0), 2, 2), "0");
+    EXPECT_EQ(substring(decimalText(50), 2, 2), "50");
+    EXPECT_EQ(substring("N", 2, 32767), "");
+    EXPECT_EQ(substring("12:34:56", 4, 2), "34");
+    EXPECT_EQ(numberValue("0537"), 537.0f);
+    EXPECT_TRUE(sameText(" ", " "));
+    EXPECT_FALSE(sameText(" ", ""));
+    EXPECT_EQ(repeatCharacter(0, 65), "");
+    EXPECT_EQ(character(27), "\x1b");
+}
+
+TEST(TextOperations, BrokenPreconditionsAreFatal) {
+    const std::string longest(kMaxTextLength, 'x');
+    auto expectIllegal = [](auto&& call) {
+        try {
+            call();
+            ADD_FAILURE() << "no fatal error";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.message, "Illegal function call");
+        }
+    };
+    expectIllegal([] { firstCode(""); });
+    expectIllegal([] { character(256); });
+    expectIllegal([] { character(-1); });
+    expectIllegal([] { substring("abc", 0, 1); });
+    expectIllegal([] { repeatCharacter(-1, 0); });
+    expectIllegal([&] { join(longest, "y"); });
+    EXPECT_EQ(join(longest, "").size(), kMaxTextLength);
+}
+
+TEST(TimeOfDay, RoundsToTheNearestSecondWithCarries) {
+    struct Case {
+        int h, m, s, hundredths;
+        const char* text;
+    } cases[] = {
+        {9, 5, 7, 49, "09:05:07"},    {9, 5, 59, 50, "09:06:00"}, {23, 59, 59, 50, "00:00:00"},
+        {23, 59, 59, 49, "23:59:59"}, {0, 0, 0, 0, "00:00:00"},   {12, 59, 59, 99, "13:00:00"},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t t = ((c.h * 60 + c.m) * 60 + c.s) * 100 + c.hundredths;
+        EXPECT_EQ(formatTimeOfDay(t), c.text);
+    }
+    EXPECT_EQ(formatTimeOfDay(kHundredthsPerDay + 100), "00:00:01");  // the day wraps
+}
+
+TEST(TimeOfDay, TicksBecomeHundredthsRoundedDown) {
+    EXPECT_EQ(ticksToHundredths(0), 0);
+    EXPECT_EQ(ticksToHundredths(5), 0);     // 0.858 hundredths
+    EXPECT_EQ(ticksToHundredths(6), 1);     // 1.03
+    EXPECT_EQ(ticksToHundredths(582), 99);  // 582 ticks are 0.9990 s
+    EXPECT_EQ(ticksToHundredths(583), 100);
+}
+
+// The generator, recomputed here with plain 64-bit arithmetic.
+std::uint32_t nextState(std::uint32_t s) {
+    return static_cast<std::uint32_t>((std::uint64_t{s} * 214013 + 1744579) % 16777216);
+}
+
+TEST(RandomSource, SequenceFromTheLoadState) {
+    Random random;
+    EXPECT_NEAR(random.draw(), 0.1678, 5e-5);
+    EXPECT_NEAR(random.draw(), 0.1781, 5e-5);
+    EXPECT_NEAR(random.draw(), 0.5438, 5e-5);
+
+    Random far;
+    std::uint32_t s = 5;
+    float last = 0;
+    for (int i = 0; i < 10000; ++i) {
+        s = nextState(s);
+        last = far.draw();
+    }
+    EXPECT_EQ(far.state, s);
+    EXPECT_EQ(last, static_cast<float>(s) / 16777216.0f);
+    EXPECT_EQ(s, 0x5531d5u) << std::hex << s;  // pinned: the 10 000th state
+}
+
+TEST(RandomSource, ReseedKeepsTheLowByte) {
+    Random random;
+    random.reseed(537);
+    EXPECT_EQ(random.state, 537u * 256 + 5);
+    EXPECT_NEAR(random.draw(), 0.7838, 5e-5);
+    random.state = 0xABCDEF;
+    random.reseed(-1);
+    EXPECT_EQ(random.state, 0xFFFFEFu);
+}
+
+TEST(RandomSource, ConversionsOfTheDraws) {
+    const float largest = 1.0f - std::ldexp(1.0f, -24);
+    EXPECT_EQ(roundDown(largest * 52.0f + 4.0f), 55.0f);
+    EXPECT_EQ(roundDown(largest * 44.0f + 4.0f), 47.0f);
+    EXPECT_EQ(roundDown(largest * 36.0f + 4.0f), 39.0f);
+    EXPECT_EQ(roundDown(0.5f * 2.0f) * 2.0f - 1.0f, 1.0f);
+    EXPECT_EQ(roundDown(2.7f), 2.0f);
+    EXPECT_EQ(roundDown(-0.5f), -1.0f);
+    EXPECT_EQ(roundDown(-2.0f), -2.0f);
+    EXPECT_EQ(toWholeNumber(0.49f), 0);
+    EXPECT_EQ(toWholeNumber(0.5f), 1);
+    EXPECT_EQ(toWholeNumber(2.5f), 3);
+    EXPECT_EQ(toWholeNumber(-0.5f), -1);
+    EXPECT_EQ(toWholeNumber(32767.0f), 32767);
+    EXPECT_EQ(toWholeNumber(-32768.0f), -32768);
+    try {
+        toWholeNumber(32768.0f);
+        ADD_FAILURE() << "no overflow";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message, "Overflow");
+    }
+}
+
+TEST(RandomSource, SignsAreMinusOneBelowOneHalf) {
+    Random random;
+    random.state = 0;  // the next state is the increment: 1744579 / 2^24 = 0.104
+    EXPECT_EQ(randomSign(random), -1);
+    random.state = 5;  // 0.1678, 0.1781, 0.5438
+    EXPECT_EQ(randomSign(random), -1);
+    EXPECT_EQ(randomSign(random), -1);
+    EXPECT_EQ(randomSign(random), 1);
+}
+
+}  // namespace
+}  // namespace plix
