@@ -40,7 +40,7 @@ machine_sources=(src/machine/*.cpp src/media/wav.cpp src/media/png_stored.cpp)
 node_sources=("${game_sources[@]}" "${machine_sources[@]}" src/hosts/headless/*.cpp
               src/cli/options.cpp src/main.cpp)
 page_sources=("${game_sources[@]}" "${machine_sources[@]}" src/hosts/realtime/*.cpp
-              src/hosts/web/*.cpp)
+              src/hosts/web/*.cpp src/web_main.cpp)
 
 # Compiles every source once into build/web/obj/, in parallel, only when it or
 # a header changed since (a header change rebuilds everything: the tree is small).
