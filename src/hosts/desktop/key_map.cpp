@@ -2,7 +2,6 @@
 
 #include <SDL_keyboard.h>
 
-#include <algorithm>
 #include <array>
 
 #include "machine/laptop_keys.hpp"
@@ -44,11 +43,15 @@ constexpr std::array kKeypadMoves{
     DesktopKey{SDLK_KP_8, "Up"},    DesktopKey{SDLK_KP_9, "PgUp"},
 };
 
-constexpr bool isPcKey(const DesktopKey& desktop) {
-    return keyByName(desktop.pcKey).has_value();
+// Whether every key of `keys` maps to a PC key name: checked at compile time.
+template <std::size_t N>
+constexpr bool namesPcKeys(const std::array<DesktopKey, N>& keys) {
+    for (const DesktopKey& desktop : keys) {
+        if (!keyByName(desktop.pcKey)) return false;
+    }
+    return true;
 }
-static_assert(std::ranges::all_of(kDesktopKeys, isPcKey) &&
-                  std::ranges::all_of(kKeypadMoves, isPcKey),
+static_assert(namesPcKeys(kDesktopKeys) && namesPcKeys(kKeypadMoves),
               "every desktop key maps to a PC key name");
 
 // Desktop key codes of printable keys are their unshifted ASCII character.

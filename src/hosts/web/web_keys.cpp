@@ -1,6 +1,5 @@
 #include "hosts/web/web_keys.hpp"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -25,11 +24,14 @@ constexpr std::array kRenamed{
     NamePair{"ArrowLeft", "Left"}, NamePair{"ArrowRight", "Right"},
 };
 
-static_assert(std::ranges::all_of(kRenamed,
-                                  [](const NamePair& pair) {
-                                      return keyByName(pair.pcKey).has_value();
-                                  }),
-              "every renamed browser key is a PC key name");
+static_assert(
+    [] {
+        for (const NamePair& pair : kRenamed) {
+            if (!keyByName(pair.pcKey)) return false;
+        }
+        return true;
+    }(),
+    "every renamed browser key is a PC key name");
 
 // The browser's name for the PC key `pcKey`.
 constexpr std::string_view domKeyOf(std::string_view pcKey) {
