@@ -1,5 +1,6 @@
 // The character set: every printable character drawn, distinct, and placed in
-// its cell the way the text layer's rows rely on.
+// its cell the way the text layer's rows rely on; every other code blank or
+// one visible placeholder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +13,15 @@
 namespace plix {
 namespace {
 
-std::array<std::uint8_t, 8> rowsOf(char code) {
+std::array<std::uint8_t, 8> glyphRows(int code) {
     const auto rows = glyph(static_cast<std::uint8_t>(code));
     std::array<std::uint8_t, 8> copy{};
     std::copy(rows.begin(), rows.end(), copy.begin());
     return copy;
+}
+
+std::array<std::uint8_t, 8> rowsOf(char code) {
+    return glyphRows(static_cast<unsigned char>(code));
 }
 
 bool blank(const std::array<std::uint8_t, 8>& rows) {
@@ -46,12 +51,23 @@ TEST(Font, CapitalsAndDigitsLeaveTheBottomRowFree) {
     }
 }
 
-TEST(Font, CodesBeyondPrintableAsciiDrawSafely) {
+TEST(Font, CodesBeyondPrintableAsciiDrawOnePlaceholder) {
+    // NUL and 255 are blank cells, as on the PC.
     EXPECT_TRUE(blank(rowsOf('\0')));
-    for (int code = 1; code < 256; ++code) {
-        if (code >= ' ' && code <= '~') continue;
-        EXPECT_EQ(glyph(static_cast<std::uint8_t>(code)).size(), 8u);
+    EXPECT_TRUE(blank(glyphRows(255)));
+    // Every other code the font does not draw shows one visible mark, so a
+    // stray code on screen is seen and cannot pass for a character.
+    const auto placeholder = glyphRows(1);
+    EXPECT_FALSE(blank(placeholder));
+    for (int code = 1; code < 255; ++code) {
+        if (code >= ' ' && code <= '~') {
+            EXPECT_NE(glyphRows(code), placeholder) << static_cast<char>(code);
+        } else {
+            EXPECT_EQ(glyphRows(code), placeholder) << code;
+        }
     }
+    // It leaves the gap between text rows free.
+    EXPECT_EQ(placeholder[7], 0);
 }
 
 }  // namespace

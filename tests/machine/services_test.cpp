@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "machine/clock.hpp"
@@ -55,22 +56,49 @@ TEST(KeyText, BreakIsReportedOnceBeforeWaitingKeys) {
 }
 
 TEST(KeyText, NamesOfKeyScripts) {
-    EXPECT_EQ(keyByName("Ins"), Key::extended(82));
-    EXPECT_EQ(keyByName("F10"), Key::extended(68));
-    EXPECT_EQ(keyByName("F11"), Key::extended(133));
-    EXPECT_EQ(keyByName("Space"), Key::character(32));
-    EXPECT_EQ(keyByName("Esc"), Key::character(27));
-    EXPECT_EQ(keyByName("A"), Key::character('A'));
-    EXPECT_EQ(keyByName("-"), Key::character('-'));
-    EXPECT_FALSE(keyByName("F13").has_value());
-    EXPECT_FALSE(keyByName("").has_value());
-    EXPECT_FALSE(keyByName("Break").has_value());
-    EXPECT_TRUE(isBreakName("Break"));
+    // What the PC delivers for each named key.
+    struct Case {
+        const char* name;
+        Key key;
+    };
+    const Case named[] = {
+        {"Space", Key::character(32)},    {"Esc", Key::character(27)},
+        {"Enter", Key::character(13)},    {"Tab", Key::character(9)},
+        {"Backspace", Key::character(8)}, {"Ins", Key::extended(82)},
+        {"Del", Key::extended(83)},       {"Home", Key::extended(71)},
+        {"End", Key::extended(79)},       {"PgUp", Key::extended(73)},
+        {"PgDn", Key::extended(81)},      {"Up", Key::extended(72)},
+        {"Down", Key::extended(80)},      {"Left", Key::extended(75)},
+        {"Right", Key::extended(77)},     {"F1", Key::extended(59)},
+        {"F2", Key::extended(60)},        {"F3", Key::extended(61)},
+        {"F4", Key::extended(62)},        {"F5", Key::extended(63)},
+        {"F6", Key::extended(64)},        {"F7", Key::extended(65)},
+        {"F8", Key::extended(66)},        {"F9", Key::extended(67)},
+        {"F10", Key::extended(68)},       {"F11", Key::extended(133)},
+        {"F12", Key::extended(134)},
+    };
+    for (const Case& c : named) {
+        EXPECT_EQ(keyByName(c.name), c.key) << c.name;
+        EXPECT_EQ(keyName(c.key), c.name);
+    }
+    EXPECT_EQ(std::size(named), kNamedKeys.size());
     // Every key with a name is known by that name again.
-    for (const char* name : {"Space", "Esc", "Ins", "Del", "F9", "F10", "F12", "PgDn", "a", "~"}) {
+    for (const NamedKey& key : kNamedKeys)
+        EXPECT_EQ(keyByName(keyName(key.key)), key.key) << key.name;
+    for (char c = '!'; c <= '~'; ++c) {
+        const std::string name(1, c);
+        EXPECT_EQ(keyByName(name), Key::character(static_cast<std::uint8_t>(c))) << name;
         EXPECT_EQ(keyName(*keyByName(name)), name);
     }
+
+    EXPECT_FALSE(keyByName("F13").has_value());
+    EXPECT_FALSE(keyByName("").has_value());
+    EXPECT_FALSE(keyByName(" ").has_value());
+    EXPECT_FALSE(keyByName("ins").has_value());
+    EXPECT_FALSE(keyByName("Break").has_value());
+    EXPECT_TRUE(isBreakName("Break"));
     EXPECT_EQ(keyName(Key::extended(1)), "");
+    EXPECT_EQ(keyName(Key::character(1)), "");
 }
 
 TEST(TextOperations, ResultsAsThePcGivesThem) {

@@ -4,95 +4,55 @@
 
 #include <array>
 
+#include "machine/laptop_keys.hpp"
+
 namespace plix::desktop {
 
 namespace {
 
-struct KeyCodePair {
+struct DesktopKey {
     SDL_Keycode keycode;
-    Key key;
+    std::string_view pcKey;  // a PC key name (machine/keyboard.hpp)
 };
 
-// Keys that type no text, with what the PC keyboard delivers for them.
-constexpr std::array kPcKeys{
-    KeyCodePair{SDLK_ESCAPE, Key::character(27)},
-    KeyCodePair{SDLK_RETURN, Key::character(13)},
-    KeyCodePair{SDLK_KP_ENTER, Key::character(13)},
-    KeyCodePair{SDLK_BACKSPACE, Key::character(8)},
-    KeyCodePair{SDLK_TAB, Key::character(9)},
-    KeyCodePair{SDLK_INSERT, Key::extended(scan::kIns)},
-    KeyCodePair{SDLK_DELETE, Key::extended(scan::kDel)},
-    KeyCodePair{SDLK_HOME, Key::extended(scan::kHome)},
-    KeyCodePair{SDLK_END, Key::extended(scan::kEnd)},
-    KeyCodePair{SDLK_PAGEUP, Key::extended(scan::kPgUp)},
-    KeyCodePair{SDLK_PAGEDOWN, Key::extended(scan::kPgDn)},
-    KeyCodePair{SDLK_UP, Key::extended(scan::kUp)},
-    KeyCodePair{SDLK_LEFT, Key::extended(scan::kLeft)},
-    KeyCodePair{SDLK_RIGHT, Key::extended(scan::kRight)},
-    KeyCodePair{SDLK_DOWN, Key::extended(scan::kDown)},
-    KeyCodePair{SDLK_F1, Key::extended(59)},
-    KeyCodePair{SDLK_F2, Key::extended(60)},
-    KeyCodePair{SDLK_F3, Key::extended(61)},
-    KeyCodePair{SDLK_F4, Key::extended(62)},
-    KeyCodePair{SDLK_F5, Key::extended(63)},
-    KeyCodePair{SDLK_F6, Key::extended(64)},
-    KeyCodePair{SDLK_F7, Key::extended(65)},
-    KeyCodePair{SDLK_F8, Key::extended(66)},
-    KeyCodePair{SDLK_F9, Key::extended(scan::kF9)},
-    KeyCodePair{SDLK_F10, Key::extended(scan::kF10)},
-    KeyCodePair{SDLK_F11, Key::extended(scan::kF11)},
-    KeyCodePair{SDLK_F12, Key::extended(scan::kF12)},
+// The desktop keys of the PC's named keys. The first key of a name is the
+// one a binding of that name means; the keypad's Enter is Enter too.
+constexpr std::array kDesktopKeys{
+    DesktopKey{SDLK_SPACE, "Space"},  DesktopKey{SDLK_ESCAPE, "Esc"},
+    DesktopKey{SDLK_RETURN, "Enter"}, DesktopKey{SDLK_KP_ENTER, "Enter"},
+    DesktopKey{SDLK_TAB, "Tab"},      DesktopKey{SDLK_BACKSPACE, "Backspace"},
+    DesktopKey{SDLK_INSERT, "Ins"},   DesktopKey{SDLK_DELETE, "Del"},
+    DesktopKey{SDLK_HOME, "Home"},    DesktopKey{SDLK_END, "End"},
+    DesktopKey{SDLK_PAGEUP, "PgUp"},  DesktopKey{SDLK_PAGEDOWN, "PgDn"},
+    DesktopKey{SDLK_UP, "Up"},        DesktopKey{SDLK_DOWN, "Down"},
+    DesktopKey{SDLK_LEFT, "Left"},    DesktopKey{SDLK_RIGHT, "Right"},
+    DesktopKey{SDLK_F1, "F1"},        DesktopKey{SDLK_F2, "F2"},
+    DesktopKey{SDLK_F3, "F3"},        DesktopKey{SDLK_F4, "F4"},
+    DesktopKey{SDLK_F5, "F5"},        DesktopKey{SDLK_F6, "F6"},
+    DesktopKey{SDLK_F7, "F7"},        DesktopKey{SDLK_F8, "F8"},
+    DesktopKey{SDLK_F9, "F9"},        DesktopKey{SDLK_F10, "F10"},
+    DesktopKey{SDLK_F11, "F11"},      DesktopKey{SDLK_F12, "F12"},
 };
 
 // The keypad without Num Lock is the PC's cursor block, as on the PC.
 constexpr std::array kKeypadMoves{
-    KeyCodePair{SDLK_KP_0, Key::extended(scan::kIns)},
-    KeyCodePair{SDLK_KP_PERIOD, Key::extended(scan::kDel)},
-    KeyCodePair{SDLK_KP_1, Key::extended(scan::kEnd)},
-    KeyCodePair{SDLK_KP_2, Key::extended(scan::kDown)},
-    KeyCodePair{SDLK_KP_3, Key::extended(scan::kPgDn)},
-    KeyCodePair{SDLK_KP_4, Key::extended(scan::kLeft)},
-    KeyCodePair{SDLK_KP_6, Key::extended(scan::kRight)},
-    KeyCodePair{SDLK_KP_7, Key::extended(scan::kHome)},
-    KeyCodePair{SDLK_KP_8, Key::extended(scan::kUp)},
-    KeyCodePair{SDLK_KP_9, Key::extended(scan::kPgUp)},
+    DesktopKey{SDLK_KP_0, "Ins"},   DesktopKey{SDLK_KP_PERIOD, "Del"},
+    DesktopKey{SDLK_KP_1, "End"},   DesktopKey{SDLK_KP_2, "Down"},
+    DesktopKey{SDLK_KP_3, "PgDn"},  DesktopKey{SDLK_KP_4, "Left"},
+    DesktopKey{SDLK_KP_6, "Right"}, DesktopKey{SDLK_KP_7, "Home"},
+    DesktopKey{SDLK_KP_8, "Up"},    DesktopKey{SDLK_KP_9, "PgUp"},
 };
 
-struct NamedKeycode {
-    std::string_view name;
-    SDL_Keycode keycode;
-};
-
-// The named keys of key scripts, as desktop keys.
-constexpr std::array kNamedKeycodes{
-    NamedKeycode{"Space", SDLK_SPACE},
-    NamedKeycode{"Esc", SDLK_ESCAPE},
-    NamedKeycode{"Enter", SDLK_RETURN},
-    NamedKeycode{"Tab", SDLK_TAB},
-    NamedKeycode{"Backspace", SDLK_BACKSPACE},
-    NamedKeycode{"Ins", SDLK_INSERT},
-    NamedKeycode{"Del", SDLK_DELETE},
-    NamedKeycode{"Home", SDLK_HOME},
-    NamedKeycode{"End", SDLK_END},
-    NamedKeycode{"PgUp", SDLK_PAGEUP},
-    NamedKeycode{"PgDn", SDLK_PAGEDOWN},
-    NamedKeycode{"Up", SDLK_UP},
-    NamedKeycode{"Down", SDLK_DOWN},
-    NamedKeycode{"Left", SDLK_LEFT},
-    NamedKeycode{"Right", SDLK_RIGHT},
-    NamedKeycode{"F1", SDLK_F1},
-    NamedKeycode{"F2", SDLK_F2},
-    NamedKeycode{"F3", SDLK_F3},
-    NamedKeycode{"F4", SDLK_F4},
-    NamedKeycode{"F5", SDLK_F5},
-    NamedKeycode{"F6", SDLK_F6},
-    NamedKeycode{"F7", SDLK_F7},
-    NamedKeycode{"F8", SDLK_F8},
-    NamedKeycode{"F9", SDLK_F9},
-    NamedKeycode{"F10", SDLK_F10},
-    NamedKeycode{"F11", SDLK_F11},
-    NamedKeycode{"F12", SDLK_F12},
-};
+// Whether every key of `keys` maps to a PC key name: checked at compile time.
+template <std::size_t N>
+constexpr bool namesPcKeys(const std::array<DesktopKey, N>& keys) {
+    for (const DesktopKey& desktop : keys) {
+        if (!keyByName(desktop.pcKey)) return false;
+    }
+    return true;
+}
+static_assert(namesPcKeys(kDesktopKeys) && namesPcKeys(kKeypadMoves),
+              "every desktop key maps to a PC key name");
 
 // Desktop key codes of printable keys are their unshifted ASCII character.
 bool typesText(SDL_Keycode keycode) {
@@ -102,12 +62,14 @@ bool typesText(SDL_Keycode keycode) {
 }  // namespace
 
 std::optional<Key> pcKeyOf(SDL_Keycode keycode, bool numLock) {
-    for (const auto& pair : kPcKeys) {
-        if (pair.keycode == keycode) return pair.key;
+    // Keys that type text (the space bar among them) reach the game as text.
+    if (typesText(keycode)) return std::nullopt;
+    for (const DesktopKey& desktop : kDesktopKeys) {
+        if (desktop.keycode == keycode) return keyByName(desktop.pcKey);
     }
     if (!numLock) {
-        for (const auto& pair : kKeypadMoves) {
-            if (pair.keycode == keycode) return pair.key;
+        for (const DesktopKey& desktop : kKeypadMoves) {
+            if (desktop.keycode == keycode) return keyByName(desktop.pcKey);
         }
     }
     return std::nullopt;
@@ -119,8 +81,8 @@ std::optional<SDL_Keycode> desktopKeyByName(std::string_view name) {
         // Letter keys are known by their lower-case character, whatever Shift does.
         return (c >= 'A' && c <= 'Z') ? SDL_Keycode{c - 'A' + 'a'} : SDL_Keycode{c};
     }
-    for (const auto& named : kNamedKeycodes) {
-        if (named.name == name) return named.keycode;
+    for (const DesktopKey& desktop : kDesktopKeys) {
+        if (desktop.pcKey == name) return desktop.keycode;
     }
     const SDL_Keycode keycode = SDL_GetKeyFromName(std::string(name).c_str());
     if (keycode == SDLK_UNKNOWN) return std::nullopt;
@@ -131,10 +93,10 @@ std::variant<KeyTranslator, std::string> KeyTranslator::make(
     bool laptopKeys, const std::vector<std::pair<std::string, Key>>& bindings) {
     KeyTranslator translator;
     if (laptopKeys) {
-        translator.bind(SDLK_LEFT, Key::extended(scan::kIns));
-        translator.bind(SDLK_RIGHT, Key::extended(scan::kDel));
-        translator.bind(SDLK_MINUS, Key::extended(scan::kF9));
-        translator.bind(SDLK_EQUALS, Key::extended(scan::kF10));
+        // Desktop key codes are unshifted, so each key's shifted text needs no binding.
+        for (const LaptopKey& laptop : kLaptopKeys) {
+            translator.bind(*desktopKeyByName(laptop.key), *keyByName(laptop.standsFor));
+        }
     }
     for (const auto& [name, key] : bindings) {
         const std::optional<SDL_Keycode> keycode = desktopKeyByName(name);

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "machine/laptop_keys.hpp"
+
 namespace plix::web {
 
 namespace {
@@ -22,11 +24,34 @@ constexpr std::array kRenamed{
     NamePair{"ArrowLeft", "Left"}, NamePair{"ArrowRight", "Right"},
 };
 
-// What the laptop keys stand for (Shift on - and = gives _ and +).
-constexpr std::array kLaptop{
-    NamePair{"ArrowLeft", "Ins"}, NamePair{"ArrowRight", "Del"}, NamePair{"-", "F9"},
-    NamePair{"_", "F9"},          NamePair{"=", "F10"},          NamePair{"+", "F10"},
-};
+static_assert(
+    [] {
+        for (const NamePair& pair : kRenamed) {
+            if (!keyByName(pair.pcKey)) return false;
+        }
+        return true;
+    }(),
+    "every renamed browser key is a PC key name");
+
+// The browser's name for the PC key `pcKey`.
+constexpr std::string_view domKeyOf(std::string_view pcKey) {
+    for (const NamePair& pair : kRenamed) {
+        if (pair.pcKey == pcKey) return pair.domKey;
+    }
+    return pcKey;
+}
+
+// What `domKey` stands for as a laptop key: the browser names a key by the
+// text it types, so a key that types text is known by its shifted text too.
+std::optional<Key> laptopKeyOf(std::string_view domKey) {
+    for (const LaptopKey& laptop : kLaptopKeys) {
+        if (domKey == domKeyOf(laptop.key) ||
+            (!laptop.shifted.empty() && domKey == laptop.shifted)) {
+            return keyByName(laptop.standsFor);
+        }
+    }
+    return std::nullopt;
+}
 
 // The keys the game reads: the level keys, Esc, the space bar, the turns
 // and the wall speeds.
@@ -42,9 +67,7 @@ bool gameReads(const Key& key) {
 
 std::optional<Key> keyOf(std::string_view domKey, bool laptopKeys) {
     if (laptopKeys) {
-        for (const auto& pair : kLaptop) {
-            if (pair.domKey == domKey) return keyByName(pair.pcKey);
-        }
+        if (const std::optional<Key> key = laptopKeyOf(domKey)) return key;
     }
     for (const auto& pair : kRenamed) {
         if (pair.domKey == domKey) return keyByName(pair.pcKey);

@@ -1,10 +1,12 @@
-// The desktop keyboard as the PC keyboard: key-down events, text input,
+// The desktop keyboard as the PC keyboard: the named keys, key-down events, text input,
 // Ctrl+Break, the fullscreen toggle, bindings and the laptop preset.
 #include "hosts/desktop/key_map.hpp"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,31 +27,61 @@ KeyDownResult press(Key key) {
     return KeyDownResult{Kind::Press, key};
 }
 
-TEST(KeyMap, KeysThatTypeNoTextBecomeThePcKeys) {
-    struct Case {
-        SDL_Keycode keycode;
-        Key key;
-    };
-    const Case cases[] = {
-        {SDLK_ESCAPE, Key::character(27)},   {SDLK_RETURN, Key::character(13)},
-        {SDLK_KP_ENTER, Key::character(13)}, {SDLK_BACKSPACE, Key::character(8)},
-        {SDLK_TAB, Key::character(9)},       {SDLK_INSERT, Key::extended(82)},
-        {SDLK_DELETE, Key::extended(83)},    {SDLK_HOME, Key::extended(71)},
-        {SDLK_END, Key::extended(79)},       {SDLK_PAGEUP, Key::extended(73)},
-        {SDLK_PAGEDOWN, Key::extended(81)},  {SDLK_UP, Key::extended(72)},
-        {SDLK_LEFT, Key::extended(75)},      {SDLK_RIGHT, Key::extended(77)},
-        {SDLK_DOWN, Key::extended(80)},      {SDLK_F1, Key::extended(59)},
-        {SDLK_F5, Key::extended(63)},        {SDLK_F9, Key::extended(67)},
-        {SDLK_F10, Key::extended(68)},       {SDLK_F11, Key::extended(133)},
-        {SDLK_F12, Key::extended(134)},
-    };
+// Every named PC key: the desktop key its name binds, and what that key gives.
+struct NamedCase {
+    const char* name;
+    SDL_Keycode keycode;
+    Key key;
+};
+const NamedCase kNamedCases[] = {
+    {"Space", SDLK_SPACE, Key::character(32)},
+    {"Esc", SDLK_ESCAPE, Key::character(27)},
+    {"Enter", SDLK_RETURN, Key::character(13)},
+    {"Tab", SDLK_TAB, Key::character(9)},
+    {"Backspace", SDLK_BACKSPACE, Key::character(8)},
+    {"Ins", SDLK_INSERT, Key::extended(82)},
+    {"Del", SDLK_DELETE, Key::extended(83)},
+    {"Home", SDLK_HOME, Key::extended(71)},
+    {"End", SDLK_END, Key::extended(79)},
+    {"PgUp", SDLK_PAGEUP, Key::extended(73)},
+    {"PgDn", SDLK_PAGEDOWN, Key::extended(81)},
+    {"Up", SDLK_UP, Key::extended(72)},
+    {"Down", SDLK_DOWN, Key::extended(80)},
+    {"Left", SDLK_LEFT, Key::extended(75)},
+    {"Right", SDLK_RIGHT, Key::extended(77)},
+    {"F1", SDLK_F1, Key::extended(59)},
+    {"F2", SDLK_F2, Key::extended(60)},
+    {"F3", SDLK_F3, Key::extended(61)},
+    {"F4", SDLK_F4, Key::extended(62)},
+    {"F5", SDLK_F5, Key::extended(63)},
+    {"F6", SDLK_F6, Key::extended(64)},
+    {"F7", SDLK_F7, Key::extended(65)},
+    {"F8", SDLK_F8, Key::extended(66)},
+    {"F9", SDLK_F9, Key::extended(67)},
+    {"F10", SDLK_F10, Key::extended(68)},
+    {"F11", SDLK_F11, Key::extended(133)},
+    {"F12", SDLK_F12, Key::extended(134)},
+};
+
+TEST(KeyMap, EveryNamedPcKeyHasItsDesktopKey) {
     KeyTranslator keys = translator();
-    for (const Case& c : cases) {
-        EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false), press(c.key))
-            << SDL_GetKeyName(c.keycode);
+    for (const NamedCase& c : kNamedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(desktopKeyByName(c.name), c.keycode);
+        if (c.keycode == SDLK_SPACE) {
+            // The space bar types text, and comes only as that text.
+            EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false).kind, Kind::Nothing);
+            EXPECT_EQ(keys.textInput(" "), std::vector<Key>{c.key});
+            continue;
+        }
+        EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false), press(c.key));
         // A held key repeats, as the PC's typematic does.
-        EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, true), press(c.key))
-            << SDL_GetKeyName(c.keycode);
+        EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, true), press(c.key));
+    }
+    for (const NamedKey& named : kNamedKeys) {
+        EXPECT_TRUE(std::any_of(std::begin(kNamedCases), std::end(kNamedCases),
+                                [&](const NamedCase& c) { return c.name == named.name; }))
+            << named.name << " has no desktop key";
     }
 }
 
@@ -70,11 +102,28 @@ TEST(KeyMap, PrintableKeysComeOnlyAsText) {
 }
 
 TEST(KeyMap, KeypadMovesWithoutNumLockAndTypesWithIt) {
+    struct Case {
+        SDL_Keycode keycode;
+        Key key;
+    };
+    const Case moves[] = {
+        {SDLK_KP_0, Key::extended(82)}, {SDLK_KP_PERIOD, Key::extended(83)},
+        {SDLK_KP_1, Key::extended(79)}, {SDLK_KP_2, Key::extended(80)},
+        {SDLK_KP_3, Key::extended(81)}, {SDLK_KP_4, Key::extended(75)},
+        {SDLK_KP_6, Key::extended(77)}, {SDLK_KP_7, Key::extended(71)},
+        {SDLK_KP_8, Key::extended(72)}, {SDLK_KP_9, Key::extended(73)},
+    };
     KeyTranslator keys = translator();
-    EXPECT_EQ(keys.keyDown(SDLK_KP_0, KMOD_NONE, false), press(Key::extended(82)));
-    EXPECT_EQ(keys.keyDown(SDLK_KP_PERIOD, KMOD_NONE, false), press(Key::extended(83)));
-    EXPECT_EQ(keys.keyDown(SDLK_KP_8, KMOD_NONE, false), press(Key::extended(72)));
-    EXPECT_EQ(keys.keyDown(SDLK_KP_0, KMOD_NUM, false).kind, Kind::Nothing);
+    for (const Case& c : moves) {
+        EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false), press(c.key))
+            << SDL_GetKeyName(c.keycode);
+        // With Num Lock the keypad types its digits, which come as text.
+        EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NUM, false).kind, Kind::Nothing)
+            << SDL_GetKeyName(c.keycode);
+    }
+    EXPECT_EQ(keys.keyDown(SDLK_KP_5, KMOD_NONE, false).kind, Kind::Nothing);
+    // The keypad's Enter is Enter either way.
+    EXPECT_EQ(keys.keyDown(SDLK_KP_ENTER, KMOD_NONE, false), press(Key::character(13)));
     EXPECT_EQ(keys.keyDown(SDLK_KP_ENTER, KMOD_NUM, false), press(Key::character(13)));
 }
 
@@ -103,6 +152,10 @@ TEST(KeyMap, LaptopPresetStandsInForTheSteeringKeys) {
     EXPECT_TRUE(keys.textInput("-").empty());
     EXPECT_EQ(keys.keyDown(SDLK_EQUALS, KMOD_LSHIFT, false), press(Key::extended(68)));
     EXPECT_TRUE(keys.textInput("+").empty());
+    // Key codes are unshifted: a layout whose own key types _ or + keeps it.
+    EXPECT_EQ(keys.keyDown(SDLK_UNDERSCORE, KMOD_NONE, false).kind, Kind::Nothing);
+    EXPECT_EQ(keys.keyDown(SDLK_PLUS, KMOD_NONE, false).kind, Kind::Nothing);
+    EXPECT_EQ(keys.textInput("+"), std::vector<Key>{Key::character('+')});
     // The real keys keep working.
     EXPECT_EQ(keys.keyDown(SDLK_INSERT, KMOD_NONE, false), press(Key::extended(82)));
     // Without the preset, Left is Left.
@@ -144,12 +197,9 @@ TEST(KeyMap, KeyNamesOfTheCommandLine) {
         {"A", SDLK_a},
         {"-", SDLK_MINUS},
         {"=", SDLK_EQUALS},
-        {"Space", SDLK_SPACE},
-        {"Esc", SDLK_ESCAPE},
-        {"Ins", SDLK_INSERT},
-        {"PgDn", SDLK_PAGEDOWN},
-        {"F12", SDLK_F12},
-        {"Left", SDLK_LEFT},
+        // Window key names where they differ from the PC's (the PC's names come first).
+        {"Return", SDLK_RETURN},
+        {"Insert", SDLK_INSERT},
         {"Right Ctrl", SDLK_RCTRL},
         {"Keypad 5", SDLK_KP_5},
     };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace plix::web {
@@ -60,7 +62,11 @@ TEST(WebKeys, KeydownsBecomeTheDesktopsPcKeys) {
         {"ArrowLeft", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kIns), true},
         {"ArrowRight", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kDel), true},
         {"-", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kF9), true},
+        {"_", flags::kLaptopKeys | flags::kShift, Kind::Press, Key::extended(scan::kF9), true},
+        {"=", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kF10), true},
         {"+", flags::kLaptopKeys | flags::kShift, Kind::Press, Key::extended(scan::kF10), true},
+        {"ArrowUp", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kUp), false},
+        {"", flags::kLaptopKeys, Kind::Nothing, {}, false},
         {"-", 0, Kind::Press, Key::character('-'), false},
         {"Insert", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kIns), true},
     };
@@ -75,6 +81,60 @@ TEST(WebKeys, KeydownsBecomeTheDesktopsPcKeys) {
         // The number the page keeps the key in gives the same key back.
         EXPECT_EQ(decodeKeyDown(encodeKeyDown(got)), got);
     }
+}
+
+TEST(WebKeys, EveryNamedPcKeyHasItsBrowserKey) {
+    struct NamedCase {
+        const char* name;
+        const char* domKey;
+        Key key;
+    };
+    const NamedCase cases[] = {
+        {"Space", " ", Key::character(32)},
+        {"Esc", "Escape", Key::character(27)},
+        {"Enter", "Enter", Key::character(13)},
+        {"Tab", "Tab", Key::character(9)},
+        {"Backspace", "Backspace", Key::character(8)},
+        {"Ins", "Insert", Key::extended(82)},
+        {"Del", "Delete", Key::extended(83)},
+        {"Home", "Home", Key::extended(71)},
+        {"End", "End", Key::extended(79)},
+        {"PgUp", "PageUp", Key::extended(73)},
+        {"PgDn", "PageDown", Key::extended(81)},
+        {"Up", "ArrowUp", Key::extended(72)},
+        {"Down", "ArrowDown", Key::extended(80)},
+        {"Left", "ArrowLeft", Key::extended(75)},
+        {"Right", "ArrowRight", Key::extended(77)},
+        {"F1", "F1", Key::extended(59)},
+        {"F2", "F2", Key::extended(60)},
+        {"F3", "F3", Key::extended(61)},
+        {"F4", "F4", Key::extended(62)},
+        {"F5", "F5", Key::extended(63)},
+        {"F6", "F6", Key::extended(64)},
+        {"F7", "F7", Key::extended(65)},
+        {"F8", "F8", Key::extended(66)},
+        {"F9", "F9", Key::extended(67)},
+        {"F10", "F10", Key::extended(68)},
+        {"F11", "F11", Key::extended(133)},
+        {"F12", "F12", Key::extended(134)},
+    };
+    for (const NamedCase& c : cases) {
+        SCOPED_TRACE(c.domKey);
+        const WebKeyDown got = webKeyDown(c.domKey, 0);
+        EXPECT_EQ(got.kind, Kind::Press);
+        EXPECT_EQ(got.key, c.key);
+    }
+    for (const NamedKey& named : kNamedKeys) {
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                                [&](const NamedCase& c) { return c.name == named.name; }))
+            << named.name << " has no browser key";
+    }
+    // The PC's own names of keys that type nothing are understood too; a
+    // key name that types text is not typing.
+    EXPECT_EQ(webKeyDown("Esc", 0).key, Key::character(27));
+    EXPECT_EQ(webKeyDown("Del", 0).key, Key::extended(83));
+    EXPECT_EQ(webKeyDown("Up", 0).key, Key::extended(72));
+    EXPECT_EQ(webKeyDown("Space", 0).kind, Kind::Nothing);
 }
 
 TEST(WebKeys, HeldKeysRepeatButBreakActsOncePerPress) {
