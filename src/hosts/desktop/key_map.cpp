@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "machine/quoted.hpp"
+
 namespace plix::desktop {
 
 namespace {
@@ -138,7 +140,7 @@ std::variant<KeyTranslator, std::string> KeyTranslator::make(
     }
     for (const auto& [name, key] : bindings) {
         const std::optional<SDL_Keycode> keycode = desktopKeyByName(name);
-        if (!keycode) return "--bind: unknown key name \"" + name + "\"";
+        if (!keycode) return "--bind: unknown key name " + quoted(name);
         translator.bind(*keycode, key);
     }
     return translator;
