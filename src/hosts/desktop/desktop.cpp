@@ -66,8 +66,8 @@ bool startVideo() {
     return true;
 }
 
-// Everything the program needs is made before it starts; a problem with
-// any of it ends the run before the program starts.
+// Opens the window and the trace file, then runs the program in the window;
+// when either cannot be made, the program never starts.
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
                       const std::function<void(std::string_view)>& warn) {
     RunReport report;
