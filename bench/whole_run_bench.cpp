@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cli/options.hpp"
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_host.hpp"
@@ -62,16 +61,21 @@ class DemoCounter final : public TraceSink {
     bool inRounds_ = false;
 };
 
-Options demoOptions() {
-    Options options;
-    options.headless = true;
-    options.pacing = Pacing::Queue;
-    return options;
+HeadlessConfig demoConfig() {
+    HeadlessConfig config;
+    config.pacing = Pacing::Queue;
+    return config;
+}
+
+// True when the run went as a demo run should: no fatal stop, every output written.
+bool ranCleanly(const RunReport& report) {
+    return report.problems.empty() && report.program &&
+           report.program->outcome != RunOutcome::Fatal;
 }
 
 DemoLength measureDemo() {
     DemoCounter counter;
-    HeadlessHost host(demoOptions(), KeyScript{});
+    HeadlessHost host(demoConfig(), KeyScript{});
     Machine machine(host, &counter);
     host.start(machine);
     runProgram(machine);
@@ -84,11 +88,10 @@ void BM_DemoRunQueuePacing(benchmark::State& state) {
         state.SkipWithError("the demo played no frames");
         return;
     }
-    Options options = demoOptions();
-    options.stopAfterPlays = length.plays;
+    HeadlessConfig config = demoConfig();
+    config.stopAfterPlays = length.plays;
     for (auto _ : state) {
-        const int status = runHeadless(options);
-        if (status != 0) {
+        if (!ranCleanly(runHeadless(config))) {
             state.SkipWithError("the headless run failed");
             return;
         }
@@ -108,10 +111,10 @@ BENCHMARK(BM_DemoRunQueuePacing)->Unit(benchmark::kMillisecond);
 // own share of the whole run is the difference of the two.
 void BM_DemoCountdownQueuePacing(benchmark::State& state) {
     const DemoLength length = measureDemo();
-    Options options = demoOptions();
-    options.stopAfterPlays = length.playsBeforeFirstRound;
+    HeadlessConfig config = demoConfig();
+    config.stopAfterPlays = length.playsBeforeFirstRound;
     for (auto _ : state) {
-        if (runHeadless(options) != 0) {
+        if (!ranCleanly(runHeadless(config))) {
             state.SkipWithError("the headless run failed");
             return;
         }

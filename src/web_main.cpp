@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/finish.hpp"
 #include "game/program.hpp"
 #include "hosts/web/web_host.hpp"
 #include "hosts/web/web_keys.hpp"
@@ -28,18 +29,23 @@ class PageTrace final : public plix::TraceSink {
     }
 };
 
-// The message of a fatal stop as the screen shows it.
-std::string fatalText(const plix::FatalError& error) {
-    if (error.location.empty()) return error.message;
-    return error.message + " in " + error.location;
-}
+// The closing lines of a run, to the page, which shows them below the game.
+class PageMessages final : public plix::RunMessages {
+  public:
+    void note(std::string_view line) override { stop(line); }
+    void fatalStop(std::string_view message) override { stop(message); }
+
+  private:
+    static void stop(std::string_view text) { plix_page_stopped(std::string(text).c_str()); }
+};
 
 }  // namespace
 
 extern "C" {
 
-// Runs the program from start-up to its end. Returns 0 when it ended (Esc),
-// 1 after a fatal error stop (its message went to plix_page_stopped).
+// Runs the program from start-up to its end. Returns its exit status: 0 when
+// it ended (Esc), 1 after a fatal error stop (its message went to
+// plix_page_stopped).
 EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int traced) {
     using namespace plix;
     PageTrace trace;
@@ -47,23 +53,20 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
     Machine machine(host, traced != 0 ? &trace : nullptr);
     web::WebSound sound(machine.notes, volumePercent, plix_page_audio_rate() == Synth::kSampleRate);
     host.attachSound(sound);
+    PageMessages messages;
+    RunReport report;
     try {
-        const RunResult result = runProgram(machine);
-        if (result.outcome == RunOutcome::Fatal) {
-            host.presentNow(machine);
-            plix_page_stopped(fatalText(result.fatal).c_str());
-            return 1;
-        }
+        report.program = runProgram(machine);
     } catch (const std::exception& error) {
         // Nothing the game does throws this far; a failure of the page's
         // machine itself (out of memory) still ends with a message.
-        plix_page_stopped(error.what());
-        return 1;
+        return finishFailedRun(error.what(), messages);
     }
-    // End program returns the display to text mode, which clears it.
-    machine.screen.enterTextMode();
+    // End program returns the display to text mode, which clears it; a fatal
+    // stop's message stays on the screen.
+    if (report.program->outcome != RunOutcome::Fatal) machine.screen.enterTextMode();
     host.presentNow(machine);
-    return 0;
+    return finishRun(report, messages);
 }
 
 // What a keydown means (web_keys.hpp): the encoded key, or -1 for none.

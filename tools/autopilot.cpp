@@ -21,6 +21,7 @@
 #include "cli/options.hpp"
 #include "game/game_state.hpp"
 #include "game/program.hpp"
+#include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "machine/keyboard.hpp"
 
@@ -38,8 +39,8 @@ struct AutopilotOptions {
 
 class Autopilot final : public Host, public TraceSink {
   public:
-    Autopilot(const Options& options, const AutopilotOptions& pilot, GameState& state)
-        : clock_(options, KeyScript{}), pilot_(pilot), state_(state), random_(pilot.seed) {}
+    Autopilot(const HeadlessConfig& config, const AutopilotOptions& pilot, GameState& state)
+        : clock_(config, KeyScript{}), pilot_(pilot), state_(state), random_(pilot.seed) {}
 
     std::uint64_t now() override { return clock_.now(); }
     std::int64_t timeOfDayHundredths() override { return clock_.timeOfDayHundredths(); }
@@ -177,9 +178,13 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error->c_str());
         return 2;
     }
+    // The run the replay makes: queue pacing from the start time asked for.
     const Options& options = std::get<Options>(parsed);
+    HeadlessConfig config;
+    config.pacing = options.pacing;
+    config.startTimeHundredths = options.startTimeHundredths;
     GameState state;
-    Autopilot pilot_host(options, pilot, state);
+    Autopilot pilot_host(config, pilot, state);
     Machine machine(pilot_host, &pilot_host);
     const RunResult result = runProgram(machine, state);
     for (const std::string& line : pilot_host.script()) std::printf("%s\n", line.c_str());

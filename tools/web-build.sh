@@ -38,9 +38,9 @@ game_sources=(src/game/*.cpp src/game/arena/*.cpp)
 # libpng is not built for WebAssembly; png_stored.cpp writes the screenshots.
 machine_sources=(src/machine/*.cpp src/media/wav.cpp src/media/png_stored.cpp)
 node_sources=("${game_sources[@]}" "${machine_sources[@]}" src/hosts/headless/*.cpp
-              src/cli/options.cpp src/main.cpp)
+              src/cli/finish.cpp src/cli/options.cpp src/main.cpp)
 page_sources=("${game_sources[@]}" "${machine_sources[@]}" src/hosts/realtime/*.cpp
-              src/hosts/web/*.cpp src/web_main.cpp)
+              src/hosts/web/*.cpp src/cli/finish.cpp src/web_main.cpp)
 
 # Compiles every source once into build/web/obj/, in parallel, only when it or
 # a header changed since (a header change rebuilds everything: the tree is small).

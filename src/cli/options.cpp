@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "machine/quoted.hpp"
+
 namespace plix {
 
 namespace {
@@ -13,13 +15,6 @@ enum class Scope { Any, Headless, Window };
 
 // What went wrong with one option, as the text after "plix3d: ".
 using Problem = std::optional<std::string>;
-
-std::string quoted(std::string_view text) {
-    std::string result(1, '\'');
-    result += text;
-    result += '\'';
-    return result;
-}
 
 // A whole number of decimal digits only, from `low` to `high`.
 template <typename Number>

@@ -1,4 +1,4 @@
-// The command line, parsed: which backend runs and how.
+// The command line, parsed: which host runs and how.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "machine/aspect.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/pacing_mode.hpp"
 
 namespace plix {
-
-enum class Pacing { Machine, Queue };
-enum class Aspect { Classic, Square };  // classic = the PC's 4:3 screen, pixels 1 : 1.2
 
 struct Options {
     bool help = false;

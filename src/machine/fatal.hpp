@@ -23,6 +23,13 @@ struct FatalError {
     std::string location;  // which service failed; empty for "*Break*"
 };
 
+// The fatal stop's message as the screen shows it ("Illegal function call in
+// Put block", "*Break*"); the window, the page and stderr all show this text.
+inline std::string fatalStopText(const FatalError& error) {
+    if (error.location.empty()) return error.message;
+    return error.message + " in " + error.location;
+}
+
 [[noreturn]] inline void illegalFunctionCall(std::string location) {
     throw FatalError{kIllegalFunctionCall, std::move(location)};
 }

@@ -65,9 +65,7 @@ void Machine::fatalStop(const FatalError& error) {
         screen.writeText(error.message, TextEnding::LineEnd);
     } else {
         screen.writeText("", TextEnding::LineEnd);
-        std::string text = error.message;
-        if (!error.location.empty()) text += " in " + error.location;
-        screen.writeText(text, TextEnding::LineEnd);
+        screen.writeText(fatalStopText(error), TextEnding::LineEnd);
         screen.writeText("", TextEnding::LineEnd);
     }
     trace("fatal", {{"msg", error.message}});

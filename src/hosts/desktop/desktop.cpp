@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "game/program.hpp"
 #include "hosts/desktop/desktop_host.hpp"
@@ -19,10 +23,6 @@ namespace plix {
 namespace {
 
 using namespace plix::desktop;
-
-void complain(std::string_view line) {
-    std::fprintf(stderr, "plix3d: %.*s\n", static_cast<int>(line.size()), line.data());
-}
 
 // SDL for the length of the run.
 struct SdlSession {
@@ -66,72 +66,73 @@ bool startVideo() {
     return true;
 }
 
-int runInWindow(const Options& options, const ProgramClock& clock, KeyTranslator keys) {
-    auto opened = Window::open(options);
+// Opens the window and the trace file, then runs the program in the window;
+// when either cannot be made, the program never starts.
+RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
+                      const std::function<void(std::string_view)>& warn) {
+    RunReport report;
+    auto opened = Window::open(config);
     if (auto* reason = std::get_if<std::string>(&opened)) {
-        complain(*reason);
-        return 2;
+        report.problems.push_back(std::move(*reason));
+        return report;
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
 
     std::unique_ptr<TraceFile> trace;
-    if (!options.tracePath.empty()) {
-        trace = TraceFile::create(options.tracePath);
-        if (!trace) {
-            complain("cannot write the trace file " + options.tracePath);
-            return 2;
+    if (!config.tracePath.empty()) {
+        auto created = TraceFile::create(config.tracePath);
+        if (auto* reason = std::get_if<std::string>(&created)) {
+            report.problems.push_back(std::move(*reason));
+            return report;
         }
+        trace = std::get<std::unique_ptr<TraceFile>>(std::move(created));
     }
 
-    DesktopHost host(clock, window, std::move(keys), options.speedPercent);
+    DesktopHost host(clock, window, std::move(keys), config.speedPercent);
     Machine machine(host, trace.get());
     // Declared after the machine, so the device stops before the queue it plays goes away.
     std::string warning;
-    SoundOutput sound(machine.notes, options.volumePercent, clock, warning);
-    if (!warning.empty()) complain(warning);
+    SoundOutput sound(machine.notes, config.volumePercent, clock, warning);
+    if (!warning.empty()) warn(warning);
     host.attachSound(sound);
 
     SDL_StartTextInput();
-    const RunResult result = runProgram(machine);
-    switch (result.outcome) {
+    report.program = runProgram(machine);
+    switch (report.program->outcome) {
         case RunOutcome::Ended:
             // End program returns the display to text mode, which clears it.
             machine.screen.enterTextMode();
             host.presentNow(machine);
-            return 0;
-        case RunOutcome::Fatal: {
-            std::string message = result.fatal.message;
-            if (!result.fatal.location.empty()) message += " in " + result.fatal.location;
-            complain(message);
+            break;
+        case RunOutcome::Fatal:
             host.showUntilDismissed(machine);
-            return 1;
-        }
+            break;
         case RunOutcome::Stopped:
-            return 0;
+            break;
     }
-    return 0;
+    return report;
 }
 
 }  // namespace
 
-int runDesktop(const Options& options) {
+RunReport runDesktop(const DesktopConfig& config,
+                     const std::function<void(std::string_view)>& warn) {
     const ProgramClock clock;
-    auto made = KeyTranslator::make(options.laptopKeys, options.bindings);
+    auto made = KeyTranslator::make(config.laptopKeys, config.bindings);
     if (auto* reason = std::get_if<std::string>(&made)) {
-        complain(*reason);
-        return 2;
+        return RunReport{std::nullopt, {std::move(*reason)}};
     }
     // The window is drawn without vertical sync: presenting must never make
     // the game wait (the host presents at most once per refresh instead).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     const SdlSession sdl;
     if (!startVideo()) {
-        complain(
-            "no display found, so no window can open (is DISPLAY or WAYLAND_DISPLAY set?); "
-            "to play without a window, run plix3d --headless");
-        return 2;
+        return RunReport{std::nullopt,
+                         {"no display found, so no window can open (is DISPLAY or "
+                          "WAYLAND_DISPLAY set?); to play without a window, run plix3d "
+                          "--headless"}};
     }
-    return runInWindow(options, clock, std::get<KeyTranslator>(std::move(made)));
+    return runInWindow(config, clock, std::get<KeyTranslator>(std::move(made)), warn);
 }
 
 }  // namespace plix

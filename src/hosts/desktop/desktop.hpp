@@ -1,13 +1,38 @@
 // The game in a window, with sound and keyboard: what plix3d runs without --headless.
 #pragma once
 
-#include "cli/options.hpp"
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/program.hpp"
+#include "machine/aspect.hpp"
+#include "machine/keyboard.hpp"
 
 namespace plix {
 
-// Runs the program in a window until it ends; returns the exit status:
-// 0 when the program ends or the window is closed, 1 after a fatal error
-// stop, 2 when no window can be opened or an option cannot be honoured.
-int runDesktop(const Options& options);
+// How the window's run goes.
+struct DesktopConfig {
+    int speedPercent = 100;   // scales the machine model (1..1000)
+    int volumePercent = 100;  // 0..100
+    std::string tracePath;    // one JSON line per event, written as it happens; empty = none
+    int scale = 0;            // window size in screens (1..16); 0 = the default, 960 x 720
+    bool fullscreen = false;
+    Aspect aspect = Aspect::Classic;
+    bool integerScaling = false;  // whole multiples of the screen only
+    bool laptopKeys = false;      // Left, Right, - and = press Ins, Del, F9 and F10
+    // Desktop key names and the PC key each one presses, in command-line order.
+    std::vector<std::pair<std::string, Key>> bindings;
+};
+
+// Runs the program in a window until it ends, the window is closed, or
+// (after a fatal stop, which stays on the screen) a key is pressed. No
+// display, a key name it does not know, a window or trace file it cannot
+// make: the program does not start, and the report says why. `warn` takes
+// what the player should know while the game goes on (no real-time sound).
+RunReport runDesktop(const DesktopConfig& config,
+                     const std::function<void(std::string_view)>& warn);
 
 }  // namespace plix

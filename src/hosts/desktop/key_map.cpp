@@ -5,6 +5,7 @@
 #include <array>
 
 #include "machine/laptop_keys.hpp"
+#include "machine/quoted.hpp"
 
 namespace plix::desktop {
 
@@ -100,7 +101,7 @@ std::variant<KeyTranslator, std::string> KeyTranslator::make(
     }
     for (const auto& [name, key] : bindings) {
         const std::optional<SDL_Keycode> keycode = desktopKeyByName(name);
-        if (!keycode) return "--bind: unknown key name \"" + name + "\"";
+        if (!keycode) return "--bind: unknown key name " + quoted(name);
         translator.bind(*keycode, key);
     }
     return translator;

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "machine/quoted.hpp"
+
 namespace plix::desktop {
 
 namespace {
@@ -31,8 +33,8 @@ SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver == nullptr || !keepsRealTime(driver)) {
-        warning = std::string("audio driver \"") + (driver ? driver : "none") +
-                  "\" keeps no real time; the game plays silently at its normal pace";
+        warning = "audio driver " + quoted(driver ? driver : "none") +
+                  " keeps no real time; the game plays silently at its normal pace";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }

@@ -1,10 +1,15 @@
 #include "hosts/desktop/trace_file.hpp"
 
+#include <cerrno>
+#include <cstring>
+
+#include "machine/quoted.hpp"
+
 namespace plix::desktop {
 
-std::unique_ptr<TraceFile> TraceFile::create(const std::string& path) {
+std::variant<std::unique_ptr<TraceFile>, std::string> TraceFile::create(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) return "cannot write " + quoted(path) + ": " + std::strerror(errno);
     return std::unique_ptr<TraceFile>(new TraceFile(file));
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "machine/host.hpp"
 
@@ -14,8 +15,8 @@ namespace plix::desktop {
 
 class TraceFile final : public TraceSink {
   public:
-    // Nothing when the file cannot be created.
-    static std::unique_ptr<TraceFile> create(const std::string& path);
+    // Creates (or empties) the file; when that fails, one error line saying why.
+    static std::variant<std::unique_ptr<TraceFile>, std::string> create(const std::string& path);
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;

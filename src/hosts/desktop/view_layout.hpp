@@ -8,7 +8,7 @@
 // scaling the second stage is left out and the picture keeps whole factors.
 #pragma once
 
-#include "cli/options.hpp"
+#include "machine/aspect.hpp"
 
 namespace plix::desktop {
 

@@ -13,10 +13,10 @@ std::uint32_t argbOf(Rgb colour) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& options) {
-    const Size size = windowSizeForScale(options.scale, options.aspect);
+std::variant<std::unique_ptr<Window>, std::string> Window::open(const DesktopConfig& config) {
+    const Size size = windowSizeForScale(config.scale, config.aspect);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           size.width, size.height, flags);
     if (window == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
@@ -29,22 +29,22 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
         SDL_DestroyWindow(window);
         return reason;
     }
-    std::unique_ptr<Window> result(new Window(window, renderer, options));
+    std::unique_ptr<Window> result(new Window(window, renderer, config));
     if (!result->createScreenTexture()) {
         return std::string("cannot draw into the window: ") + SDL_GetError();
     }
     return result;
 }
 
-Window::Window(SDL_Window* window, SDL_Renderer* renderer, const Options& options)
+Window::Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& config)
     : window_(window),
       renderer_(renderer),
-      aspect_(options.aspect),
-      integerScaling_(options.integerScaling),
+      aspect_(config.aspect),
+      integerScaling_(config.integerScaling),
       argb_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     renderTargets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (config.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     updateRefresh();
 }
 

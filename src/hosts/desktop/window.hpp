@@ -15,8 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "cli/options.hpp"
+#include "hosts/desktop/desktop.hpp"
 #include "hosts/desktop/view_layout.hpp"
+#include "machine/aspect.hpp"
 #include "machine/screen.hpp"
 
 namespace plix::desktop {
@@ -25,7 +26,7 @@ class Window {
   public:
     // Opens the window; the video subsystem must be running. On failure,
     // the reason.
-    static std::variant<std::unique_ptr<Window>, std::string> open(const Options& options);
+    static std::variant<std::unique_ptr<Window>, std::string> open(const DesktopConfig& config);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -43,7 +44,7 @@ class Window {
     std::uint64_t refreshNanos() const { return refreshNanos_; }
 
   private:
-    Window(SDL_Window* window, SDL_Renderer* renderer, const Options& options);
+    Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& config);
     bool createScreenTexture();
     void updateRefresh();
     SDL_Texture* blockTexture(int width, int height);

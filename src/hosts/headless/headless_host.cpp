@@ -23,7 +23,7 @@ constexpr std::uint64_t kLargestPieceNanos = 10'000'000'000ULL;
 
 }  // namespace
 
-HeadlessHost::HeadlessHost(const Options& options, KeyScript script)
+HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
     : pacing_(options.pacing),
       speedPercent_(static_cast<std::uint64_t>(std::max(options.speedPercent, 1))),
       startHundredths_(options.startTimeHundredths),

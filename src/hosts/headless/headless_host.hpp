@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.hpp"
+#include "hosts/headless/headless.hpp"
 #include "hosts/headless/key_script.hpp"
 #include "machine/host.hpp"
 #include "machine/synth.hpp"
@@ -23,7 +23,7 @@ class HeadlessHost final : public Host {
   public:
     // Uses the pacing, speed, start time, stop-after-plays and volume of
     // `options`; records sound when a WAV file is asked for.
-    HeadlessHost(const Options& options, KeyScript script);
+    HeadlessHost(const HeadlessConfig& options, KeyScript script);
 
     // Enters the keys due before the program's first read (tick 0 and @0).
     void start(Machine& machine);

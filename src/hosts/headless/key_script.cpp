@@ -3,19 +3,14 @@
 #include <charconv>
 #include <optional>
 
+#include "machine/quoted.hpp"
+
 namespace plix {
 
 namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string quoted(std::string_view text) {
-    std::string result(1, '\'');
-    result += text;
-    result += '\'';
-    return result;
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/quoted.hpp"
+
 namespace plix {
 
 namespace {
@@ -35,14 +37,14 @@ std::optional<std::string> writeFileWhole(const std::string& path,
     // O_EXCL: the temporary name is never a file someone else already has.
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return "cannot write '" + path + "': " + reason();
+    if (fd < 0) return "cannot write " + quoted(path) + ": " + reason();
     const bool written = writeAll(fd, bytes);
     std::string failure = written ? std::string{} : reason();
     if (::close(fd) != 0 && failure.empty()) failure = reason();
     if (failure.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) failure = reason();
     if (failure.empty()) return std::nullopt;
     ::unlink(temporary.c_str());
-    return "cannot write '" + path + "': " + failure;
+    return "cannot write " + quoted(path) + ": " + failure;
 }
 
 std::optional<std::string> writeFileWhole(const std::string& path, std::string_view text) {
@@ -52,7 +54,7 @@ std::optional<std::string> writeFileWhole(const std::string& path, std::string_v
 
 FileText readFileWhole(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {{}, "cannot read '" + path + "': " + reason()};
+    if (fd < 0) return {{}, "cannot read " + quoted(path) + ": " + reason()};
     FileText result;
     char buffer[65536];
     for (;;) {
@@ -60,7 +62,7 @@ FileText readFileWhole(const std::string& path) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            result = {{}, "cannot read '" + path + "': " + reason()};
+            result = {{}, "cannot read " + quoted(path) + ": " + reason()};
             break;
         }
         result.text.append(buffer, static_cast<std::size_t>(got));

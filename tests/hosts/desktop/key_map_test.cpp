@@ -211,7 +211,7 @@ TEST(KeyMap, KeyNamesOfTheCommandLine) {
 
     auto made = KeyTranslator::make(false, {{"Left", Key::extended(82)}, {"Lefty", Key{}}});
     ASSERT_TRUE(std::holds_alternative<std::string>(made));
-    EXPECT_NE(std::get<std::string>(made).find("\"Lefty\""), std::string::npos);
+    EXPECT_EQ(std::get<std::string>(made), "--bind: unknown key name 'Lefty'");
 }
 
 }  // namespace

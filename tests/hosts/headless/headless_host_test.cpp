@@ -13,7 +13,7 @@ namespace {
 
 // A machine on a headless host, driven by hand the way the game drives it.
 struct HeadlessRun {
-    explicit HeadlessRun(Options options, std::string_view script = "")
+    explicit HeadlessRun(HeadlessConfig options, std::string_view script = "")
         : host(options, std::get<KeyScript>(parseKeyScript(script))), machine(host) {
         host.start(machine);
     }
@@ -21,9 +21,8 @@ struct HeadlessRun {
     Machine machine;
 };
 
-Options withPacing(Pacing pacing) {
-    Options options;
-    options.headless = true;
+HeadlessConfig withPacing(Pacing pacing) {
+    HeadlessConfig options;
     options.pacing = pacing;
     return options;
 }
@@ -101,7 +100,7 @@ TEST(MachinePacing, ChargedTimeBecomesTicksWithoutDrift) {
     // 4000 key reads of 0.3 ms: 1.2 s of machine time, caught up in pieces of
     // about a millisecond; the clock must land on the exact whole tick.
     for (const int speed : {1, 37, 100, 250, 1000}) {
-        Options options = withPacing(Pacing::Machine);
+        HeadlessConfig options = withPacing(Pacing::Machine);
         options.speedPercent = speed;
         HeadlessRun run(options);
         for (int i = 0; i < 4000; ++i) run.machine.readKey();
@@ -127,7 +126,7 @@ TEST(MachinePacing, PlayStillWaitsForTheNotePlayer) {
 }
 
 TEST(MachinePacing, ABreakCutsTheRecordedSoundAtItsTick) {
-    Options options = withPacing(Pacing::Machine);
+    HeadlessConfig options = withPacing(Pacing::Machine);
     options.wavPath = "recorded";
     HeadlessRun run(options, "100 Break\n");
     ASSERT_TRUE(run.host.recordsSound());
@@ -176,7 +175,7 @@ TEST(KeyScriptDelivery, AKeyWaitThatFindsNothingMakesTheNextLineDue) {
 }
 
 TEST(KeyScriptDelivery, StopAfterPlaysStopsRightAfterThatPlayWithItsKeysIn) {
-    Options options = withPacing(Pacing::Queue);
+    HeadlessConfig options = withPacing(Pacing::Queue);
     options.stopAfterPlays = 3;
     HeadlessRun run(options, "@3 x\n");
     run.machine.play("");
@@ -192,7 +191,7 @@ TEST(KeyScriptDelivery, StopAfterPlaysStopsRightAfterThatPlayWithItsKeysIn) {
 }
 
 TEST(TimeOfDay, RoundsToTheSecondAndWrapsAtMidnight) {
-    Options options = withPacing(Pacing::Queue);
+    HeadlessConfig options = withPacing(Pacing::Queue);
     options.startTimeHundredths = 8639900;  // 23:59:59.00
     // Tick 291 is 49 hundredths after the start, tick 292 is 50.
     HeadlessRun run(options, "291 a\n292 b\n");

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "hosts/headless/headless.hpp"
+#include "machine/fatal.hpp"
 #include "machine/synth.hpp"
 #include "media/png.hpp"
 
@@ -21,27 +22,31 @@ class HeadlessRunTest : public ::testing::Test {
         std::string name = (fs::temp_directory_path() / "plix_headless_test.XXXXXX").string();
         ASSERT_NE(mkdtemp(name.data()), nullptr);
         dir_ = name;
-        options_.headless = true;
-        options_.pacing = Pacing::Queue;
+        config_.pacing = Pacing::Queue;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
     void writeKeys(std::string_view script) {
         std::ofstream(path("keys")) << script;
-        options_.keysPath = path("keys");
+        config_.keysPath = path("keys");
     }
     void askForEveryOutput() {
-        options_.tracePath = path("trace.jsonl");
-        options_.screenshotPath = path("screen.png");
-        options_.wavPath = path("sound.wav");
+        config_.tracePath = path("trace.jsonl");
+        config_.screenshotPath = path("screen.png");
+        config_.wavPath = path("sound.wav");
     }
-    // The exit status, with what the run said on stderr kept in `said_`.
-    int run() {
+    // What the run reports. It says nothing itself: its problems and its
+    // fatal stop's message are for the one finishing step to write.
+    RunReport run() {
         ::testing::internal::CaptureStderr();
-        const int status = runHeadless(options_);
-        said_ = ::testing::internal::GetCapturedStderr();
-        return status;
+        RunReport report = runHeadless(config_);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        return report;
+    }
+    static RunOutcome outcomeOf(const RunReport& report) {
+        EXPECT_TRUE(report.program.has_value());
+        return report.program ? report.program->outcome : RunOutcome::Ended;
     }
     std::vector<std::string> filesMade() const {
         std::vector<std::string> names;
@@ -63,28 +68,34 @@ class HeadlessRunTest : public ::testing::Test {
     }
 
     fs::path dir_;
-    Options options_;
-    std::string said_;
+    HeadlessConfig config_;
 };
 
 TEST_F(HeadlessRunTest, ABadKeyScriptStopsTheRunBeforeAnyOutputIsMade) {
     askForEveryOutput();
     writeKeys("0 2\n# fine so far\n@5 Frob\n");
-    EXPECT_EQ(run(), 2);
-    EXPECT_EQ(said_, "plix3d: " + path("keys") + ":3: 'Frob' is not a key name\n");
+    RunReport report = run();
+    EXPECT_FALSE(report.program.has_value());
+    EXPECT_EQ(report.problems,
+              std::vector<std::string>{path("keys") + ":3: 'Frob' is not a key name"});
     EXPECT_TRUE(filesMade().empty());
 
-    options_.keysPath = path("missing");
-    EXPECT_EQ(run(), 2);
-    EXPECT_NE(said_.find("cannot read '" + path("missing") + "'"), std::string::npos) << said_;
+    config_.keysPath = path("missing");
+    report = run();
+    EXPECT_FALSE(report.program.has_value());
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].rfind("key script: cannot read '" + path("missing") + "': ", 0),
+              0u)
+        << report.problems[0];
     EXPECT_TRUE(filesMade().empty());
 }
 
 TEST_F(HeadlessRunTest, EscInTheCountdownEndsWithTheGraphicsScreenShown) {
     askForEveryOutput();
     writeKeys("@5 Esc\n");
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(said_, "");
+    const RunReport report = run();
+    EXPECT_EQ(outcomeOf(report), RunOutcome::Ended);
+    EXPECT_TRUE(report.problems.empty());
     EXPECT_EQ(filesMade(), (std::vector<std::string>{"screen.png", "sound.wav", "trace.jsonl"}));
 
     const std::string trace = contents(path("trace.jsonl"));
@@ -104,31 +115,36 @@ TEST_F(HeadlessRunTest, EscInTheCountdownEndsWithTheGraphicsScreenShown) {
     }));
 }
 
-TEST_F(HeadlessRunTest, TheBreakEndingIsAFatalStopWithItsMessageOnStderr) {
-    options_.tracePath = path("trace.jsonl");
+TEST_F(HeadlessRunTest, TheBreakEndingIsAFatalStopWithTheBreakMessage) {
+    config_.tracePath = path("trace.jsonl");
     writeKeys("3000 Break\n");  // during the demo, while a frame tone waits for room
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(said_, "*Break*\n");
+    const RunReport report = run();
+    ASSERT_EQ(outcomeOf(report), RunOutcome::Fatal);
+    EXPECT_EQ(fatalStopText(report.program->fatal), "*Break*");
+    EXPECT_TRUE(report.problems.empty());
     EXPECT_EQ(lastLine(contents(path("trace.jsonl"))),
               R"({"ev":"fatal","tick":3000,"msg":"*Break*"})");
 }
 
 TEST_F(HeadlessRunTest, AnOutputThatCannotBeWrittenIsAnErrorAndLeavesNothingBehind) {
-    options_.tracePath = path("trace.jsonl");
-    options_.screenshotPath = dir_.string();  // a folder: the rename over it fails
-    options_.stopAfterPlays = 10;
-    EXPECT_EQ(run(), 2);
-    EXPECT_NE(said_.find("cannot write '" + dir_.string() + "'"), std::string::npos) << said_;
-    EXPECT_EQ(said_.find('\n'), said_.size() - 1) << said_;
+    config_.tracePath = path("trace.jsonl");
+    config_.screenshotPath = dir_.string();  // a folder: the rename over it fails
+    config_.stopAfterPlays = 10;
+    const RunReport report = run();
+    EXPECT_EQ(outcomeOf(report), RunOutcome::Stopped);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].rfind("cannot write '" + dir_.string() + "': ", 0), 0u)
+        << report.problems[0];
+    EXPECT_EQ(report.problems[0].find('\n'), std::string::npos) << report.problems[0];
     // The trace was still written whole; no temporary file is left over.
     EXPECT_EQ(filesMade(), std::vector<std::string>{"trace.jsonl"});
 }
 
 TEST_F(HeadlessRunTest, TheSoundCoversTheRunToItsLastTickAndRunsRepeatExactly) {
     askForEveryOutput();
-    options_.pacing = Pacing::Machine;
+    config_.pacing = Pacing::Machine;
     writeKeys("2000 Esc\n");
-    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(outcomeOf(run()), RunOutcome::Ended);
     const std::string trace = contents(path("trace.jsonl"));
     const std::string wav = contents(path("sound.wav"));
     const std::string png = contents(path("screen.png"));
@@ -139,7 +155,7 @@ TEST_F(HeadlessRunTest, TheSoundCoversTheRunToItsLastTickAndRunsRepeatExactly) {
     EXPECT_GE(endTick, 2000u);
     EXPECT_EQ(wav.size(), 44 + 2 * Synth::tickStartSample(endTick));
 
-    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(outcomeOf(run()), RunOutcome::Ended);
     EXPECT_EQ(contents(path("trace.jsonl")), trace);
     EXPECT_EQ(contents(path("sound.wav")), wav);
     EXPECT_EQ(contents(path("screen.png")), png);

@@ -1,0 +1,102 @@
+// The end of every run: the exit status and the closing lines, from what
+// the host reported.
+#include "cli/finish.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plix {
+namespace {
+
+// Every line the finish wrote, marked with its kind.
+class RecordedMessages final : public RunMessages {
+  public:
+    void note(std::string_view line) override { lines.push_back("note: " + std::string(line)); }
+    void fatalStop(std::string_view message) override {
+        lines.push_back("fatal: " + std::string(message));
+    }
+    std::vector<std::string> lines;
+};
+
+RunResult ended(RunOutcome outcome, FatalError fatal = {}) {
+    return RunResult{outcome, std::move(fatal)};
+}
+
+struct FinishCase {
+    const char* what;
+    std::optional<RunResult> program;
+    std::vector<std::string> problems;
+    int status;
+    std::vector<std::string> lines;
+};
+
+TEST(FinishRun, ExitStatusAndLinesForEveryOutcomeAndProblem) {
+    const FatalError illegal{kIllegalFunctionCall, "Put block"};
+    const FatalError brk{kBreakMessage, ""};
+    const FinishCase cases[] = {
+        {"ended", ended(RunOutcome::Ended), {}, 0, {}},
+        {"stopped by the host", ended(RunOutcome::Stopped), {}, 0, {}},
+        {"fatal stop",
+         ended(RunOutcome::Fatal, illegal),
+         {},
+         1,
+         {"fatal: Illegal function call in Put block"}},
+        {"break", ended(RunOutcome::Fatal, brk), {}, 1, {"fatal: *Break*"}},
+        {"ended, an output not written",
+         ended(RunOutcome::Ended),
+         {"cannot write 's.png': Is a directory"},
+         2,
+         {"note: cannot write 's.png': Is a directory"}},
+        {"stopped, an output not written",
+         ended(RunOutcome::Stopped),
+         {"cannot write 't'"},
+         2,
+         {"note: cannot write 't'"}},
+        // The problems come first, in order, then the fatal stop's message;
+        // what went wrong around the run outweighs the fatal stop's status.
+        {"fatal stop, two outputs not written",
+         ended(RunOutcome::Fatal, brk),
+         {"cannot write 'a'", "cannot write 'b'"},
+         2,
+         {"note: cannot write 'a'", "note: cannot write 'b'", "fatal: *Break*"}},
+        {"never started", std::nullopt, {"no display found"}, 2, {"note: no display found"}},
+        {"never started, nothing said", std::nullopt, {}, 2, {}},
+    };
+    for (const FinishCase& c : cases) {
+        RecordedMessages messages;
+        const int status = finishRun(RunReport{c.program, c.problems}, messages);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(messages.lines, c.lines) << c.what;
+    }
+}
+
+TEST(FinishRun, AFailedHostSaysWhyAndFails) {
+    RecordedMessages messages;
+    EXPECT_EQ(finishFailedRun("std::bad_alloc", messages), kExitFatal);
+    EXPECT_EQ(messages.lines, std::vector<std::string>{"note: std::bad_alloc"});
+}
+
+// plix3d's stderr: notes carry the program's name, the fatal stop's message
+// stands alone, as the screen shows it.
+TEST(FinishRun, ConsoleLinesAreNamedNotesAndBareFatalMessages) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    ConsoleMessages messages(stream);
+    const RunReport report{ended(RunOutcome::Fatal, {kOverflow, "Play"}), {"cannot write 'x'"}};
+    EXPECT_EQ(finishRun(report, messages), kExitUsageError);
+
+    std::rewind(stream);
+    std::string written;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+        written += static_cast<char>(c);
+    }
+    std::fclose(stream);
+    EXPECT_EQ(written, "plix3d: cannot write 'x'\nOverflow in Play\n");
+}
+
+}  // namespace
+}  // namespace plix
