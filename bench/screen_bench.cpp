@@ -16,6 +16,7 @@
 #include "game/arena/round_setup.hpp"
 #include "game/arena/wall.hpp"
 #include "game/game_state.hpp"
+#include "game/level.hpp"
 #include "machine/screen.hpp"
 
 namespace plix {
@@ -182,11 +183,14 @@ void bareWallColumn(std::uint8_t* bytes, int x, int top, int height, bool slowWa
     bytes[top * kScreenWidth + x] = 3;
 }
 
+// At each level's wall height and its start-of-round wall speed.
 void BM_DrawWallColumn(benchmark::State& state) {
-    const int height = static_cast<int>(state.range(0));
-    const bool slowWalls = state.range(1) == 1;
+    const Level level(static_cast<std::int16_t>(state.range(0)));
+    const int height = level.wallHeight();
+    const bool slowWalls = level.allowsSlowWalls();
     auto game = std::make_unique<GameState>();
     game->round = 1;
+    game->level = level;
     game->wallHeight = static_cast<std::int16_t>(height);
     game->arenaWidth = 216;
     game->arenaDepth = 100;
@@ -229,10 +233,10 @@ void BM_DrawWallColumn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawWallColumn)
-    ->ArgNames({"H", "slow"})
-    ->Args({22, 1})
-    ->Args({14, 1})
-    ->Args({6, 0})
+    ->ArgName("level")
+    ->Apply([](benchmark::internal::Benchmark* bench) {
+        for (const LevelRow& level : kLevelTable) bench->Arg(level.key);
+    })
     ->UseManualTime();
 
 // The title's bounce in the attract countdown: x runs 0..255, y 0..36.

@@ -192,7 +192,7 @@ int run(int argc, char** argv) {
                  "autopilot: run ended (%d), score you %d computer %d, level %d round %d, "
                  "highest level %d\n",
                  static_cast<int>(result.outcome), state.playerScore, state.computerScore,
-                 state.levelDigit, state.round, pilot_host.maxLevel());
+                 state.level.digit(), state.round, pilot_host.maxLevel());
     return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "game/attract.hpp"
 
+#include <optional>
+
+#include "game/arena/keys.hpp"
 #include "machine/text.hpp"
 
 namespace plix {
@@ -27,7 +30,7 @@ void takeTitleStep(GameState& state, Machine& machine) {
     machine.screen.putBlock(state.titleX, state.titleY, image, PutAction::Xor);
 
     state.toneIndex = static_cast<std::int16_t>(state.toneIndex - 1);
-    if (state.toneIndex < 0) state.toneIndex = 50;
+    if (state.toneIndex < 0) state.toneIndex = kLastToneEntry;
     if (state.attractCounter >= kFirstSoundingPass) {
         machine.play(state.soundTable[state.toneIndex]);
     }
@@ -43,39 +46,25 @@ void runAttractCountdown(GameState& state, Machine& machine) {
 
     for (int pass = 1; pass <= kCountdownPasses; ++pass) {
         state.attractCounter = static_cast<std::int16_t>(pass);
-        state.levelDigit =
-            static_cast<std::int16_t>(firstCode(join(machine.readKey(), state.keySuffix)));
+        // The level digit takes the code of every key read, a level key or not.
+        const int code = firstCode(join(machine.readKey(), state.keySuffix));
+        state.level = Level(static_cast<std::int16_t>(code));
         takeTitleStep(state, machine);
-        if (state.levelDigit == 27) machine.endProgram();
-        if (state.levelDigit > 64 && state.levelDigit < 68) {  // "A".."C": no sound
-            state.levelDigit = static_cast<std::int16_t>(state.levelDigit - 16);
-            soundOff(state.soundTable);
+        if (code == keycode::kEscape) machine.endProgram();
+        if (const std::optional<LevelChoice> choice = Level::chosenBy(code)) {
+            if (!choice->withSound) soundOff(state.soundTable);
+            state.level = choice->level;
+            enterLevel(state);
+            return;
         }
-        if (enterLevel(state)) return;
     }
     state.demoFlag = 1;
-    state.wallHeight = 14;
-    state.levelDigit = 50;
+    state.level = Level::demo();
+    enterLevel(state);
 }
 
-bool enterLevel(GameState& state) {
-    if (state.levelDigit > 96 && state.levelDigit < 100) {  // "a".."c": no sound
-        state.levelDigit = static_cast<std::int16_t>(state.levelDigit - 48);
-        soundOff(state.soundTable);
-    }
-    switch (state.levelDigit) {
-        case 49:
-            state.wallHeight = 22;
-            return true;
-        case 50:
-            state.wallHeight = 14;
-            return true;
-        case 51:
-            state.wallHeight = 6;
-            return true;
-        default:
-            return false;
-    }
+void enterLevel(GameState& state) {
+    state.wallHeight = state.level.wallHeight();
 }
 
 }  // namespace plix

@@ -10,24 +10,23 @@ namespace plix {
 namespace {
 
 // Start-up: reset every value, graphics mode with palette 1 on black, a clear
-// screen, both scores 0, then the title screen and the countdown. The random
-// source is not reset, so a run after a restart continues its sequence.
+// screen, then the title screen and the countdown. The random source is not
+// reset, so a run after a restart continues its sequence.
 void startUp(GameState& state, Machine& machine) {
     machine.trace("start");
+    // The reset: every value 0, both scores included, and every string empty.
     state = GameState{};
     machine.resetMusic();
     machine.screen.selectGraphicsMode(1);
     machine.screen.setColours(0, 1);
     machine.screen.clear();
-    state.computerScore = 0;
-    state.playerScore = 0;
     showTitleScreen(state, machine);
     runAttractCountdown(state, machine);
 }
 
 }  // namespace
 
-void runGame(Machine& machine, GameState& state) {
+[[noreturn]] void runGame(Machine& machine, GameState& state) {
     for (;;) {
         startUp(state, machine);
         playMatches(state, machine);  // returns to restart

@@ -7,8 +7,8 @@ namespace plix {
 
 struct GameState;
 
-// Never returns normally: the run ends by an exception of fatal.hpp. The
-// state is the caller's, so that a test driver can inspect it between frames.
-void runGame(Machine& machine, GameState& state);
+// Never returns: the run ends by an exception of fatal.hpp. The state is the
+// caller's, so that a test driver can inspect it between frames.
+[[noreturn]] void runGame(Machine& machine, GameState& state);
 
 }  // namespace plix

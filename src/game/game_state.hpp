@@ -8,6 +8,7 @@
 
 #include "game/arena/grid.hpp"
 #include "game/arena/racer.hpp"
+#include "game/level.hpp"
 #include "game/sound_table.hpp"
 
 namespace plix {
@@ -20,8 +21,8 @@ struct GameState {
     std::int16_t lossStreak = 0;
 
     // Level and match.
-    std::int16_t levelDigit = 0;  // 49..51 ("1".."3"), 52 once the last level is beaten
-    std::int16_t wallHeight = 0;  // 22, 14 or 6 pixels
+    Level level;                  // the level digit (level.hpp)
+    std::int16_t wallHeight = 0;  // the level's wall height, set at level entry
     std::int16_t demoFlag = 0;
     std::int16_t round = 0;  // 1..4, also the number of computer racers
     std::int16_t roundMaximum = 0;

@@ -7,6 +7,10 @@
 
 namespace plix {
 
+// Match setup: a cleared screen, the arena's size, the music setup string,
+// the score panel, the grid's rim, and round 0, which the first round raises.
+void setUpMatch(GameState& state, Machine& machine);
+
 // Plays matches from the level the countdown chose, through every level-up,
 // until a wait asks for a restart (then it returns); Esc in a wait ends the
 // program.

@@ -6,7 +6,7 @@ namespace plix {
 
 void buildSoundTable(SoundTable& table) {
     // "N" and the digits of i, without the sign place of its decimal text.
-    for (int i = 0; i <= 50; ++i) {
+    for (int i = 0; i <= kLastToneEntry; ++i) {
         table[i] = join("N", substring(decimalText(static_cast<std::int16_t>(i)), 2, 2));
     }
     table[kMusicSetup] = "O0T255L64MSMBN0";

@@ -7,7 +7,9 @@
 namespace plix {
 
 inline constexpr int kSoundTableSize = 58;
-// Entries 0..50 are the tone strings "N0".."N50"; the rest are the cues.
+// Entries 0..50 are the tone strings "N0".."N50", one note each whose note
+// number is its index; the rest are the cues.
+inline constexpr int kLastToneEntry = 50;
 inline constexpr int kPlayerCrashCue = 51;
 inline constexpr int kComputerCrashCue = 52;
 inline constexpr int kLeftTurnCue = 53;

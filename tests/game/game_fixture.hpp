@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "game/arena/round_setup.hpp"
+#include "game/attract.hpp"
 #include "game/game_state.hpp"
+#include "game/level.hpp"
+#include "game/match.hpp"
 #include "machine/machine.hpp"
 #include "support/fake_host.hpp"
 
@@ -19,17 +26,19 @@ class GameFixture : public ::testing::Test {
         state.keySuffix = std::string(2, '\0');
     }
 
-    // A round of a match at `levelDigit` (49..51), set up as the match does it.
-    void setUpRound(int levelDigit, int round) {
-        state.levelDigit = static_cast<std::int16_t>(levelDigit);
-        state.wallHeight = static_cast<std::int16_t>(levelDigit == 49   ? 22
-                                                     : levelDigit == 50 ? 14
-                                                                        : 6);
-        state.arenaWidth = 216;
-        state.arenaDepth = 100;
-        state.round = static_cast<std::int16_t>(round);
-        state.grid.setRim();
+    // Round `round` of a match at the level its digit key `levelKey`
+    // ('1'..'3') chooses, set up by the game's own level entry, match setup
+    // and round setup, with the sound table the title screen builds. The
+    // trace then begins with the round's own event.
+    void setUpRound(char levelKey, int round) {
+        const std::optional<LevelChoice> choice = Level::chosenBy(levelKey);
+        ASSERT_TRUE(choice && choice->withSound) << "not a digit key: " << levelKey;
         buildSoundTable(state.soundTable);
+        state.level = choice->level;
+        enterLevel(state);
+        setUpMatch(state, machine);
+        state.round = static_cast<std::int16_t>(round);
+        host.lines.clear();
         plix::setUpRound(state, machine);
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game_fixture.hpp"
+#include "machine/pacing.hpp"
 
 namespace plix {
 namespace {
@@ -32,8 +33,7 @@ TEST_F(Player, TurnsAreQuarterTurnsAtTheStartOfAStep) {
     for (const Case& turn : turns) {
         state = GameState{};
         state.keySuffix = std::string(2, '\0');
-        machine.screen.clear();
-        setUpRound(51, 1);  // fast walls: a whole cell per step
+        setUpRound('3', 1);  // fast walls: a whole cell per step
         player().columnStep = static_cast<std::int16_t>(turn.columnStep);
         player().rowStep = static_cast<std::int16_t>(turn.rowStep);
         player().row = 25;  // in the open, away from both start cells
@@ -44,14 +44,14 @@ TEST_F(Player, TurnsAreQuarterTurnsAtTheStartOfAStep) {
         EXPECT_EQ(player().rowStep, turn.newRowStep);
         // The step moved in the new heading.
         EXPECT_TRUE(state.grid.occupied(25 + turn.newRowStep, 10 + turn.newColumnStep));
+        // Its cue, and nothing else, was queued.
+        const std::string cue = turn.scan == scan::kIns ? "N50N50N50" : "N62N62N62";
+        EXPECT_EQ(playedStrings(), std::vector<std::string>{cue});
     }
-    const auto played = playedStrings();
-    EXPECT_EQ(std::count(played.begin(), played.end(), "N50N50N50"), 4);
-    EXPECT_EQ(std::count(played.begin(), played.end(), "N62N62N62"), 4);
 }
 
 TEST_F(Player, KeysWaitingBehindTheOneActedOnAreLost) {
-    setUpRound(51, 1);
+    setUpRound('3', 1);
     machine.pressKey(Key::extended(scan::kIns));
     machine.pressKey(Key::extended(scan::kIns));
     machine.pressKey(Key::character('x'));
@@ -63,7 +63,7 @@ TEST_F(Player, KeysWaitingBehindTheOneActedOnAreLost) {
 }
 
 TEST_F(Player, OrdinaryKeysAreTakenAndIgnored) {
-    setUpRound(50, 1);
+    setUpRound('2', 1);
     for (char key : {'a', ' ', '\x1b', '\r'}) machine.pressKey(Key::character(key));
     for (int i = 0; i < 8; ++i) ASSERT_FALSE(slot());
     EXPECT_EQ(machine.keyboard.waiting(), 0u);
@@ -72,18 +72,20 @@ TEST_F(Player, OrdinaryKeysAreTakenAndIgnored) {
 }
 
 TEST_F(Player, F9WorksBelowTheLastLevelOnly) {
-    for (int level : {49, 50, 51}) {
-        host.lines.clear();
+    const struct Case {
+        char levelKey;
+        bool works;
+    } cases[] = {{'1', true}, {'2', true}, {'3', false}};
+    for (const Case& c : cases) {
         state = GameState{};
         state.keySuffix = std::string(2, '\0');
-        machine.screen.clear();
-        setUpRound(level, 1);
+        setUpRound(c.levelKey, 1);
         state.slowWallFlag = 0;
         machine.pressKey(Key::extended(scan::kF9));
         ASSERT_FALSE(slot());
         const auto played = playedStrings();
-        if (level < 51) {
-            EXPECT_EQ(state.slowWallFlag, 1);
+        if (c.works) {
+            EXPECT_EQ(state.slowWallFlag, 1) << c.levelKey;
             ASSERT_EQ(played.size(), 1u);
             EXPECT_EQ(played[0], "N68N68N68");
         } else {
@@ -96,31 +98,43 @@ TEST_F(Player, F9WorksBelowTheLastLevelOnly) {
 }
 
 TEST_F(Player, F10AtNormalSpeedStillEndsAfterHalfACellWithoutTheDelay) {
-    setUpRound(50, 1);
+    // The round's first half-step with no key, at normal wall speed: a row
+    // move, so it makes the half-step delay of H pixel reads.
+    setUpRound('2', 1);
+    std::uint64_t before = machine.screen.machineNanos;
+    ASSERT_FALSE(slot());
+    ASSERT_EQ(state.phaseFlag, 1);
+    const std::uint64_t costWithDelay = machine.screen.machineNanos - before;
+
+    state = GameState{};
+    state.keySuffix = std::string(2, '\0');
+    setUpRound('2', 1);
     const int startRow = player().row;
-    const std::uint64_t before = machine.screen.machineNanos;
+    before = machine.screen.machineNanos;
     machine.pressKey(Key::extended(scan::kF10));
     ASSERT_FALSE(slot());
     EXPECT_EQ(state.slowWallFlag, 0);
     EXPECT_EQ(state.phaseFlag, 1);  // the cell is half done
     EXPECT_EQ(player().row, startRow);
-    // No half-step delay: only the wall column's own scan read pixels, far
-    // fewer than the H reads of the delay plus the column.
+    // No half-step delay: the same half-step drew the same wall column, and
+    // its pixel reads came to exactly the H reads of the delay fewer.
     const std::uint64_t costWithoutDelay = machine.screen.machineNanos - before;
+    const std::uint64_t perRead = pacing::kScreenCallNanos + pacing::kReadPixelNanos;
+    EXPECT_EQ(costWithDelay - costWithoutDelay,
+              static_cast<std::uint64_t>(state.wallHeight) * perRead);
     ASSERT_FALSE(slot());  // the second half completes the cell
     EXPECT_EQ(player().row, startRow - 1);
     EXPECT_EQ(state.phaseFlag, 0);
     EXPECT_TRUE(state.grid.occupied(startRow - 1, 27));
     ASSERT_FALSE(slot());  // from now on a whole cell per call
     EXPECT_EQ(player().row, startRow - 2);
-    EXPECT_GT(costWithoutDelay, 0u);
     const auto played = playedStrings();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0], "N56N56N56");
 }
 
 TEST_F(Player, AtNormalSpeedAKeyIsReadOnlyAtCellBoundaries) {
-    setUpRound(49, 1);
+    setUpRound('1', 1);
     ASSERT_FALSE(slot());  // first half of a cell
     machine.pressKey(Key::extended(scan::kIns));
     ASSERT_FALSE(slot());  // second half: the key waits
@@ -131,7 +145,7 @@ TEST_F(Player, AtNormalSpeedAKeyIsReadOnlyAtCellBoundaries) {
 }
 
 TEST_F(Player, RunningIntoTheRimAlongARowLeavesThreeOfFourColumns) {
-    setUpRound(51, 1);
+    setUpRound('3', 1);
     RacerRecord& p = player();
     // Stand next to the left rim heading left.
     p.column = 1;

@@ -1,8 +1,8 @@
 // Round setup and the round outcome's scores and streaks.
 #include <gtest/gtest.h>
 
+#include "game/arena/round_outcome.hpp"
 #include "game/game_fixture.hpp"
-#include "game/round_outcome.hpp"
 
 namespace plix {
 namespace {
@@ -11,16 +11,17 @@ class Round : public testing::GameFixture {};
 
 TEST_F(Round, StartCellsAnchorsAndHeadings) {
     struct Case {
-        int level, round;
+        char levelKey;
+        int round;
         int playerRow, playerX, playerTop, computerRow, computerX;
     } cases[] = {
-        {49, 1, 37, 134, 148, 5, 198},
-        {50, 2, 41, 126, 140, 9, 190},
-        {51, 4, 45, 118, 108, 13, 182},
+        {'1', 1, 37, 134, 148, 5, 198},
+        {'2', 2, 41, 126, 140, 9, 190},
+        {'3', 4, 45, 118, 108, 13, 182},
     };
     for (const Case& c : cases) {
         state.grid = Grid{};
-        setUpRound(c.level, c.round);
+        setUpRound(c.levelKey, c.round);
         const RacerRecord& player = state.racers[0];
         EXPECT_EQ(player.row, c.playerRow);
         EXPECT_EQ(player.column, 27);
@@ -54,7 +55,7 @@ TEST_F(Round, StartCellsAnchorsAndHeadings) {
 TEST_F(Round, TheFirstRoundFromTheLoadStateAlwaysOpensAlike) {
     // Draws from state 5: 0.1678, 0.1781, 0.5438, ... the first two signs are
     // -1, so racer 1 goes left and racer 2 right.
-    setUpRound(49, 1);
+    setUpRound('1', 1);
     EXPECT_EQ(state.racers[1].columnStep, -1);
     EXPECT_EQ(state.racers[2].columnStep, 1);
     // Reseeded from the still clock at 12:00:00: seed 0.
@@ -65,7 +66,7 @@ TEST_F(Round, TheFirstRoundFromTheLoadStateAlwaysOpensAlike) {
 }
 
 TEST_F(Round, ArenaOfRoundOneAtWallHeight22) {
-    setUpRound(49, 1);
+    setUpRound('1', 1);
     const Screen& screen = machine.screen;
     EXPECT_EQ(screen.pixel(100, 74), 3);  // back wall's top outline
     EXPECT_EQ(screen.pixel(200, 80), 2);  // back wall body
@@ -87,7 +88,7 @@ TEST_F(Round, ArenaOfRoundOneAtWallHeight22) {
 }
 
 TEST_F(Round, ScoresAndStreaks) {
-    setUpRound(50, 2);
+    setUpRound('2', 2);
     state.winStreak = 1;
     state.lossStreak = 2;
     EXPECT_EQ(computerRacerCrashed(state, machine, 1), CrashResult::RoundGoesOn);

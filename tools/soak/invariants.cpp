@@ -61,13 +61,12 @@ class RoundCheck {
             return "the base line is " + std::to_string(state_.baseLine) + " in round " +
                    std::to_string(round);
         }
-        const int level = state_.levelDigit;
-        const int expectedHeight = level == 49 ? 22 : level == 50 ? 14 : level == 51 ? 6 : -1;
-        if (state_.wallHeight != expectedHeight) {
+        const Level level = state_.level;
+        if (!level.isLevel() || state_.wallHeight != level.wallHeight()) {
             return "wall height " + std::to_string(state_.wallHeight) + " at level digit " +
-                   std::to_string(level);
+                   std::to_string(level.digit());
         }
-        if (state_.toneIndex < 1 || state_.toneIndex > 50) {
+        if (state_.toneIndex < 1 || state_.toneIndex > kLastToneEntry) {
             return "the tone index is " + std::to_string(state_.toneIndex) + " during play";
         }
         if ((state_.slowWallFlag != 0 && state_.slowWallFlag != 1) ||

@@ -32,10 +32,10 @@ int fieldNumber(std::string_view line, std::string_view key) {
     return value;
 }
 
-bool isCueKey(Key key, int levelDigit) {
+bool isCueKey(Key key, Level level) {
     if (key.code != 0) return false;
     return key.scan == scan::kIns || key.scan == scan::kDel || key.scan == scan::kF10 ||
-           (key.scan == scan::kF9 && levelDigit < 51);
+           (key.scan == scan::kF9 && level.allowsSlowWalls());
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void SoakHost::traceLine(std::string_view line) {
 
 void SoakHost::onStartUp() {
     // The state still holds what the last match left, before the reset.
-    if (state_->levelDigit >= 52) {
+    if (state_->level.isBeyondLast()) {
         ++totals_.congratulations;
     } else if (state_->lossStreak >= 3) {
         ++totals_.threeLossEnds;
@@ -128,8 +128,8 @@ void SoakHost::onRound() {
     rimSet_ = true;
     inRound_ = true;
     roundDecided_ = false;
-    const int level = state_->levelDigit - 49;
-    if (level >= 0 && level < 3) ++totals_.rounds[state_->demoFlag == 1 ? 1 : 0][level];
+    const Level level = state_->level;
+    if (level.isLevel()) ++totals_.rounds[state_->demoFlag == 1 ? 1 : 0][level.index()];
 }
 
 void SoakHost::observeKeys() {
@@ -145,7 +145,7 @@ void SoakHost::observeKeys() {
         typed_.pop_front();
         if (playerReads && !extendedSeen && key.code == 0) {
             extendedSeen = true;
-            if (isCueKey(key, state_->levelDigit)) pendingKeyCue_ = true;
+            if (isCueKey(key, state_->level)) pendingKeyCue_ = true;
         }
     }
 }
@@ -237,7 +237,7 @@ void SoakHost::fail(const std::string& what) const {
     throw SoakFailure{what + " (frame " + std::to_string(totals_.frames) + ", Play " +
                       std::to_string(machine_->plays()) + ", tick " + std::to_string(tick_) +
                       ", round " + std::to_string(state_->round) + ", level digit " +
-                      std::to_string(state_->levelDigit) + ", demo " +
+                      std::to_string(state_->level.digit()) + ", demo " +
                       std::to_string(state_->demoFlag) + ")"};
 }
 

@@ -74,7 +74,7 @@ void chooseHeading(GameState& state, Machine& machine, int racer, int target) {
     const float r = machine.random.draw();
     const float span = r * realFromWhole(static_cast<std::int16_t>(state.wallHeight + 30));
     std::int16_t tone = toWholeNumber(roundDown(span + 4.0f));
-    state.toneIndex = tone > 50 ? std::int16_t{50} : tone;
+    state.toneIndex = tone > kLastToneEntry ? std::int16_t{kLastToneEntry} : tone;
 
     const std::int16_t savedColumnStep = record.columnStep;
     const std::int16_t savedRowStep = record.rowStep;

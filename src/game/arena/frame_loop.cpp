@@ -4,7 +4,7 @@
 
 #include "game/arena/computer.hpp"
 #include "game/arena/player.hpp"
-#include "game/round_outcome.hpp"
+#include "game/arena/round_outcome.hpp"
 
 namespace plix {
 

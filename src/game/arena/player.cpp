@@ -1,6 +1,7 @@
 #include "game/arena/player.hpp"
 
 #include "game/arena/crash.hpp"
+#include "game/arena/keys.hpp"
 #include "game/arena/wall.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/text.hpp"
@@ -45,8 +46,8 @@ void actOnKey(GameState& state, Machine& machine, int code) {
             machine.play(state.soundTable[kFastWallCue]);
             state.slowWallFlag = 0;
             break;
-        case scan::kF9:  // normal wall, not on the last level
-            if (state.levelDigit < 51) {
+        case scan::kF9:  // normal wall, where the level allows it
+            if (state.level.allowsSlowWalls()) {
                 machine.play(state.soundTable[kNormalWallCue]);
                 state.slowWallFlag = 1;
             }
@@ -65,8 +66,7 @@ bool playerStep(GameState& state, Machine& machine) {
     const int code = firstCode(substring(join(machine.readKey(), state.keySuffix), 2, 2));
     if (code != 0) {
         // Keys already waiting behind the one acted on are lost.
-        while (!machine.readKey().empty()) {
-        }
+        discardWaitingKeys(machine);
         actOnKey(state, machine, code);
     }
     beginHalfStep(state, machine);

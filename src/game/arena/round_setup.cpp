@@ -63,7 +63,7 @@ void setUpRound(GameState& state, Machine& machine) {
     const std::int16_t seed = clockSeed(machine);
     machine.random.reseed(seed);
     machine.trace("round", {{"round", state.round},
-                            {"level", state.levelDigit},
+                            {"level", state.level.digit()},
                             {"wall", state.wallHeight},
                             {"seed", seed}});
 
@@ -74,7 +74,7 @@ void setUpRound(GameState& state, Machine& machine) {
     state.grid.mark(player.row, player.column);
     state.grid.mark(computer.row, computer.column);
 
-    state.slowWallFlag = state.levelDigit < 51 ? 1 : 0;
+    state.slowWallFlag = state.level.allowsSlowWalls() ? 1 : 0;
     state.colourSum = 2;
     state.targetRacer = 0;
     state.drawColour = 0;

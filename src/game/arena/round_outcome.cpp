@@ -1,6 +1,6 @@
-#include "game/round_outcome.hpp"
+#include "game/arena/round_outcome.hpp"
 
-#include "game/score_panel.hpp"
+#include "game/arena/score_panel.hpp"
 
 namespace plix {
 

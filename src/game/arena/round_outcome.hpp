@@ -1,5 +1,6 @@
-// The round outcome: what a crash does to the scores and streaks, and
-// whether the round goes on.
+// The round outcome: what a crash does to the scores and streaks, the half
+// of the score panel it redraws, and whether the round goes on. The match
+// flow then decides what follows a decided round.
 #pragma once
 
 #include "game/game_state.hpp"

@@ -1,4 +1,4 @@
-#include "game/score_panel.hpp"
+#include "game/arena/score_panel.hpp"
 
 namespace plix {
 

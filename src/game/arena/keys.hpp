@@ -1,0 +1,21 @@
+// The keys as the game reads them: the character codes its waits and its
+// level choice act on, and the emptying of the keyboard buffer that the
+// player racer's steps and the end-of-round wait share.
+#pragma once
+
+#include "machine/machine.hpp"
+
+namespace plix {
+
+namespace keycode {
+inline constexpr int kEscape = 27;
+inline constexpr int kSpace = 32;
+}  // namespace keycode
+
+// Reads keys until none is waiting, dropping every one of them.
+inline void discardWaitingKeys(Machine& machine) {
+    while (!machine.readKey().empty()) {
+    }
+}
+
+}  // namespace plix
