@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "game/program.hpp"
-#include "hosts/web/web_host.hpp"
+#include "hosts/realtime/realtime_host.hpp"
+#include "hosts/web/page_frontend.hpp"
 #include "hosts/web/web_keys.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_sound.hpp"
@@ -43,14 +44,15 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int traced) {
     using namespace plix;
     PageTrace trace;
-    web::WebHost host(speedPercent);
+    web::PageFrontend page;
+    realtime::RealTimeHost host(page, web::PageFrontend::kThreadRules, speedPercent);
     Machine machine(host, traced != 0 ? &trace : nullptr);
     web::WebSound sound(machine.notes, volumePercent, plix_page_audio_rate() == Synth::kSampleRate);
     host.attachSound(sound);
     try {
         const RunResult result = runProgram(machine);
         if (result.outcome == RunOutcome::Fatal) {
-            host.presentNow(machine);
+            host.presentNow(machine.screen);
             plix_page_stopped(fatalText(result.fatal).c_str());
             return 1;
         }
@@ -62,7 +64,7 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
     }
     // End program returns the display to text mode, which clears it.
     machine.screen.enterTextMode();
-    host.presentNow(machine);
+    host.presentNow(machine.screen);
     return 0;
 }
 

@@ -10,7 +10,7 @@ namespace plix {
 void Machine::chargeService(std::uint64_t nanos) {
     serviceNanos_ += nanos;
     if (machineNanos() >= nextCatchUpNanos_) {
-        host_.catchUp(*this);
+        host_.catchUp(port());
         nextCatchUpNanos_ = machineNanos() + pacing::kCatchUpNanos;
     }
 }
@@ -20,7 +20,7 @@ void Machine::play(std::string_view musicString) {
     trace("play", {{"s", musicString}});
     if (!musicString.empty()) interpretMusic(musicString, music, *this);
     ++plays_;
-    host_.playReturned(*this, plays_);
+    host_.playReturned(port());
 }
 
 void Machine::addEntry(NoteEntry entry) {
@@ -34,7 +34,7 @@ void Machine::addEntry(NoteEntry entry) {
         }
         const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity : notes.idle();
         if (room) break;
-        host_.waitForNotePlayer(*this);
+        host_.waitForNotePlayer(port());
     }
     notes.append(entry);
 }

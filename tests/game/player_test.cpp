@@ -98,7 +98,7 @@ TEST_F(Player, F9WorksBelowTheLastLevelOnly) {
 TEST_F(Player, F10AtNormalSpeedStillEndsAfterHalfACellWithoutTheDelay) {
     setUpRound(50, 1);
     const int startRow = player().row;
-    const std::uint64_t before = machine.screen.machineNanos;
+    const std::uint64_t before = machine.screen.machineNanos();
     machine.pressKey(Key::extended(scan::kF10));
     ASSERT_FALSE(slot());
     EXPECT_EQ(state.slowWallFlag, 0);
@@ -106,7 +106,7 @@ TEST_F(Player, F10AtNormalSpeedStillEndsAfterHalfACellWithoutTheDelay) {
     EXPECT_EQ(player().row, startRow);
     // No half-step delay: only the wall column's own scan read pixels, far
     // fewer than the H reads of the delay plus the column.
-    const std::uint64_t costWithoutDelay = machine.screen.machineNanos - before;
+    const std::uint64_t costWithoutDelay = machine.screen.machineNanos() - before;
     ASSERT_FALSE(slot());  // the second half completes the cell
     EXPECT_EQ(player().row, startRow - 1);
     EXPECT_EQ(state.phaseFlag, 0);

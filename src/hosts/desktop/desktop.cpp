@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "game/program.hpp"
-#include "hosts/desktop/desktop_host.hpp"
 #include "hosts/desktop/key_map.hpp"
+#include "hosts/desktop/sdl_frontend.hpp"
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/trace_file.hpp"
 #include "hosts/desktop/window.hpp"
+#include "hosts/realtime/realtime_host.hpp"
 
 namespace plix {
 
@@ -83,7 +84,8 @@ int runInWindow(const Options& options, const ProgramClock& clock, KeyTranslator
         }
     }
 
-    DesktopHost host(clock, window, std::move(keys), options.speedPercent);
+    SdlFrontend frontend(clock, window, std::move(keys));
+    realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, options.speedPercent);
     Machine machine(host, trace.get());
     // Declared after the machine, so the device stops before the queue it plays goes away.
     std::string warning;
@@ -97,13 +99,13 @@ int runInWindow(const Options& options, const ProgramClock& clock, KeyTranslator
         case RunOutcome::Ended:
             // End program returns the display to text mode, which clears it.
             machine.screen.enterTextMode();
-            host.presentNow(machine);
+            host.presentNow(machine.screen);
             return 0;
         case RunOutcome::Fatal: {
             std::string message = result.fatal.message;
             if (!result.fatal.location.empty()) message += " in " + result.fatal.location;
             complain(message);
-            host.showUntilDismissed(machine);
+            frontend.showUntilDismissed(machine.screen);
             return 1;
         }
         case RunOutcome::Stopped:
