@@ -196,7 +196,7 @@ void Screen::combineBlock(int x, int y, int width, int height, const std::uint8_
         }
     }
     machineNanos_ += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
-                    pacing::kPixelWriteNanos;
+                     pacing::kPixelWriteNanos;
 }
 
 }  // namespace plix

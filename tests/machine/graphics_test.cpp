@@ -253,7 +253,8 @@ TEST(ScreenPacing, CallsAndPixelsCostMachineTime) {
               pacing::kScreenCallNanos + 21 * pacing::kPixelWriteNanos);
     const auto beforeRead = screen.machineNanos();
     screen.readPixel(10, 10);
-    EXPECT_EQ(screen.machineNanos() - beforeRead, pacing::kScreenCallNanos + pacing::kReadPixelNanos);
+    EXPECT_EQ(screen.machineNanos() - beforeRead,
+              pacing::kScreenCallNanos + pacing::kReadPixelNanos);
     const auto beforeFill = screen.machineNanos();
     screen.fillBox(0, 0, 9, 1, 2);  // 20 pixels
     EXPECT_EQ(screen.machineNanos() - beforeFill,

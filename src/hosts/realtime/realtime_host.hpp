@@ -72,9 +72,7 @@ class RealTimeHost final : public Host {
     void sleepServiced(MachinePort machine, std::uint64_t until);
     void sleep(std::uint64_t nanos);
     void presentIfDue(const Screen& screen, std::uint64_t now);
-    std::uint64_t nextPresentNanos() const {
-        return lastPresentNanos_ + frontend_.refreshNanos();
-    }
+    std::uint64_t nextPresentNanos() const { return lastPresentNanos_ + frontend_.refreshNanos(); }
 
     Frontend& frontend_;
     ThreadRules rules_;
