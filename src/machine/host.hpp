@@ -61,8 +61,8 @@ class Host {
     // Play has returned; machine.plays counts it.
     virtual void playReturned(MachinePort machine) = 0;
     // Read key or Play was called with the machine time pacing::kCatchUpNanos
-    // or more past the last catch-up (pacing.hpp says where that leaves gaps):
-    // let the real or virtual clock catch up.
+    // or more past the last catch-up (screen calls never catch up; pacing.hpp
+    // says how long that leaves): let the real or virtual clock catch up.
     virtual void catchUp(MachinePort machine) = 0;
 };
 

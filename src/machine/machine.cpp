@@ -7,6 +7,8 @@
 
 namespace plix {
 
+// The one place catch-up is asked for: Read key and Play, after their own
+// cost. The screen's costs since the last catch-up come along with it.
 void Machine::chargeService(std::uint64_t nanos) {
     serviceNanos_ += nanos;
     if (machineNanos() >= nextCatchUpNanos_) {
