@@ -9,6 +9,16 @@
 // when a display refresh is due and the picture changed. Sleeps are cut into
 // slices of at most kServiceSliceNanos, each followed by the same service,
 // so that a long modelled operation never holds the window or the page still.
+//
+// Who decides what. The host owns every rule both share: the slices, the key
+// wait's bound (kKeyWaitNanos or the next refresh, whichever comes first),
+// presenting at most once per refresh and skipping an unchanged screen. The
+// two ways the browser differs from the window are ThreadRules, given by
+// each frontend: the shortest lead worth a sleep, and whether the game must
+// hand the thread over while it runs behind. The frontend decides only how
+// to carry out a call: how to sleep, how to wait for input (the window in
+// SDL's event wait, the page by sleeping), how long a refresh is, and
+// whether its picture needs a redraw.
 #pragma once
 
 #include <array>
