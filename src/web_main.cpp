@@ -13,7 +13,8 @@
 
 #include "cli/finish.hpp"
 #include "game/program.hpp"
-#include "hosts/web/web_host.hpp"
+#include "hosts/realtime/realtime_host.hpp"
+#include "hosts/web/page_frontend.hpp"
 #include "hosts/web/web_keys.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_sound.hpp"
@@ -49,7 +50,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int traced) {
     using namespace plix;
     PageTrace trace;
-    web::WebHost host(speedPercent);
+    web::PageFrontend page;
+    realtime::RealTimeHost host(page, web::PageFrontend::kThreadRules, speedPercent);
     Machine machine(host, traced != 0 ? &trace : nullptr);
     web::WebSound sound(machine.notes, volumePercent, plix_page_audio_rate() == Synth::kSampleRate);
     host.attachSound(sound);
@@ -65,7 +67,7 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
     // End program returns the display to text mode, which clears it; a fatal
     // stop's message stays on the screen.
     if (report.program->outcome != RunOutcome::Fatal) machine.screen.enterTextMode();
-    host.presentNow(machine);
+    host.presentNow(machine.screen);
     return finishRun(report, messages);
 }
 

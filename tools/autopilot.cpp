@@ -44,24 +44,27 @@ class Autopilot final : public Host, public TraceSink {
 
     std::uint64_t now() override { return clock_.now(); }
     std::int64_t timeOfDayHundredths() override { return clock_.timeOfDayHundredths(); }
-    void waitForNotePlayer(Machine& machine) override { clock_.waitForNotePlayer(machine); }
-    void catchUp(Machine& machine) override { clock_.catchUp(machine); }
+    // The keyboard whose buffer the steering looks at, before the run starts.
+    void attach(const Keyboard& keyboard) { keyboard_ = &keyboard; }
 
-    void keyWaitFoundNothing(Machine& machine) override {
+    void waitForNotePlayer(MachinePort machine) override { clock_.waitForNotePlayer(machine); }
+    void catchUp(MachinePort machine) override { clock_.catchUp(machine); }
+
+    void keyWaitFoundNothing(MachinePort machine) override {
         inRound_ = false;
         if (roundEnds_ >= pilot_.rounds) throw RunStop{true};
-        press(machine, machine.plays(), "Space");
+        press(machine.keys, machine.plays, "Space");
     }
 
-    void playReturned(Machine& machine, std::uint64_t plays) override {
+    void playReturned(MachinePort machine) override {
         if (!chosen_) {
             chosen_ = true;
-            press(machine, plays, pilot_.levelKey);
+            press(machine.keys, machine.plays, pilot_.levelKey);
             return;
         }
         if (!inRound_ || !pilot_.survive || state_.phaseFlag != 0) return;
-        if (machine.keyboard.waiting() != 0) return;
-        steer(machine, plays);
+        if (keyboard_->waiting() != 0) return;
+        steer(machine.keys, machine.plays);
     }
 
     void traceLine(std::string_view line) override {
@@ -85,13 +88,13 @@ class Autopilot final : public Host, public TraceSink {
     int maxLevel() const { return maxLevel_; }
 
   private:
-    void press(Machine& machine, std::uint64_t plays, const std::string& name) {
+    void press(KeyInput& keys, std::uint64_t plays, const std::string& name) {
         std::string line = "@";
         line += std::to_string(plays);
         line += ' ';
         line += name;
         script_.push_back(std::move(line));
-        machine.pressKey(*keyByName(name));
+        keys.pressKey(*keyByName(name));
     }
 
     // Free cells straight ahead of (row, column) in the heading, up to `limit`.
@@ -106,7 +109,7 @@ class Autopilot final : public Host, public TraceSink {
         return run;
     }
 
-    void steer(Machine& machine, std::uint64_t plays) {
+    void steer(KeyInput& keys, std::uint64_t plays) {
         const RacerRecord& player = state_.racers[kPlayerRacer];
         const int cs = player.columnStep;
         const int rs = player.rowStep;
@@ -120,21 +123,22 @@ class Autopilot final : public Host, public TraceSink {
         const bool whim = dice(random_) < 4 && (left > 6 || right > 6);
         if (ahead > 3 && !whim) {
             if (pilot_.wallKeys && dice(random_) < 2) {
-                press(machine, plays, state_.slowWallFlag == 1 ? "F10" : "F9");
+                press(keys, plays, state_.slowWallFlag == 1 ? "F10" : "F9");
             }
             return;
         }
         if (left == 0 && right == 0) return;
         if (left > right || (left == right && dice(random_) < 50)) {
-            if (left > ahead || whim) press(machine, plays, "Ins");
+            if (left > ahead || whim) press(keys, plays, "Ins");
         } else if (right > ahead || whim) {
-            press(machine, plays, "Del");
+            press(keys, plays, "Del");
         }
     }
 
     HeadlessHost clock_;
     AutopilotOptions pilot_;
     GameState& state_;
+    const Keyboard* keyboard_ = nullptr;
     std::mt19937 random_;
     std::vector<std::string> script_;
     bool chosen_ = false;
@@ -186,6 +190,7 @@ int run(int argc, char** argv) {
     GameState state;
     Autopilot pilot_host(config, pilot, state);
     Machine machine(pilot_host, &pilot_host);
+    pilot_host.attach(machine.keyboard);
     const RunResult result = runProgram(machine, state);
     for (const std::string& line : pilot_host.script()) std::printf("%s\n", line.c_str());
     std::fprintf(stderr,

@@ -5,8 +5,9 @@
 namespace plix {
 
 std::int64_t ticksToHundredths(std::uint64_t ticks) {
-    // 1 tick = 2048 / 1193182 s, so T ticks = T x 204800 / 1193182 hundredths.
-    return static_cast<std::int64_t>(ticks * 204800ULL / 1193182ULL);
+    // T ticks are T x kTimerPeriodsPerTick x 100 / kTimerHz hundredths.
+    return static_cast<std::int64_t>(ticks * (std::uint64_t{kTimerPeriodsPerTick} * 100) /
+                                     kTimerHz);
 }
 
 std::string formatTimeOfDay(std::int64_t hundredths) {

@@ -6,10 +6,16 @@
 
 namespace plix {
 
+// The timer clock that the tone generator and the tick are counted in.
+inline constexpr std::uint32_t kTimerHz = 1193182;
+// One tick of the note player is this many timer periods.
+inline constexpr std::uint32_t kTimerPeriodsPerTick = 2048;
+
 // Hundredths of a second in a day.
 inline constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
 
-// Hundredths of a second that `ticks` ticks of 2048 / 1193182 s make, rounded down.
+// Hundredths of a second that `ticks` ticks (kTimerPeriodsPerTick / kTimerHz s each)
+// make, rounded down.
 std::int64_t ticksToHundredths(std::uint64_t ticks);
 
 // "HH:MM:SS" of a time of day in hundredths since midnight, rounded to the

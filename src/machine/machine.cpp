@@ -7,10 +7,12 @@
 
 namespace plix {
 
+// The one place catch-up is asked for: Read key and Play, after their own
+// cost. The screen's costs since the last catch-up come along with it.
 void Machine::chargeService(std::uint64_t nanos) {
     serviceNanos_ += nanos;
     if (machineNanos() >= nextCatchUpNanos_) {
-        host_.catchUp(*this);
+        host_.catchUp(port());
         nextCatchUpNanos_ = machineNanos() + pacing::kCatchUpNanos;
     }
 }
@@ -20,7 +22,7 @@ void Machine::play(std::string_view musicString) {
     trace("play", {{"s", musicString}});
     if (!musicString.empty()) interpretMusic(musicString, music, *this);
     ++plays_;
-    host_.playReturned(*this, plays_);
+    host_.playReturned(port());
 }
 
 void Machine::addEntry(NoteEntry entry) {
@@ -34,7 +36,7 @@ void Machine::addEntry(NoteEntry entry) {
         }
         const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity : notes.idle();
         if (room) break;
-        host_.waitForNotePlayer(*this);
+        host_.waitForNotePlayer(port());
     }
     notes.append(entry);
 }

@@ -31,7 +31,7 @@ struct TraceField {
     bool isText = false;
 };
 
-class Machine final : private EntrySink {
+class Machine final : public KeyInput, private EntrySink {
   public:
     explicit Machine(Host& host, TraceSink* trace = nullptr) : host_(host), trace_(trace) {}
     Machine(const Machine&) = delete;
@@ -57,12 +57,12 @@ class Machine final : private EntrySink {
     // End program: does not return.
     [[noreturn]] void endProgram() { throw ProgramEnd{}; }
     // The game's key waits call this each time they read no key.
-    void keyWaitFoundNothing() { host_.keyWaitFoundNothing(*this); }
+    void keyWaitFoundNothing() { host_.keyWaitFoundNothing(port()); }
 
-    // --- what backends deliver ---
-    void pressKey(Key key) { keyboard.press(key); }
+    // --- what backends deliver (KeyInput) ---
+    void pressKey(Key key) override { keyboard.press(key); }
     // Ctrl+Break: silence and empty the queue at once, report it to the next read.
-    void pressBreak();
+    void pressBreak() override;
 
     // --- the end of a run, called once at the top ---
     // The fatal error stop: silence, then the message on the screen.
@@ -80,10 +80,11 @@ class Machine final : private EntrySink {
 
     std::uint64_t plays() const { return plays_; }
     // Modelled machine time so far, in nanoseconds (pacing.hpp).
-    std::uint64_t machineNanos() const { return screen.machineNanos + serviceNanos_; }
-    Host& host() { return host_; }
+    std::uint64_t machineNanos() const { return screen.machineNanos() + serviceNanos_; }
 
   private:
+    // What the host may reach during one of its calls.
+    MachinePort port() { return {*this, notes, screen, machineNanos(), plays_}; }
     void addEntry(NoteEntry entry) override;
     void chargeService(std::uint64_t nanos);
 

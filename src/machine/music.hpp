@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/clock.hpp"
 #include "machine/note_queue.hpp"
 
 namespace plix {
-
-// The timer clock that the tone generator and the tick are counted in.
-inline constexpr std::uint32_t kTimerHz = 1193182;
-// One tick of the note player is this many timer periods.
-inline constexpr std::uint32_t kTimerPeriodsPerTick = 2048;
 
 enum class Articulation { Normal, Staccato, Legato };
 

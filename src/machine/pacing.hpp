@@ -22,15 +22,24 @@
 // (fast walls) drops them, and the player's step becomes faster as well as
 // a whole cell long.
 //
-// Who applies it. The machine adds the costs up as machine time and calls
-// its host's catch-up at least every kCatchUpNanos of it. The window sleeps
-// until the steady clock reaches the machine time, scaled by --speed; after
-// a real wait (a full note queue, a key wait) it starts counting again from
-// the moment the wait ended. `--headless --pacing machine` advances its
-// virtual clock by the same machine time instead, so its traces show the
-// windowed game's timing. The note queue's capacity and blocking rule are
-// untouched: where the model runs faster than the sound (a high --speed,
-// level 3), the sound paces the game, as on a fast machine of the period.
+// Who applies it. The screen and the machine add the costs up as machine
+// time, and the clocks meet only at Read key, at Play and at the waits: Read
+// key and Play call their host's catch-up once kCatchUpNanos or more has
+// passed since the last one, and each wait (a full note queue, a key wait)
+// lets the real or virtual clock run. Screen calls never catch up, so a
+// stretch of pure screen work is caught up in one piece at the next Read key
+// or Play: at --speed 100 one frame of a round is a few tens of milliseconds
+// of machine time between two catch-ups, start-up with the title screen about
+// 0.15 s, and the drawing of a round's arena up to half a second. (Catching
+// up inside them would move the keys of headless machine-pacing runs.) The
+// window sleeps until the steady clock reaches the machine time, scaled by
+// --speed, taking its events and presenting meanwhile; after a real wait it
+// starts counting again from the moment the wait ended.
+// `--headless --pacing machine` advances its virtual clock by the same
+// machine time instead, so its traces show the windowed game's timing. The
+// note queue's capacity and blocking rule are untouched: where the model runs
+// faster than the sound (a high --speed, level 3), the sound paces the game,
+// as on a fast machine of the period.
 //
 // Calibration. The values below put the game at a pace a person can play,
 // measured with tools/measure_pacing.py on headless machine pacing at
@@ -60,7 +69,8 @@ inline constexpr std::uint64_t kPixelWriteNanos = 4'000;
 // Read key and Play: the keyboard poll and the music call themselves.
 inline constexpr std::uint64_t kReadKeyNanos = 300'000;
 inline constexpr std::uint64_t kPlayCallNanos = 300'000;
-// The game thread catches up with the real or virtual clock at least this often.
+// Read key and Play catch up with the real or virtual clock once this much
+// machine time has passed since the last catch-up.
 inline constexpr std::uint64_t kCatchUpNanos = 1'000'000;
 
 }  // namespace plix::pacing

@@ -79,7 +79,7 @@ inline int plotColumn(std::uint8_t* pixels, int x, int top, int bottom, std::uin
 Screen::Screen() = default;
 
 void Screen::selectGraphicsMode(int mode) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     if (mode != 1) illegalFunctionCall("Select graphics mode");
     // Selecting the mode already in force changes nothing; a restart relies
     // on this and clears the screen on its own.
@@ -90,11 +90,11 @@ void Screen::selectGraphicsMode(int mode) {
     cursorColumn_ = 1;
     lastX_ = kScreenWidth / 2;
     lastY_ = kScreenHeight / 2;
-    ++writeCount;
+    ++writeCount_;
 }
 
 void Screen::setColours(int background, int palette) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     if (background < 0 || background > kLargestColourArgument || palette < 0 ||
         palette > kLargestColourArgument) {
         illegalFunctionCall("Set colours");
@@ -104,7 +104,7 @@ void Screen::setColours(int background, int palette) {
     palette_ = palette;
     // The pixels keep their colour numbers, but what they show has changed,
     // so a backend must present the screen again.
-    ++writeCount;
+    ++writeCount_;
 }
 
 std::array<Rgb, 4> Screen::shownColours() const {
@@ -117,22 +117,22 @@ std::array<Rgb, 4> Screen::shownColours() const {
 }
 
 void Screen::clear() {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     pixels_.fill(0);
     cursorRow_ = 1;
     cursorColumn_ = 1;
     lastX_ = kScreenWidth / 2;
     lastY_ = kScreenHeight / 2;
-    ++writeCount;
+    ++writeCount_;
 }
 
 void Screen::enterTextMode() {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     pixels_.fill(0);
     graphicsMode_ = false;
     cursorRow_ = 1;
     cursorColumn_ = 1;
-    ++writeCount;
+    ++writeCount_;
 }
 
 void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
@@ -143,12 +143,12 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
         // A vertical line (or a single point) sets the same pixels in either
         // direction.
         const int count = plotColumn(pixels, x1, std::min(y1, y2), std::max(y1, y2), colour);
-        machineNanos += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
+        machineNanos_ += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
         return;
     }
     if (dy == 0) {
         std::fill_n(pixels + y1 * kScreenWidth + std::min(x1, x2), dx + 1, colour);
-        machineNanos += static_cast<std::uint64_t>(dx + 1) * pacing::kPixelWriteNanos;
+        machineNanos_ += static_cast<std::uint64_t>(dx + 1) * pacing::kPixelWriteNanos;
         return;
     }
     // The error term starts at half the major distance, rounded down, and a
@@ -175,11 +175,11 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
         }
         at += majorStep;
     }
-    machineNanos += static_cast<std::uint64_t>(major + 1) * pacing::kPixelWriteNanos;
+    machineNanos_ += static_cast<std::uint64_t>(major + 1) * pacing::kPixelWriteNanos;
 }
 
 void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     // Each endpoint is clamped on its own, so a line that leaves the screen
     // changes its slope instead of being cut off.
     const int fromX = clampX(x1);
@@ -191,25 +191,25 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
         // frame, drawn here without the general procedure's set-up.
         const int count = plotColumn(pixels_.data(), fromX, std::min(fromY, toY),
                                      std::max(fromY, toY), colourBits(colour));
-        machineNanos += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
+        machineNanos_ += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
     } else {
         plotLine(fromX, fromY, toX, toY, colourBits(colour));
     }
     lastX_ = x2;
     lastY_ = y2;
-    ++writeCount;
+    ++writeCount_;
 }
 
 void Screen::continueLine(int x2, int y2, int colour) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     plotLine(clampX(lastX_), clampY(lastY_), clampX(x2), clampY(y2), colourBits(colour));
     lastX_ = x2;
     lastY_ = y2;
-    ++writeCount;
+    ++writeCount_;
 }
 
 void Screen::drawBox(int x1, int y1, int x2, int y2, int colour) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     const int left = clampX(x1);
     const int top = clampY(y1);
     const int right = clampX(x2);
@@ -222,11 +222,11 @@ void Screen::drawBox(int x1, int y1, int x2, int y2, int colour) {
     plotLine(left, bottom, left, top, bits);
     lastX_ = x2;
     lastY_ = y2;
-    ++writeCount;
+    ++writeCount_;
 }
 
 void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     const int left = std::min(clampX(x1), clampX(x2));
     const int right = std::max(clampX(x1), clampX(x2));
     const int top = std::min(clampY(y1), clampY(y2));
@@ -236,23 +236,23 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
     for (int y = top; y <= bottom; ++y) {
         std::fill_n(pixels_.data() + y * kScreenWidth + left, width, bits);
     }
-    machineNanos +=
+    machineNanos_ +=
         static_cast<std::uint64_t>(width) * (bottom - top + 1) * pacing::kPixelWriteNanos;
     lastX_ = x2;
     lastY_ = y2;
-    ++writeCount;
+    ++writeCount_;
 }
 
 void Screen::setPixel(int x, int y, int colour) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     // The last point keeps the position as given, so a following Continue
     // line starts from it (clamped for drawing) even when it is off the screen.
     lastX_ = x;
     lastY_ = y;
     if (!onScreen(x, y)) return;
     pixels_[y * kScreenWidth + x] = colourBits(colour);
-    machineNanos += pacing::kPixelWriteNanos;
-    ++writeCount;
+    machineNanos_ += pacing::kPixelWriteNanos;
+    ++writeCount_;
 }
 
 }  // namespace plix

@@ -29,6 +29,7 @@ enum class PutAction { Xor, Set, InvertedSet, Or, And };
 
 struct Rgb {
     std::uint8_t r, g, b;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 class Screen {
@@ -51,7 +52,7 @@ class Screen {
     // Inline: the wall drawing reads hundreds of single pixels a frame, and a
     // call costs more than the read itself.
     int readPixel(int x, int y) {
-        machineNanos += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
+        machineNanos_ += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
         if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} ||
             static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
             return -1;
@@ -79,10 +80,10 @@ class Screen {
     int lastPointY() const { return lastY_; }
 
     // Machine time the calls so far have cost (see pacing.hpp), in nanoseconds.
-    std::uint64_t machineNanos = 0;
+    std::uint64_t machineNanos() const { return machineNanos_; }
     // Counts every write that changes pixel memory, so a backend can skip
     // presenting an unchanged screen.
-    std::uint64_t writeCount = 0;
+    std::uint64_t writeCount() const { return writeCount_; }
 
   private:
     // One line of the line procedure between endpoints already on the screen.
@@ -103,6 +104,8 @@ class Screen {
     int cursorColumn_ = 1;
     int lastX_ = 160;
     int lastY_ = 100;
+    std::uint64_t machineNanos_ = 0;
+    std::uint64_t writeCount_ = 0;
 };
 
 // The 8 x 8 glyph of code-page-437 character `code`: row 0 first, bit 7 leftmost.

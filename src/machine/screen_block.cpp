@@ -91,7 +91,7 @@ std::uint32_t combineFour(std::uint32_t screen, std::uint32_t block) {
 }  // namespace
 
 void Screen::copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     // Corners off the screen are clamped as a box's are: the image holds the
     // part of the rectangle that lies on the screen.
     const int cx1 = std::clamp(x1, 0, kScreenWidth - 1);
@@ -127,7 +127,7 @@ void Screen::copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> b
 }
 
 void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAction action) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     if (buffer.size() < kHeaderBytes) illegalFunctionCall("Put block");
     const int bitsPerRow = readWord(buffer, 0);
     const int height = readWord(buffer, 2);
@@ -159,7 +159,7 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
     }
     lastX_ = x;
     lastY_ = y;
-    ++writeCount;
+    ++writeCount_;
 }
 
 template <PutAction action>
@@ -195,8 +195,8 @@ void Screen::combineBlock(int x, int y, int width, int height, const std::uint8_
             target[index] = combine<action>(target[index], block);
         }
     }
-    machineNanos += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
-                    pacing::kPixelWriteNanos;
+    machineNanos_ += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
+                     pacing::kPixelWriteNanos;
 }
 
 }  // namespace plix

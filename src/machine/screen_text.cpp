@@ -29,7 +29,7 @@ constexpr int roomLeft(int column) {
 }  // namespace
 
 void Screen::placeCursor(int row, int column) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
         illegalFunctionCall("Place cursor");
     }
@@ -38,7 +38,7 @@ void Screen::placeCursor(int row, int column) {
 }
 
 void Screen::writeText(std::string_view text, TextEnding ending) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     writeCharacters(text);
     switch (ending) {
         case TextEnding::None:
@@ -61,7 +61,7 @@ void Screen::writeText(std::string_view text, TextEnding ending) {
 }
 
 void Screen::writeNumber(std::int16_t number) {
-    machineNanos += pacing::kScreenCallNanos;
+    machineNanos_ += pacing::kScreenCallNanos;
     // Sign place, digits without leading zeros, one blank: at most
     // "-32768 ", whose magnitude needs the wider type.
     std::array<char, 8> form{};
@@ -94,8 +94,8 @@ void Screen::putCharacter(char code) {
         }
         cell += kScreenWidth;
     }
-    machineNanos += kCellSize * kCellSize * pacing::kPixelWriteNanos;
-    ++writeCount;
+    machineNanos_ += kCellSize * kCellSize * pacing::kPixelWriteNanos;
+    ++writeCount_;
     if (cursorColumn_ == kTextColumns) {
         lineEnd();
     } else {
@@ -121,7 +121,7 @@ void Screen::scrollTextRows() {
     std::uint8_t* const last = first + kLastScrollingRow * kRowPixels;
     std::copy(first + kRowPixels, last, first);
     std::fill(last - kRowPixels, last, std::uint8_t{0});
-    ++writeCount;
+    ++writeCount_;
 }
 
 }  // namespace plix

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "machine/clock.hpp"
 #include "machine/music.hpp"
 
 namespace plix {

@@ -101,16 +101,16 @@ TEST_F(Player, F10AtNormalSpeedStillEndsAfterHalfACellWithoutTheDelay) {
     // The round's first half-step with no key, at normal wall speed: a row
     // move, so it makes the half-step delay of H pixel reads.
     setUpRound('2', 1);
-    std::uint64_t before = machine.screen.machineNanos;
+    std::uint64_t before = machine.screen.machineNanos();
     ASSERT_FALSE(slot());
     ASSERT_EQ(state.phaseFlag, 1);
-    const std::uint64_t costWithDelay = machine.screen.machineNanos - before;
+    const std::uint64_t costWithDelay = machine.screen.machineNanos() - before;
 
     state = GameState{};
     state.keySuffix = std::string(2, '\0');
     setUpRound('2', 1);
     const int startRow = player().row;
-    before = machine.screen.machineNanos;
+    before = machine.screen.machineNanos();
     machine.pressKey(Key::extended(scan::kF10));
     ASSERT_FALSE(slot());
     EXPECT_EQ(state.slowWallFlag, 0);
@@ -118,7 +118,7 @@ TEST_F(Player, F10AtNormalSpeedStillEndsAfterHalfACellWithoutTheDelay) {
     EXPECT_EQ(player().row, startRow);
     // No half-step delay: the same half-step drew the same wall column, and
     // its pixel reads came to exactly the H reads of the delay fewer.
-    const std::uint64_t costWithoutDelay = machine.screen.machineNanos - before;
+    const std::uint64_t costWithoutDelay = machine.screen.machineNanos() - before;
     const std::uint64_t perRead = pacing::kScreenCallNanos + pacing::kReadPixelNanos;
     EXPECT_EQ(costWithDelay - costWithoutDelay,
               static_cast<std::uint64_t>(state.wallHeight) * perRead);

@@ -61,9 +61,9 @@ TEST_F(WallColumn, CutColumnDelayReadsOnlyAtNormalWallSpeed) {
         machine.screen.clear();
         machine.screen.setPixel(70, 101, 3);
         placeColumn(70, 100, wallHeight, slowWall);
-        const std::uint64_t before = machine.screen.machineNanos;
+        const std::uint64_t before = machine.screen.machineNanos();
         drawWallColumn(state, machine.screen, 1, 2);
-        cost[slowWall] = machine.screen.machineNanos - before;
+        cost[slowWall] = machine.screen.machineNanos() - before;
     }
     const std::uint64_t perRead = pacing::kScreenCallNanos + pacing::kReadPixelNanos;
     EXPECT_EQ(cost[1] - cost[0], (wallHeight + 1) * perRead);

@@ -10,10 +10,6 @@
 namespace plix::test {
 namespace {
 
-bool sameColour(Rgb a, Rgb b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
 TEST(ScreenMode, StartsInClearedTextModeAndSwitchesOnce) {
     Screen screen;
     EXPECT_FALSE(screen.inGraphicsMode());
@@ -84,7 +80,7 @@ TEST(ScreenColours, PalettesAndBackground) {
         screen.setColours(c.background, c.palette);
         const auto shown = screen.shownColours();
         for (int index = 0; index < 4; ++index) {
-            EXPECT_TRUE(sameColour(shown[index], c.shown[index]))
+            EXPECT_TRUE(shown[index] == c.shown[index])
                 << "background " << c.background << " palette " << c.palette << " colour " << index;
         }
     }
@@ -96,17 +92,17 @@ TEST(ScreenColours, ArgumentsOutsideAByteAreIllegal) {
         Screen screen = graphicsScreen();
         expectIllegalFunctionCall([&] { screen.setColours(colours.first, colours.second); },
                                   "Set colours");
-        EXPECT_TRUE(sameColour(screen.shownColours()[1], Rgb{0, 170, 170}));
+        EXPECT_TRUE(screen.shownColours()[1] == (Rgb{0, 170, 170}));
     }
 }
 
 TEST(ScreenColours, ChangingThemCountsAsAWrite) {
     Screen screen = graphicsScreen();
-    const auto before = screen.writeCount;
+    const auto before = screen.writeCount();
     screen.setColours(0, 1);
-    EXPECT_EQ(screen.writeCount, before);
+    EXPECT_EQ(screen.writeCount(), before);
     screen.setColours(0, 0);
-    EXPECT_GT(screen.writeCount, before);
+    EXPECT_GT(screen.writeCount(), before);
 }
 
 struct LineCase {
@@ -251,16 +247,17 @@ TEST(ScreenPixel, ReadAndWriteAtAndBeyondTheEdges) {
 
 TEST(ScreenPacing, CallsAndPixelsCostMachineTime) {
     Screen screen = graphicsScreen();
-    const auto start = screen.machineNanos;
+    const auto start = screen.machineNanos();
     screen.drawLine(10, 10, 10, 30, 1);  // 21 pixels
-    EXPECT_EQ(screen.machineNanos - start,
+    EXPECT_EQ(screen.machineNanos() - start,
               pacing::kScreenCallNanos + 21 * pacing::kPixelWriteNanos);
-    const auto beforeRead = screen.machineNanos;
+    const auto beforeRead = screen.machineNanos();
     screen.readPixel(10, 10);
-    EXPECT_EQ(screen.machineNanos - beforeRead, pacing::kScreenCallNanos + pacing::kReadPixelNanos);
-    const auto beforeFill = screen.machineNanos;
+    EXPECT_EQ(screen.machineNanos() - beforeRead,
+              pacing::kScreenCallNanos + pacing::kReadPixelNanos);
+    const auto beforeFill = screen.machineNanos();
     screen.fillBox(0, 0, 9, 1, 2);  // 20 pixels
-    EXPECT_EQ(screen.machineNanos - beforeFill,
+    EXPECT_EQ(screen.machineNanos() - beforeFill,
               pacing::kScreenCallNanos + 20 * pacing::kPixelWriteNanos);
 }
 

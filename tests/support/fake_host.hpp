@@ -17,17 +17,17 @@ class FakeHost final : public Host, public TraceSink {
   public:
     std::uint64_t now() override { return tick; }
     std::int64_t timeOfDayHundredths() override { return timeOfDay; }
-    void waitForNotePlayer(Machine& machine) override {
+    void waitForNotePlayer(MachinePort machine) override {
         std::uint32_t step = machine.notes.ticksUntilNextStart();
         if (step == 0) step = 1;
         machine.notes.advance(step);
         tick += step;
     }
-    void keyWaitFoundNothing(Machine&) override { throw RunStop{true}; }
-    void playReturned(Machine&, std::uint64_t plays) override {
-        if (stopAfterPlays != 0 && plays >= stopAfterPlays) throw RunStop{};
+    void keyWaitFoundNothing(MachinePort) override { throw RunStop{true}; }
+    void playReturned(MachinePort machine) override {
+        if (stopAfterPlays != 0 && machine.plays >= stopAfterPlays) throw RunStop{};
     }
-    void catchUp(Machine&) override {}
+    void catchUp(MachinePort) override {}
     void traceLine(std::string_view line) override { lines.emplace_back(line); }
 
     std::uint64_t tick = 0;

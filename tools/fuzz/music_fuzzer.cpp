@@ -54,14 +54,14 @@ class QueueHost final : public Host {
   public:
     std::uint64_t now() override { return tick_; }
     std::int64_t timeOfDayHundredths() override { return 0; }
-    void waitForNotePlayer(Machine& machine) override {
+    void waitForNotePlayer(MachinePort machine) override {
         const std::uint32_t step = machine.notes.ticksUntilNextStart();
         machine.notes.advance(step == 0 ? 1 : step);
         tick_ += step == 0 ? 1 : step;
     }
-    void keyWaitFoundNothing(Machine&) override { throw RunStop{true}; }
-    void playReturned(Machine&, std::uint64_t) override {}
-    void catchUp(Machine&) override {}
+    void keyWaitFoundNothing(MachinePort) override { throw RunStop{true}; }
+    void playReturned(MachinePort) override {}
+    void catchUp(MachinePort) override {}
 
   private:
     std::uint64_t tick_ = 0;

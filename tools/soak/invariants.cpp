@@ -219,8 +219,8 @@ std::optional<std::string> ScreenWatch::check(const Screen& screen) {
         return "the text cursor stands at row " + std::to_string(screen.cursorRow()) + ", column " +
                std::to_string(screen.cursorColumn());
     }
-    if (screen.writeCount < lastWriteCount_) return "the screen's write count went back";
-    lastWriteCount_ = screen.writeCount;
+    if (screen.writeCount() < lastWriteCount_) return "the screen's write count went back";
+    lastWriteCount_ = screen.writeCount();
     // Eight pixels at a time: a colour number above 3 has a bit set above
     // the lowest two.
     const auto pixels = screen.pixels();

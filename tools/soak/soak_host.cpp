@@ -49,14 +49,14 @@ void SoakHost::advanceClock(std::uint64_t ticks) {
     tick_ += ticks;
 }
 
-void SoakHost::waitForNotePlayer(Machine& machine) {
+void SoakHost::waitForNotePlayer(MachinePort machine) {
     const std::uint32_t untilNextStart = machine.notes.ticksUntilNextStart();
     advanceClock(std::max<std::uint32_t>(untilNextStart, 1));
     if (storm_.chance(2e-6)) pressBreak();
 }
 
-void SoakHost::keyWaitFoundNothing(Machine& machine) {
-    lastProgressNanos_ = machine.machineNanos();
+void SoakHost::keyWaitFoundNothing(MachinePort machine) {
+    lastProgressNanos_ = machine.machineNanos;
     observeKeys();
     checkAlways();
     // Someone takes a moment to answer, so that the clock, and with it the
@@ -71,8 +71,8 @@ void SoakHost::keyWaitFoundNothing(Machine& machine) {
     if (storm_.chance(0.001)) pressBreak();
 }
 
-void SoakHost::playReturned(Machine& machine, std::uint64_t) {
-    lastProgressNanos_ = machine.machineNanos();
+void SoakHost::playReturned(MachinePort machine) {
+    lastProgressNanos_ = machine.machineNanos;
     observeKeys();
     if (inRound_ && !roundDecided_) {
         checkRoundPlay();
@@ -83,8 +83,8 @@ void SoakHost::playReturned(Machine& machine, std::uint64_t) {
     if (totals_.frames >= totals_.frameTarget) throw RunStop{};
 }
 
-void SoakHost::catchUp(Machine& machine) {
-    if (machine.machineNanos() - lastProgressNanos_ > kStallNanos) {
+void SoakHost::catchUp(MachinePort machine) {
+    if (machine.machineNanos - lastProgressNanos_ > kStallNanos) {
         fail("no Play and no key wait for 600 s of machine time");
     }
     if (planDone_ || inRound_ || state_->attractCounter < plan_.pass) return;

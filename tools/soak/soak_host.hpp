@@ -61,10 +61,10 @@ class SoakHost final : public Host, public TraceSink {
 
     std::uint64_t now() override { return tick_; }
     std::int64_t timeOfDayHundredths() override;
-    void waitForNotePlayer(Machine& machine) override;
-    void keyWaitFoundNothing(Machine& machine) override;
-    void playReturned(Machine& machine, std::uint64_t plays) override;
-    void catchUp(Machine& machine) override;
+    void waitForNotePlayer(MachinePort machine) override;
+    void keyWaitFoundNothing(MachinePort machine) override;
+    void playReturned(MachinePort machine) override;
+    void catchUp(MachinePort machine) override;
     void traceLine(std::string_view line) override;
 
   private:

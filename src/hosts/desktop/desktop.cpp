@@ -12,11 +12,12 @@
 #include <variant>
 
 #include "game/program.hpp"
-#include "hosts/desktop/desktop_host.hpp"
 #include "hosts/desktop/key_map.hpp"
+#include "hosts/desktop/sdl_frontend.hpp"
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/trace_file.hpp"
 #include "hosts/desktop/window.hpp"
+#include "hosts/realtime/realtime_host.hpp"
 
 namespace plix {
 
@@ -88,7 +89,8 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         trace = std::get<std::unique_ptr<TraceFile>>(std::move(created));
     }
 
-    DesktopHost host(clock, window, std::move(keys), config.speedPercent);
+    SdlFrontend frontend(clock, window, std::move(keys));
+    realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
     Machine machine(host, trace.get());
     // Declared after the machine, so the device stops before the queue it plays goes away.
     std::string warning;
@@ -102,10 +104,10 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         case RunOutcome::Ended:
             // End program returns the display to text mode, which clears it.
             machine.screen.enterTextMode();
-            host.presentNow(machine);
+            host.presentNow(machine.screen);
             break;
         case RunOutcome::Fatal:
-            host.showUntilDismissed(machine);
+            frontend.showUntilDismissed(machine.screen);
             break;
         case RunOutcome::Stopped:
             break;

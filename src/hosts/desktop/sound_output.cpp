@@ -55,8 +55,7 @@ SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    deviceSamples_ = obtained.samples;
-    deviceStartTicks_ = ticksAtNanos(clock.nanos());
+    deviceStartTicks_ = realtime::ticksAtNanos(clock.nanos());
     SDL_PauseAudioDevice(device_, 0);
 }
 

@@ -19,13 +19,14 @@
 #include <string>
 
 #include "hosts/desktop/program_clock.hpp"
+#include "hosts/realtime/sound_clock.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "machine/note_queue.hpp"
 #include "machine/synth.hpp"
 
 namespace plix::desktop {
 
-class SoundOutput {
+class SoundOutput final : public realtime::SoundClock {
   public:
     // Samples per device buffer: 512 at 48 kHz is 10.7 ms, so two buffers
     // in flight stay under 25 ms of output latency.
@@ -41,31 +42,26 @@ class SoundOutput {
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    bool audible() const { return device_ != 0; }
-    // The device's buffer as it was opened, in samples (0 without a device).
-    int deviceBufferSamples() const { return deviceSamples_; }
-
     // Game thread. The silent player applies the ticks begun by `nanos`
     // (steady time since program start); with a device this does nothing.
-    void runUntil(std::uint64_t nanos);
+    void runUntil(std::uint64_t nanos) override;
     // Ticks of the note player so far.
-    std::uint64_t ticks() const;
+    std::uint64_t ticks() const override;
     // The steady time by which the game should look again at a full queue:
     // the exact start of the next entry for the silent player, or soon for
     // the device, whose callback runs in bursts.
-    std::uint64_t nextLookNanos(std::uint64_t nanos) const;
+    std::uint64_t nextLookNanos(std::uint64_t nanos) const override;
 
   private:
     static void SDLCALL fill(void* self, Uint8* stream, int bytes);
 
     NoteQueue& queue_;
-    SteadyNotePlayer silent_;
+    realtime::SteadyNotePlayer silent_;
     Synth synth_;
     std::atomic<std::uint64_t> deviceTicks_{0};
     // Ticks since program start when the device began to play.
     std::uint64_t deviceStartTicks_ = 0;
     SDL_AudioDeviceID device_ = 0;
-    int deviceSamples_ = 0;
 };
 
 }  // namespace plix::desktop

@@ -3,7 +3,7 @@
 //
 // The window never makes the game wait: it is drawn without vertical sync,
 // and its owner presents it at most once per display refresh (see
-// DesktopHost), so the only cost of a present is the drawing itself.
+// RealTimeHost), so the only cost of a present is the drawing itself.
 #pragma once
 
 #include <SDL.h>

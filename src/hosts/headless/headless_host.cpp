@@ -4,8 +4,6 @@
 
 #include "machine/clock.hpp"
 #include "machine/fatal.hpp"
-#include "machine/machine.hpp"
-#include "machine/music.hpp"
 
 namespace plix {
 
@@ -35,15 +33,15 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
     }
 }
 
-void HeadlessHost::start(Machine& machine) {
-    enterDueKeys(machine);
+void HeadlessHost::start(KeyInput& keys) {
+    enterDueKeys(keys, 0);
 }
 
 std::int64_t HeadlessHost::timeOfDayHundredths() {
     return (startHundredths_ + ticksToHundredths(now_)) % kHundredthsPerDay;
 }
 
-void HeadlessHost::waitForNotePlayer(Machine& machine) {
+void HeadlessHost::waitForNotePlayer(MachinePort machine) {
     // Under the machine model the wait first lets the clock catch up with the
     // time the game has spent; if that moved it, the queue may have room now.
     if (pacing_ == Pacing::Machine && catchUpMachineTime(machine)) return;
@@ -54,7 +52,7 @@ void HeadlessHost::waitForNotePlayer(Machine& machine) {
     advanceTo(machine, now_ + untilNextStart, true);
 }
 
-void HeadlessHost::keyWaitFoundNothing(Machine& machine) {
+void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
     // Catching up may itself bring a key; the wait reads that one next.
     const std::uint64_t keysBefore = keysEntered_;
     if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
@@ -67,25 +65,25 @@ void HeadlessHost::keyWaitFoundNothing(Machine& machine) {
         advanceTo(machine, line.at, false);
         return;
     }
-    enter(machine, line);
+    enter(machine.keys, line);
     ++nextLine_;
-    enterDueKeys(machine);
+    enterDueKeys(machine.keys, machine.plays);
 }
 
-void HeadlessHost::playReturned(Machine& machine, std::uint64_t plays) {
-    enterDueKeys(machine);
-    if (stopAfterPlays_ != 0 && plays == stopAfterPlays_) throw RunStop{};
+void HeadlessHost::playReturned(MachinePort machine) {
+    enterDueKeys(machine.keys, machine.plays);
+    if (stopAfterPlays_ != 0 && machine.plays == stopAfterPlays_) throw RunStop{};
 }
 
-void HeadlessHost::catchUp(Machine& machine) {
+void HeadlessHost::catchUp(MachinePort machine) {
     if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
 }
 
-bool HeadlessHost::catchUpMachineTime(Machine& machine) {
+bool HeadlessHost::catchUpMachineTime(MachinePort machine) {
     const std::uint64_t denominator = speedPercent_ * kTimerPeriodsPerTick * kNanosPerSecond;
     std::uint64_t ticks = 0;
-    std::uint64_t pending = machine.machineNanos() - caughtUpNanos_;
-    caughtUpNanos_ = machine.machineNanos();
+    std::uint64_t pending = machine.machineNanos - caughtUpNanos_;
+    caughtUpNanos_ = machine.machineNanos;
     while (pending > 0) {
         const std::uint64_t piece = std::min(pending, kLargestPieceNanos);
         pending -= piece;
@@ -98,7 +96,7 @@ bool HeadlessHost::catchUpMachineTime(Machine& machine) {
     return true;
 }
 
-bool HeadlessHost::advanceTo(Machine& machine, std::uint64_t target, bool returnOnKey) {
+bool HeadlessHost::advanceTo(MachinePort machine, std::uint64_t target, bool returnOnKey) {
     bool entered = false;
     while (now_ < target) {
         // Every line before the next one is in; only a tick line can fall due
@@ -107,9 +105,9 @@ bool HeadlessHost::advanceTo(Machine& machine, std::uint64_t target, bool return
         if (nextLine_ < lines_.size() && lines_[nextLine_].when == KeyLine::When::Tick) {
             stop = std::min(stop, lines_[nextLine_].at);
         }
-        advanceNotePlayer(machine, stop - now_);
+        advanceNotePlayer(machine.notes, stop - now_);
         now_ = stop;
-        if (enterDueKeys(machine)) {
+        if (enterDueKeys(machine.keys, machine.plays)) {
             entered = true;
             if (returnOnKey) break;
         }
@@ -117,33 +115,33 @@ bool HeadlessHost::advanceTo(Machine& machine, std::uint64_t target, bool return
     return entered;
 }
 
-void HeadlessHost::advanceNotePlayer(Machine& machine, std::uint64_t ticks) {
+void HeadlessHost::advanceNotePlayer(NoteQueue& notes, std::uint64_t ticks) {
     if (synth_) {
-        synth_->renderToTick(machine.notes, now_ + ticks, samples_);
+        synth_->renderToTick(notes, now_ + ticks, samples_);
     } else {
-        machine.notes.advance(ticks);
+        notes.advance(ticks);
     }
 }
 
-bool HeadlessHost::enterDueKeys(Machine& machine) {
+bool HeadlessHost::enterDueKeys(KeyInput& keys, std::uint64_t plays) {
     bool entered = false;
     while (nextLine_ < lines_.size()) {
         const KeyLine& line = lines_[nextLine_];
-        const std::uint64_t reached = line.when == KeyLine::When::Tick ? now_ : machine.plays();
+        const std::uint64_t reached = line.when == KeyLine::When::Tick ? now_ : plays;
         if (line.at > reached) break;
-        enter(machine, line);
+        enter(keys, line);
         ++nextLine_;
         entered = true;
     }
     return entered;
 }
 
-void HeadlessHost::enter(Machine& machine, const KeyLine& line) {
+void HeadlessHost::enter(KeyInput& keys, const KeyLine& line) {
     ++keysEntered_;
     if (line.isBreak) {
-        machine.pressBreak();
+        keys.pressBreak();
     } else {
-        machine.pressKey(line.key);
+        keys.pressKey(line.key);
     }
 }
 

@@ -26,14 +26,14 @@ class HeadlessHost final : public Host {
     HeadlessHost(const HeadlessConfig& options, KeyScript script);
 
     // Enters the keys due before the program's first read (tick 0 and @0).
-    void start(Machine& machine);
+    void start(KeyInput& keys);
 
     std::uint64_t now() override { return now_; }
     std::int64_t timeOfDayHundredths() override;
-    void waitForNotePlayer(Machine& machine) override;
-    void keyWaitFoundNothing(Machine& machine) override;
-    void playReturned(Machine& machine, std::uint64_t plays) override;
-    void catchUp(Machine& machine) override;
+    void waitForNotePlayer(MachinePort machine) override;
+    void keyWaitFoundNothing(MachinePort machine) override;
+    void playReturned(MachinePort machine) override;
+    void catchUp(MachinePort machine) override;
 
     bool recordsSound() const { return synth_.has_value(); }
     // The sound from tick 0 to now, 48 000 samples a second.
@@ -42,15 +42,16 @@ class HeadlessHost final : public Host {
   private:
     // Turns the machine time charged since the last catch-up into ticks;
     // true when the clock moved.
-    bool catchUpMachineTime(Machine& machine);
+    bool catchUpMachineTime(MachinePort machine);
     // Moves the clock forward to `target`, stopping at each due tick line to
     // enter its key. With `returnOnKey`, returns right after the first key
     // entered. True when a key entered.
-    bool advanceTo(Machine& machine, std::uint64_t target, bool returnOnKey);
-    void advanceNotePlayer(Machine& machine, std::uint64_t ticks);
-    // Enters every line that is due now, in file order; true when any did.
-    bool enterDueKeys(Machine& machine);
-    void enter(Machine& machine, const KeyLine& line);
+    bool advanceTo(MachinePort machine, std::uint64_t target, bool returnOnKey);
+    void advanceNotePlayer(NoteQueue& notes, std::uint64_t ticks);
+    // Enters every line that is due now (at `plays` Plays so far), in file
+    // order; true when any did.
+    bool enterDueKeys(KeyInput& keys, std::uint64_t plays);
+    void enter(KeyInput& keys, const KeyLine& line);
 
     Pacing pacing_;
     std::uint64_t speedPercent_;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace plix::desktop {
+namespace plix::realtime {
 
 class Pacer {
   public:
@@ -41,4 +41,4 @@ class Pacer {
     std::int64_t origin_ = 0;
 };
 
-}  // namespace plix::desktop
+}  // namespace plix::realtime

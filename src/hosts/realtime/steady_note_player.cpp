@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
-namespace plix::desktop {
+#include "machine/clock.hpp"
+
+namespace plix::realtime {
 
 namespace {
 
-constexpr std::uint64_t kTimerHz = 1'193'182;
-// Nanoseconds in 2048 seconds: one tick is this many nanoseconds over kTimerHz.
-constexpr std::uint64_t kTickNanosTimesTimerHz = 2048ULL * 1'000'000'000ULL;
+// Nanoseconds in kTimerPeriodsPerTick seconds: one tick is this many
+// nanoseconds over kTimerHz.
+constexpr std::uint64_t kTickNanosTimesTimerHz =
+    std::uint64_t{kTimerPeriodsPerTick} * 1'000'000'000ULL;
 
 }  // namespace
 
@@ -40,4 +43,4 @@ std::uint64_t SteadyNotePlayer::nextStartNanos(std::uint64_t nanos) const {
     return std::max(nanos, nanosAtTick(ticks_ + remaining));
 }
 
-}  // namespace plix::desktop
+}  // namespace plix::realtime

@@ -10,7 +10,7 @@
 
 #include "machine/note_queue.hpp"
 
-namespace plix::desktop {
+namespace plix::realtime {
 
 // Whole ticks that have begun by `nanos` nanoseconds: floor(nanos x 1193182 / (2048 x 10^9)).
 std::uint64_t ticksAtNanos(std::uint64_t nanos);
@@ -35,4 +35,4 @@ class SteadyNotePlayer {
     std::uint64_t ticks_ = 0;
 };
 
-}  // namespace plix::desktop
+}  // namespace plix::realtime

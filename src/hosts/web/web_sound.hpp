@@ -12,29 +12,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/realtime/sound_clock.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "machine/note_queue.hpp"
 #include "machine/synth.hpp"
 
 namespace plix::web {
 
-class WebSound {
+class WebSound final : public realtime::SoundClock {
   public:
     // `audible`: the page has a sound output at Synth::kSampleRate.
     WebSound(NoteQueue& queue, int volumePercent, bool audible);
 
     // Plays (or silently applies) everything up to `nanos` since program start.
-    void runUntil(std::uint64_t nanos);
+    void runUntil(std::uint64_t nanos) override;
     // Ticks of the note player so far.
-    std::uint64_t ticks() const;
+    std::uint64_t ticks() const override;
     // The steady time at which the note player starts its next entry:
     // when Play should look again at a full queue.
-    std::uint64_t nextLookNanos(std::uint64_t nanos) const;
-    bool audible() const { return audible_; }
+    std::uint64_t nextLookNanos(std::uint64_t nanos) const override;
 
   private:
     NoteQueue& queue_;
-    desktop::SteadyNotePlayer silent_;
+    realtime::SteadyNotePlayer silent_;
     Synth synth_;
     bool audible_;
     std::vector<std::int16_t> chunk_;

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "machine/machine.hpp"
-#include "machine/music.hpp"
 
 namespace plix {
 namespace {
@@ -25,6 +24,11 @@ HeadlessConfig withPacing(Pacing pacing) {
     HeadlessConfig options;
     options.pacing = pacing;
     return options;
+}
+
+// What the machine hands its host at a call, as it stands now.
+MachinePort portOf(Machine& machine) {
+    return {machine, machine.notes, machine.screen, machine.machineNanos(), machine.plays()};
 }
 
 // Every key now waiting, read out: one character, or "^" and the scan code.
@@ -98,18 +102,21 @@ TEST(QueuePacing, ABreakDueAtTheTickTheEntryWouldStoreComesFirst) {
 
 TEST(MachinePacing, ChargedTimeBecomesTicksWithoutDrift) {
     // 4000 key reads of 0.3 ms: 1.2 s of machine time, caught up in pieces of
-    // about a millisecond; the clock must land on the exact whole tick.
-    for (const int speed : {1, 37, 100, 250, 1000}) {
+    // about a millisecond (under a tick each at most speeds); the clock must
+    // land on the whole tick that 1.2 s x 100 / speed begins, 582.6 ticks a second.
+    struct Case {
+        int speed;
+        std::uint64_t ticks;
+    };
+    const Case cases[] = {{1, 69'913}, {37, 1'889}, {100, 699}, {250, 279}, {1000, 69}};
+    for (const Case& c : cases) {
         HeadlessConfig options = withPacing(Pacing::Machine);
-        options.speedPercent = speed;
+        options.speedPercent = c.speed;
         HeadlessRun run(options);
         for (int i = 0; i < 4000; ++i) run.machine.readKey();
-        run.host.catchUp(run.machine);
-        const std::uint64_t nanos = run.machine.machineNanos();
-        const std::uint64_t expected = nanos * kTimerHz * 100 /
-                                       (std::uint64_t{kTimerPeriodsPerTick} * 1'000'000'000ULL *
-                                        static_cast<std::uint64_t>(speed));
-        EXPECT_EQ(run.host.now(), expected) << "speed " << speed;
+        ASSERT_EQ(run.machine.machineNanos(), 1'200'000'000u);
+        run.host.catchUp(portOf(run.machine));
+        EXPECT_EQ(run.host.now(), c.ticks) << "speed " << c.speed;
     }
 }
 

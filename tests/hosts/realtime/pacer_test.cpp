@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace plix::desktop {
+namespace plix::realtime {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -42,4 +42,4 @@ TEST(Pacer, SmallLagIsCaughtUpLargeLagForgiven) {
 }
 
 }  // namespace
-}  // namespace plix::desktop
+}  // namespace plix::realtime

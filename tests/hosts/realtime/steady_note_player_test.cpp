@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace plix::desktop {
+namespace plix::realtime {
 namespace {
 
 TEST(SteadyTicks, WholeTicksOfElapsedTime) {
@@ -71,4 +71,4 @@ TEST_F(SteadyNotePlayerTest, TimeNeverRunsBackward) {
 }
 
 }  // namespace
-}  // namespace plix::desktop
+}  // namespace plix::realtime

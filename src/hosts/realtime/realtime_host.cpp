@@ -1,0 +1,104 @@
+#include "hosts/realtime/realtime_host.hpp"
+
+#include <algorithm>
+
+namespace plix::realtime {
+
+RealTimeHost::RealTimeHost(Frontend& frontend, ThreadRules rules, int speedPercent)
+    : frontend_(frontend), rules_(rules), pacer_(speedPercent) {}
+
+std::uint64_t RealTimeHost::now() {
+    return sound_ != nullptr ? sound_->ticks() : 0;
+}
+
+std::int64_t RealTimeHost::elapsedMillis() {
+    return static_cast<std::int64_t>(frontend_.nanos() / 1'000'000);
+}
+
+std::int64_t RealTimeHost::timeOfDayHundredths() {
+    return frontend_.timeOfDayHundredths();
+}
+
+void RealTimeHost::catchUp(MachinePort machine) {
+    const std::int64_t due = pacer_.dueAt(machine.machineNanos);
+    const std::uint64_t now = frontend_.nanos();
+    if (due > 0 && static_cast<std::uint64_t>(due) >= now + rules_.shortestSleepNanos) {
+        sleepServiced(machine, static_cast<std::uint64_t>(due));
+    } else {
+        service(machine);
+        // Behind or nearly on time: go on, but let the frontend in now and then.
+        if (rules_.yieldsWhileBehind && now >= lastYieldNanos_ + kServiceSliceNanos) sleep(0);
+    }
+    pacer_.caughtUp(machine.machineNanos, static_cast<std::int64_t>(frontend_.nanos()));
+}
+
+void RealTimeHost::waitForNotePlayer(MachinePort machine) {
+    service(machine);
+    if (sound_ != nullptr) {
+        const std::uint64_t now = frontend_.nanos();
+        const std::uint64_t look = sound_->nextLookNanos(now);
+        if (look > now) {
+            sleepServiced(machine, look);
+        } else {
+            if (rules_.yieldsWhileBehind) sleep(0);
+            service(machine);
+        }
+    }
+    pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(frontend_.nanos()));
+}
+
+void RealTimeHost::keyWaitFoundNothing(MachinePort machine) {
+    service(machine);
+    // Wait for input (a key, usually), but no longer than until the next
+    // refresh, so the screen and the note player keep going.
+    const std::uint64_t now = frontend_.nanos();
+    std::uint64_t until = now + kKeyWaitNanos;
+    if (nextPresentNanos() > now) until = std::min(until, nextPresentNanos());
+    frontend_.waitForInput(machine.keys, until - now);
+    lastYieldNanos_ = frontend_.nanos();
+    service(machine);
+    pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(frontend_.nanos()));
+}
+
+void RealTimeHost::sleepServiced(MachinePort machine, std::uint64_t until) {
+    for (;;) {
+        service(machine);
+        const std::uint64_t now = frontend_.nanos();
+        if (now >= until) return;
+        // Wake for a present that is waiting for its refresh, and every slice
+        // for the frontend's input. (An unchanged screen has nothing to
+        // present: nothing changes it while the game sleeps.)
+        std::uint64_t wake = std::min(until, now + kServiceSliceNanos);
+        if (nextPresentNanos() > now) wake = std::min(wake, nextPresentNanos());
+        sleep(wake - now);
+    }
+}
+
+void RealTimeHost::sleep(std::uint64_t nanos) {
+    frontend_.sleep(nanos);
+    lastYieldNanos_ = frontend_.nanos();
+}
+
+void RealTimeHost::service(MachinePort machine) {
+    if (sound_ != nullptr) sound_->runUntil(frontend_.nanos());
+    frontend_.takeInput(machine.keys);
+    presentIfDue(machine.screen, frontend_.nanos());
+}
+
+void RealTimeHost::presentIfDue(const Screen& screen, std::uint64_t now) {
+    if (presentedOnce_ && now < nextPresentNanos()) return;
+    const bool changed = !presentedOnce_ || screen.writeCount() != presentedWrites_ ||
+                         screen.shownColours() != presentedColours_;
+    if (!changed && !frontend_.needsRedraw()) return;
+    presentNow(screen);
+}
+
+void RealTimeHost::presentNow(const Screen& screen) {
+    frontend_.present(screen);
+    lastPresentNanos_ = frontend_.nanos();
+    presentedOnce_ = true;
+    presentedWrites_ = screen.writeCount();
+    presentedColours_ = screen.shownColours();
+}
+
+}  // namespace plix::realtime
