@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# CI's robustness stage, run by .ci/run from the repository root after the
-# asan and tsan builds: the fuzzers for about a minute each, a short key-storm
+# CI's robustness stage, run by .ci/run after the asan and tsan builds (and
+# on its own as well): the fuzzers for about a minute each, a short key-storm
 # soak under ASan + UBSan, every benchmark once briefly (run, not timed), and
 # the window under ThreadSanitizer with the sound shared between two threads.
 # Stays well under 15 minutes on two cores.
@@ -47,6 +47,7 @@ for fuzzer in music key_script command_line; do
 done
 
 echo "-- key-storm soak under ASan + UBSan: ${soak_frames} frames, seed ${soak_seed}"
+cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs" --target plix_soak
 build/asan/tools/soak/plix_soak --frames "$soak_frames" --seed "$soak_seed"
 
@@ -62,6 +63,7 @@ if grep -q "ERROR OCCURRED" "$scratch/bench.log"; then
 fi
 
 echo "-- ThreadSanitizer: the window's game thread and its note player"
+cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j"$jobs" --target plix3d
 # Each run plays the countdown and demo rounds at ten times the machine's
 # pace and ends as a closed window does (SIGINT becomes SDL's quit event).

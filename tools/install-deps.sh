@@ -1,28 +1,43 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the build and the tests need and
-# this machine lacks. Uses sudo when not run as root.
+# this machine lacks; the one place that knows the package list. Uses sudo
+# when not run as root.
 #   install-deps.sh           the game
-#   install-deps.sh --tests   the game and every test
-#   install-deps.sh --web     the game and the browser build
+#   install-deps.sh --tests   and every test, tool, fuzzer and benchmark,
+#                             the browser's tests included
+#   install-deps.sh --web     and the browser build with its local server
+# The options combine.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tests=0
+web=0
+for option in "$@"; do
+    case "$option" in
+        --tests) tests=1 ;;
+        --web) web=1 ;;
+        *)
+            echo "install-deps: unknown option '$option' (use --tests, --web or none)" >&2
+            exit 2
+            ;;
+    esac
+done
 
 packages=(
     build-essential cmake pkg-config   # compiler and build
     libsdl2-dev                         # window, audio and keyboard
     libpng-dev                          # screenshots
-    libgtest-dev libgmock-dev           # unit tests
 )
-if [[ "${1:-}" == "--tests" ]]; then
+if ((tests)); then
     packages+=(
+        libgtest-dev libgmock-dev       # unit tests
         libbenchmark-dev                # benchmarks
-        clang libclang-rt-14-dev        # libFuzzer and sanitizers
-        xvfb xdotool imagemagick        # the game in a real window, under test
-        xauth
+        clang libclang-rt-dev           # libFuzzer and sanitizers, for the default clang
+        xvfb xdotool imagemagick xauth  # the game in a real window, under test
         emscripten nodejs npm chromium  # the browser build and its test
     )
 fi
-
-if [[ "${1:-}" == "--web" ]]; then
+if ((web)); then
     packages+=(emscripten nodejs)       # the browser build and its local server
 fi
 
@@ -44,14 +59,19 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-if ((${#missing[@]} == 0)); then
-    exit 0
+if ((${#missing[@]} > 0)); then
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo=(sudo)
+# The page's browser test drives Debian's chromium through playwright-core,
+# pinned in web/package-lock.json (no browser download).
+if ((tests)) && [[ ! -f web/node_modules/playwright-core/package.json ]]; then
+    echo "Installing web/node_modules from web/package-lock.json"
+    (cd web && npm ci --no-fund --no-audit --ignore-scripts >/dev/null)
 fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,7 +9,7 @@ set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-"$source_dir/build/debug"}
 binary="$build_dir/plix3d"
-runner="$build_dir/golden_case"
+runner="$build_dir/tools/golden_case"
 
 for program in "$binary" "$runner"; do
     if [ ! -x "$program" ]; then

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and every test, and runs them all.
+# Installs what is missing, builds the game with every test and tool (the
+# debug preset), and runs them all; the browser's WebAssembly tests need the
+# web builds and run with tools/web-check.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --tests

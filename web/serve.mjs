@@ -2,7 +2,7 @@
 // browser test. Every file comes from the page's own folder; nothing else
 // is reachable.
 //
-//   node web/serve.mjs [PAGE_DIR [PORT]]     (defaults: build/web/page, 8123)
+//   node web/serve.mjs [PAGE_DIR [PORT]]     (defaults: build/web-page/page, 8123)
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -45,7 +45,7 @@ export function servePage(pageDir, port) {
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
     const here = path.dirname(fileURLToPath(import.meta.url));
-    const pageDir = process.argv[2] || path.join(here, '..', 'build', 'web', 'page');
+    const pageDir = process.argv[2] || path.join(here, '..', 'build', 'web-page', 'page');
     const port = parseInt(process.argv[3] || '8123', 10);
     const server = await servePage(pageDir, port);
     console.log(`PLIX-3D: http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
