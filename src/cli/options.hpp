@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "machine/aspect.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/pacing_mode.hpp"
+#include "machine/screen_shape.hpp"
 
 namespace plix {
 

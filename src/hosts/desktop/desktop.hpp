@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/program.hpp"
-#include "machine/aspect.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/screen_shape.hpp"
 
 namespace plix {
 

@@ -8,7 +8,7 @@
 // scaling the second stage is left out and the picture keeps whole factors.
 #pragma once
 
-#include "machine/aspect.hpp"
+#include "machine/screen_shape.hpp"
 
 namespace plix::desktop {
 

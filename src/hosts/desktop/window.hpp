@@ -17,8 +17,8 @@
 
 #include "hosts/desktop/desktop.hpp"
 #include "hosts/desktop/view_layout.hpp"
-#include "machine/aspect.hpp"
 #include "machine/screen.hpp"
+#include "machine/screen_shape.hpp"
 
 namespace plix::desktop {
 
