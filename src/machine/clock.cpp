@@ -5,9 +5,15 @@
 namespace plix {
 
 std::int64_t ticksToHundredths(std::uint64_t ticks) {
-    // T ticks are T x kTimerPeriodsPerTick x 100 / kTimerHz hundredths.
-    return static_cast<std::int64_t>(ticks * (std::uint64_t{kTimerPeriodsPerTick} * 100) /
-                                     kTimerHz);
+    // T ticks are T x kTimerPeriodsPerTick x 100 / kTimerHz hundredths. The
+    // product leaves 64 bits past about 9 x 10^13 ticks, so whole multiples of
+    // kTimerHz ticks (kTimerPeriodsPerTick x 100 hundredths each) are taken
+    // first and only the rest is multiplied.
+    constexpr std::uint64_t kHundredthsPerTimerHzTicks = std::uint64_t{kTimerPeriodsPerTick} * 100;
+    const std::uint64_t whole = ticks / kTimerHz;
+    const std::uint64_t rest = ticks % kTimerHz;
+    return static_cast<std::int64_t>(whole * kHundredthsPerTimerHzTicks +
+                                     rest * kHundredthsPerTimerHzTicks / kTimerHz);
 }
 
 std::string formatTimeOfDay(std::int64_t hundredths) {

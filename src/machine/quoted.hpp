@@ -1,19 +1,43 @@
 // How every error line of the program quotes what it was given.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace plix {
 
+// How many bytes of a value an error line shows before it cuts the rest off.
+inline constexpr std::size_t kQuotedBytes = 60;
+// File names are shown whole up to the longest path the system takes.
+inline constexpr std::size_t kQuotedPathBytes = 4096;
+
 // `text` between single quotes, as the error lines show a value, a name or a
-// file: --speed needs a whole number from 1 to 1000, not 'x'.
-inline std::string quoted(std::string_view text) {
+// file: --speed needs a whole number from 1 to 1000, not 'x'. What came from
+// outside must not steer the terminal, end the line or flood it: every byte
+// other than printable ASCII shows as \xHH (a backslash as \\), and text
+// longer than `longest` bytes is cut there, with "..." after the quote.
+inline std::string quoted(std::string_view text, std::size_t longest = kQuotedBytes) {
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    const bool cut = text.size() > longest;
+    if (cut) text = text.substr(0, longest);
     std::string result;
-    result.reserve(text.size() + 2);
+    result.reserve(text.size() + 5);
     result += '\'';
-    result += text;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            result += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            result += c;
+        } else {
+            result += "\\x";
+            result += kHexDigits[byte >> 4];
+            result += kHexDigits[byte & 0xf];
+        }
+    }
     result += '\'';
+    if (cut) result += "...";
     return result;
 }
 

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
 #include "machine/clock.hpp"
 #include "machine/fatal.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/quoted.hpp"
 #include "machine/random.hpp"
 #include "machine/text.hpp"
 
@@ -158,6 +160,42 @@ TEST(TimeOfDay, TicksBecomeHundredthsRoundedDown) {
     EXPECT_EQ(ticksToHundredths(6), 1);     // 1.03
     EXPECT_EQ(ticksToHundredths(582), 99);  // 582 ticks are 0.9990 s
     EXPECT_EQ(ticksToHundredths(583), 100);
+}
+
+TEST(TimeOfDay, HundredthsStayExactWhereTheProductLeaves64Bits) {
+    // T x 204800 passes 2^64 at about 9 x 10^13 ticks; every value here is
+    // floor(T x 204800 / 1193182), worked out in wider arithmetic.
+    struct Case {
+        std::uint64_t ticks;
+        std::int64_t hundredths;
+    };
+    const Case cases[] = {
+        {90'071'992'547'410, 15'460'126'010'708},      // just past the wrap
+        {1'000'000'000'000'000, 171'641'878'606'951},  // a script's tick
+        {kLatestScriptTick, 1'546'012'601'070'880},    // the latest one
+        {UINT64_MAX, 3'166'233'806'993'162'963},       // and the end of 64 bits
+    };
+    for (const Case& c : cases) EXPECT_EQ(ticksToHundredths(c.ticks), c.hundredths) << c.ticks;
+}
+
+TEST(Quoted, ShowsOnlyPrintableTextAndCutsItShort) {
+    const std::string sixty(60, 'x');
+    struct Case {
+        std::string text;
+        std::size_t longest;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", kQuotedBytes, "''"},
+        {"Space", kQuotedBytes, "'Space'"},
+        {std::string("\0\x1f\x7f\x80\xff", 5), kQuotedBytes, "'\\x00\\x1f\\x7f\\x80\\xff'"},
+        {"a\\x41 ~", kQuotedBytes, "'a\\\\x41 ~'"},  // a backslash cannot pass for an escape
+        {sixty, kQuotedBytes, "'" + sixty + "'"},
+        {sixty + "yz", kQuotedBytes, "'" + sixty + "'..."},
+        {"\x1b\x1b\x1b", 2, "'\\x1b\\x1b'..."},  // cut before escaping, never inside \xHH
+        {std::string(4096, 'p'), kQuotedPathBytes, "'" + std::string(4096, 'p') + "'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quoted(c.text, c.longest), c.shown) << c.shown;
 }
 
 // The generator, recomputed here with plain 64-bit arithmetic.
