@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "machine/clock.hpp"
 #include "machine/quoted.hpp"
 
 namespace plix {
@@ -172,6 +173,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     std::string_view firstHeadlessOnly;
     std::string_view firstWindowOnly;
     bool queuePacing = false;
+    bool speedGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -200,6 +202,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         if (rule->scope == Scope::Headless && firstHeadlessOnly.empty()) firstHeadlessOnly = name;
         if (rule->scope == Scope::Window && firstWindowOnly.empty()) firstWindowOnly = name;
         if (name == "--pacing") queuePacing = options.pacing == Pacing::Queue;
+        if (name == "--speed") speedGiven = true;
     }
 
     if (options.help || options.version) return options;
@@ -212,8 +215,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     // The window always keeps the machine's pace; only a headless run may
     // let the sound alone pace the game.
     if (!options.headless && queuePacing) return "--pacing queue works only with --headless";
+    // The speed scales the machine's pace, which the sound alone replaces.
+    if (queuePacing && speedGiven) {
+        return "--speed scales the machine's pace and cannot go with --pacing queue";
+    }
     return options;
 }
+
+// The help text names the latest tick a key script may give.
+static_assert(kLatestScriptTick == std::uint64_t{1} << 53);
 
 std::string usageText() {
     return R"(Usage: plix3d [OPTIONS]
@@ -221,7 +231,8 @@ PLIX-3D, the oblique 3-D light-wall racer. Without options it opens a window.
 
   --help                  show this text and exit
   --version               show the version and exit
-  --speed PERCENT         speed of the modelled machine, 1 to 1000 (default 100)
+  --speed PERCENT         speed of the modelled machine, 1 to 1000 (default 100);
+                          not with --pacing queue
   --volume PERCENT        sound volume, 0 to 100 (default 100)
   --trace FILE.jsonl      write one JSON line for every event of the run
 
@@ -242,7 +253,8 @@ Headless run (no window, no sound device, virtual clock):
   --start-time HH:MM:SS[.hh]
                           time of day at program start (default 12:00:00.00)
   --keys FILE             key script: one 'WHEN KEY' line per key, WHEN a tick
-                          (e.g. 1200) or @N (after the N-th Play); # comments
+                          (e.g. 1200) up to 2^53 or @N (after the N-th Play);
+                          # comments; at most 64 MiB and 1024 bytes a line
   --stop-after-plays N    stop right after the N-th Play returns
   --screenshot FILE.png   the screen when the run stops or ends
   --wav FILE.wav          the sound of the whole run, 48 000 Hz mono

@@ -128,6 +128,16 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
         {"--headless --fullscreen", "--fullscreen is for the window and cannot go with --headless"},
         {"--bind z=Ins --headless", "--bind is for the window and cannot go with --headless"},
         {"--pacing queue", "--pacing queue works only with --headless"},
+        // The sound alone paces a queue run: a speed would change nothing.
+        {"--headless --pacing queue --speed 250",
+         "--speed scales the machine's pace and cannot go with --pacing queue"},
+        {"--speed=100 --pacing machine --pacing=queue --headless",
+         "--speed scales the machine's pace and cannot go with --pacing queue"},
+        // What is quoted cannot steer the terminal, nor flood it.
+        {"--aspect \x1b[2J\x07\\", "--aspect needs 'classic' or 'square', not '\\x1b[2J\\x07\\\\'"},
+        {"--volume 1234567890123456789012345678901234567890123456789012345678901234567890",
+         "--volume needs a whole number from 0 to 100, not "
+         "'123456789012345678901234567890123456789012345678901234567890'..."},
     };
     for (const BadLine& bad : cases) {
         const ParsedCommandLine parsed = parseCommandLine(split(bad.line));

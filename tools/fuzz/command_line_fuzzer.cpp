@@ -47,7 +47,8 @@ std::vector<std::string> writeOut(const Options& o) {
     };
     if (o.headless) args.emplace_back("--headless");
     if (o.headless) add("--pacing", o.pacing == Pacing::Queue ? "queue" : "machine");
-    add("--speed", std::to_string(o.speedPercent));
+    // The speed goes only with the machine's pace.
+    if (o.pacing == Pacing::Machine) add("--speed", std::to_string(o.speedPercent));
     add("--volume", std::to_string(o.volumePercent));
     if (!o.tracePath.empty()) add("--trace", o.tracePath);
     if (o.headless) {
@@ -84,6 +85,8 @@ void requireInRange(const Options& o) {
     require(o.startTimeHundredths >= 0 && o.startTimeHundredths < 24 * 60 * 60 * 100);
     require(o.scale == 0 || (o.scale >= 1 && o.scale <= 16));
     const Options defaults;
+    // A queue run has no speed of its own.
+    require(o.pacing == Pacing::Machine || o.speedPercent == defaults.speedPercent);
     if (o.headless) {
         // Nothing of the window's goes with a headless run.
         require(o.scale == 0 && !o.fullscreen && o.aspect == defaults.aspect && !o.integerScaling &&
