@@ -2,6 +2,7 @@
 // a plain config, runs the program once and finishes the run.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     RunReport report;
     try {
         report = runOnce(options, messages);
+    } catch (const std::bad_alloc&) {
+        return finishFailedRun("out of memory", messages);
     } catch (const std::exception& error) {
         // Nothing the game does throws this far; a failure of the host itself
         // (out of memory) still ends with a line and a failure status.

@@ -1,6 +1,7 @@
 // Fuzzes the key-script parser with any text. A script is either refused
-// with a message naming one of its lines, or parsed into lines that are in
-// time order and name real keys; a parsed script written out again in its
+// with a printable message naming one of its lines, or parsed into lines
+// that are in time order and name real keys; the text read in two pieces
+// gives the same result, and a parsed script written out again in its
 // plainest form parses to the very same events.
 #include <array>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <variant>
 
 #include "hosts/headless/key_script.hpp"
+#include "machine/clock.hpp"
 #include "machine/keyboard.hpp"
 
 namespace plix {
@@ -51,23 +53,36 @@ bool sameEvents(const KeyLine& a, const KeyLine& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace plix;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::size_t lineCount = 1;
+    std::uint64_t lineCount = 1;
     for (const char c : text) lineCount += c == '\n' ? 1 : 0;
 
-    const ParsedKeyScript parsed = parseKeyScript(text);
+    // Limits low enough for the fuzzer to reach: both must be kept.
+    const KeyScriptLimits limits{512, 64};
+    const ParsedKeyScript parsed = parseKeyScript(text, limits);
+    // Read in two pieces cut anywhere, the text gives the same result.
+    KeyScriptReader pieces(limits);
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    if (pieces.read(text.substr(0, cut))) pieces.read(text.substr(cut));
+    const ParsedKeyScript piecewise = pieces.finish();
+    require(parsed.index() == piecewise.index());
+
     if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
-        require(error->lineNumber >= 1 && static_cast<std::size_t>(error->lineNumber) <= lineCount);
+        const auto& again = std::get<KeyScriptError>(piecewise);
+        require(error->lineNumber == again.lineNumber && error->message == again.message);
+        // Line 0 is the script as a whole: only a script over the size limit.
+        require(error->lineNumber <= lineCount);
+        require(error->lineNumber != 0 || size > limits.scriptBytes);
         require(!error->message.empty());
+        // An error line shows only printable text, whatever the script held.
+        for (const char c : error->message) require(c >= 0x20 && c < 0x7f);
         return 0;
     }
     const KeyScript& script = std::get<KeyScript>(parsed);
+    require(std::get<KeyScript>(piecewise).lines.size() == script.lines.size());
     std::optional<std::uint64_t> lastTick;
     std::optional<std::uint64_t> lastPlays;
-    int lastLine = 0;
     for (const KeyLine& line : script.lines) {
-        require(line.lineNumber > lastLine);
-        require(static_cast<std::size_t>(line.lineNumber) <= lineCount);
-        lastLine = line.lineNumber;
+        if (line.when == KeyLine::When::Tick) require(line.at <= kLatestScriptTick);
         std::optional<std::uint64_t>& last =
             line.when == KeyLine::When::Tick ? lastTick : lastPlays;
         require(!last || line.at >= *last);
@@ -79,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(reparsed != nullptr && reparsed->lines.size() == script.lines.size());
     for (std::size_t i = 0; i < script.lines.size(); ++i) {
         require(sameEvents(script.lines[i], reparsed->lines[i]));
+        require(sameEvents(script.lines[i], std::get<KeyScript>(piecewise).lines[i]));
     }
     return 0;
 }

@@ -19,6 +19,13 @@ constexpr std::uint64_t kNanosPerSecond = 1'000'000'000ULL;
 // numerator never overflows however much a single call was charged.
 constexpr std::uint64_t kLargestPieceNanos = 10'000'000'000ULL;
 
+// The tick `ticks` after `now`. A run starts no later than the latest
+// script tick and cannot come near 2^64, but should it ever, the clock stops
+// at its end instead of wrapping back to the past.
+std::uint64_t later(std::uint64_t now, std::uint64_t ticks) {
+    return ticks > UINT64_MAX - now ? UINT64_MAX : now + ticks;
+}
+
 }  // namespace
 
 HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
@@ -49,7 +56,7 @@ void HeadlessHost::waitForNotePlayer(MachinePort machine) {
     // sooner enters first, and the machine looks again (a break ends Play).
     const std::uint64_t untilNextStart =
         std::max<std::uint32_t>(machine.notes.ticksUntilNextStart(), 1);
-    advanceTo(machine, now_ + untilNextStart, true);
+    advanceTo(machine, later(now_, untilNextStart), true);
 }
 
 void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
@@ -57,16 +64,15 @@ void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
     const std::uint64_t keysBefore = keysEntered_;
     if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
     if (keysEntered_ != keysBefore) return;
-    if (nextLine_ == lines_.size()) throw RunStop{true};
+    if (lines_.empty()) throw RunStop{true};
     // Nobody presses a key the game waits for: the next line of the script
     // becomes due at once, a tick line after the clock has reached its tick.
-    const KeyLine& line = lines_[nextLine_];
+    const KeyLine& line = lines_.front();
     if (line.when == KeyLine::When::Tick && line.at > now_) {
         advanceTo(machine, line.at, false);
         return;
     }
-    enter(machine.keys, line);
-    ++nextLine_;
+    enterNext(machine.keys);
     enterDueKeys(machine.keys, machine.plays);
 }
 
@@ -92,7 +98,7 @@ bool HeadlessHost::catchUpMachineTime(MachinePort machine) {
         tickRemainder_ %= denominator;
     }
     if (ticks == 0) return false;
-    advanceTo(machine, now_ + ticks, false);
+    advanceTo(machine, later(now_, ticks), false);
     return true;
 }
 
@@ -102,8 +108,8 @@ bool HeadlessHost::advanceTo(MachinePort machine, std::uint64_t target, bool ret
         // Every line before the next one is in; only a tick line can fall due
         // as the clock moves, and it is always later than now.
         std::uint64_t stop = target;
-        if (nextLine_ < lines_.size() && lines_[nextLine_].when == KeyLine::When::Tick) {
-            stop = std::min(stop, lines_[nextLine_].at);
+        if (!lines_.empty() && lines_.front().when == KeyLine::When::Tick) {
+            stop = std::min(stop, lines_.front().at);
         }
         advanceNotePlayer(machine.notes, stop - now_);
         now_ = stop;
@@ -125,18 +131,19 @@ void HeadlessHost::advanceNotePlayer(NoteQueue& notes, std::uint64_t ticks) {
 
 bool HeadlessHost::enterDueKeys(KeyInput& keys, std::uint64_t plays) {
     bool entered = false;
-    while (nextLine_ < lines_.size()) {
-        const KeyLine& line = lines_[nextLine_];
+    while (!lines_.empty()) {
+        const KeyLine& line = lines_.front();
         const std::uint64_t reached = line.when == KeyLine::When::Tick ? now_ : plays;
         if (line.at > reached) break;
-        enter(keys, line);
-        ++nextLine_;
+        enterNext(keys);
         entered = true;
     }
     return entered;
 }
 
-void HeadlessHost::enter(KeyInput& keys, const KeyLine& line) {
+void HeadlessHost::enterNext(KeyInput& keys) {
+    const KeyLine line = lines_.front();
+    lines_.pop_front();
     ++keysEntered_;
     if (line.isBreak) {
         keys.pressBreak();

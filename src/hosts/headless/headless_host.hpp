@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,14 +52,16 @@ class HeadlessHost final : public Host {
     // Enters every line that is due now (at `plays` Plays so far), in file
     // order; true when any did.
     bool enterDueKeys(KeyInput& keys, std::uint64_t plays);
-    void enter(KeyInput& keys, const KeyLine& line);
+    // Enters the next line's key and drops the line.
+    void enterNext(KeyInput& keys);
 
     Pacing pacing_;
     std::uint64_t speedPercent_;
     std::int64_t startHundredths_;
     std::uint64_t stopAfterPlays_;
-    std::vector<KeyLine> lines_;
-    std::size_t nextLine_ = 0;
+    // The lines not yet due, the next one first: a line is dropped as soon
+    // as its key is in, so a long script's memory goes as the run goes.
+    std::deque<KeyLine> lines_;
     std::uint64_t keysEntered_ = 0;
 
     std::uint64_t now_ = 0;

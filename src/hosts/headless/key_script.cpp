@@ -1,13 +1,17 @@
 #include "hosts/headless/key_script.hpp"
 
 #include <charconv>
-#include <optional>
 
+#include "hosts/headless/input_file.hpp"
+#include "machine/clock.hpp"
 #include "machine/quoted.hpp"
 
 namespace plix {
 
 namespace {
+
+// What editors on some systems put at the start of a UTF-8 text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -28,6 +32,15 @@ std::optional<std::uint64_t> wholeNumber(std::string_view digits) {
     return value;
 }
 
+// "N bytes", with the size in MiB where it is a whole number of them.
+std::string byteCount(std::uint64_t bytes) {
+    std::string text = std::to_string(bytes) + " bytes";
+    if (bytes >= (1U << 20) && bytes % (1U << 20) == 0) {
+        text += " (" + std::to_string(bytes >> 20) + " MiB)";
+    }
+    return text;
+}
+
 // The reason a line is malformed, or nothing when `line` was filled in.
 std::optional<std::string> parseLine(std::string_view text, KeyLine& line) {
     const std::size_t blank = text.find_first_of(" \t");
@@ -45,6 +58,11 @@ std::optional<std::string> parseLine(std::string_view text, KeyLine& line) {
     if (!at) {
         return quoted(when) + " is neither a tick (a whole number) nor @N (after the N-th Play)";
     }
+    // The clock is exact, and can go on for ages, only up to a bound.
+    if (!afterPlays && *at > kLatestScriptTick) {
+        return "tick " + std::to_string(*at) + " is past " + std::to_string(kLatestScriptTick) +
+               " (2^53), the latest tick a script may name";
+    }
     line.when = afterPlays ? KeyLine::When::AfterPlays : KeyLine::When::Tick;
     line.at = *at;
 
@@ -60,39 +78,108 @@ std::optional<std::string> parseLine(std::string_view text, KeyLine& line) {
 
 }  // namespace
 
-ParsedKeyScript parseKeyScript(std::string_view text) {
-    KeyScript script;
-    std::optional<std::uint64_t> lastTick;
-    std::optional<std::uint64_t> lastPlays;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        const std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-
-        const std::string_view content = trimmed(raw);
-        if (content.empty() || content.front() == '#') continue;
-
-        KeyLine line;
-        line.lineNumber = lineNumber;
-        if (std::optional<std::string> problem = parseLine(content, line)) {
-            return KeyScriptError{lineNumber, std::move(*problem)};
-        }
-        // Each kind of WHEN runs forward on its own; a mixed script is still
-        // read top to bottom because a line waits for every line above it.
-        std::optional<std::uint64_t>& last =
-            line.when == KeyLine::When::Tick ? lastTick : lastPlays;
-        if (last && line.at < *last) {
-            const char* unit = line.when == KeyLine::When::Tick ? "tick " : "@";
-            return KeyScriptError{lineNumber, std::string(unit) + std::to_string(line.at) +
-                                                  " comes after " + unit + std::to_string(*last) +
-                                                  " above it; lines must be in time order"};
-        }
-        last = line.at;
-        script.lines.push_back(line);
+bool KeyScriptReader::read(std::string_view piece) {
+    if (error_) return false;
+    // The bytes within the limit are read as ever, so the fault reported
+    // is the first in the text however it came in pieces.
+    const bool tooLarge = piece.size() > limits_.scriptBytes - bytesRead_;
+    if (tooLarge) piece = piece.substr(0, limits_.scriptBytes - bytesRead_);
+    bytesRead_ += piece.size();
+    if (!takePiece(piece)) return false;
+    if (tooLarge) {
+        return refuse(0, "the script is larger than " + byteCount(limits_.scriptBytes) +
+                             ", the most a key script may hold");
     }
-    return script;
+    return true;
+}
+
+bool KeyScriptReader::takePiece(std::string_view piece) {
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        const std::string_view part = piece.substr(0, end);
+        if (partialLine_.size() + part.size() > limits_.lineBytes) {
+            return refuse(lineNumber_ + 1, "the line is longer than " +
+                                               byteCount(limits_.lineBytes) +
+                                               ", the most a line may hold");
+        }
+        if (end == std::string_view::npos) {
+            partialLine_ += part;
+            return true;
+        }
+        piece.remove_prefix(end + 1);
+        if (partialLine_.empty()) {
+            if (!takeLine(part)) return false;
+        } else {
+            partialLine_ += part;
+            if (!takeLine(partialLine_)) return false;
+            partialLine_.clear();
+        }
+    }
+    return true;
+}
+
+ParsedKeyScript KeyScriptReader::finish() {
+    if (!error_ && !partialLine_.empty()) {
+        takeLine(partialLine_);
+        partialLine_.clear();
+    }
+    if (error_) return *error_;
+    return std::move(script_);
+}
+
+bool KeyScriptReader::takeLine(std::string_view raw) {
+    ++lineNumber_;
+    if (lineNumber_ == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        raw.remove_prefix(kByteOrderMark.size());
+    }
+    const std::string_view content = trimmed(raw);
+    if (content.empty() || content.front() == '#') return true;
+
+    KeyLine line;
+    if (std::optional<std::string> problem = parseLine(content, line)) {
+        return refuse(lineNumber_, std::move(*problem));
+    }
+    // Each kind of WHEN runs forward on its own; a mixed script is still
+    // read top to bottom because a line waits for every line above it.
+    std::optional<std::uint64_t>& last = line.when == KeyLine::When::Tick ? lastTick_ : lastPlays_;
+    if (last && line.at < *last) {
+        const char* unit = line.when == KeyLine::When::Tick ? "tick " : "@";
+        return refuse(lineNumber_, std::string(unit) + std::to_string(line.at) + " comes after " +
+                                       unit + std::to_string(*last) +
+                                       " above it; lines must be in time order");
+    }
+    last = line.at;
+    script_.lines.push_back(line);
+    return true;
+}
+
+bool KeyScriptReader::refuse(std::uint64_t lineNumber, std::string message) {
+    error_ = KeyScriptError{lineNumber, std::move(message)};
+    script_.lines.clear();
+    return false;
+}
+
+ParsedKeyScript parseKeyScript(std::string_view text, KeyScriptLimits limits) {
+    KeyScriptReader reader(limits);
+    reader.read(text);
+    return reader.finish();
+}
+
+std::variant<KeyScript, std::string> loadKeyScript(const std::string& path,
+                                                   KeyScriptLimits limits) {
+    if (path.empty()) return KeyScript{};
+    KeyScriptReader reader(limits);
+    if (std::optional<std::string> failure = readFileInPieces(
+            path, [&reader](std::string_view piece) { return reader.read(piece); })) {
+        return "key script: " + *failure;
+    }
+    ParsedKeyScript parsed = reader.finish();
+    if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
+        const std::string where =
+            error->lineNumber == 0 ? std::string() : ":" + std::to_string(error->lineNumber);
+        return path + where + ": " + error->message;
+    }
+    return std::get<KeyScript>(std::move(parsed));
 }
 
 }  // namespace plix

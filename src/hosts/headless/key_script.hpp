@@ -6,42 +6,88 @@
 // every line above it is due, so a script is read strictly top to bottom.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "machine/keyboard.hpp"
 
 namespace plix {
 
-struct KeyLine {
-    enum class When { Tick, AfterPlays };
+// How big a script may be: whatever its source, it is read piece by piece
+// and refused as soon as it passes either limit, so that an endless or
+// binary input fails at once instead of filling memory.
+struct KeyScriptLimits {
+    std::uint64_t scriptBytes = std::uint64_t{64} << 20;  // 64 MiB
+    std::size_t lineBytes = 1024;                         // without its line end
+};
 
-    When when = When::Tick;
-    std::uint64_t at = 0;  // the tick, or the number of Play calls
-    bool isBreak = false;  // Ctrl+Break instead of a key
+// One event of a script, kept small: a script of many short lines costs a
+// few times its size in memory, never more.
+struct KeyLine {
+    enum class When : std::uint8_t { Tick, AfterPlays };
+
+    std::uint64_t at = 0;  // the tick (at most kLatestScriptTick), or the number of Play calls
     Key key;
-    int lineNumber = 0;  // in the script file, from 1, for messages
+    When when = When::Tick;
+    bool isBreak = false;  // Ctrl+Break instead of a key
 };
 
 struct KeyScript {
-    std::vector<KeyLine> lines;
+    // In file order; the host takes them from the front as they fall due.
+    std::deque<KeyLine> lines;
 };
 
-// What is wrong with a script, and on which line.
+// What is wrong with a script, and on which line (from 1; 0 when the fault
+// is the script as a whole, such as its size).
 struct KeyScriptError {
-    int lineNumber = 0;
+    std::uint64_t lineNumber = 0;
     std::string message;
 };
 
 using ParsedKeyScript = std::variant<KeyScript, KeyScriptError>;
 
-// Parses the whole text of a script. Blank lines and lines whose first
-// non-blank character is '#' are skipped; every other line is WHEN, blanks,
-// KEY, optionally followed by blanks (a CR before the line end counts as one).
-// Ticks must not decrease from line to line, and neither must Play counts.
-ParsedKeyScript parseKeyScript(std::string_view text);
+// Reads a script from its text given in pieces of any size, cut anywhere.
+// Blank lines and lines whose first non-blank character is '#' are skipped;
+// every other line is WHEN, blanks, KEY, optionally followed by blanks (a CR
+// before the line end counts as one). A UTF-8 byte-order mark at the very
+// start is skipped. Ticks must not decrease from line to line, and neither
+// must Play counts. Only the line being read is held as text.
+class KeyScriptReader {
+  public:
+    explicit KeyScriptReader(KeyScriptLimits limits = {}) : limits_(limits) {}
+
+    // Takes the next piece of the text; false once the script is refused
+    // (there is no use reading on).
+    bool read(std::string_view piece);
+    // The end of the text: reads a last line that has no line end.
+    ParsedKeyScript finish();
+
+  private:
+    bool takePiece(std::string_view piece);
+    bool takeLine(std::string_view raw);
+    bool refuse(std::uint64_t lineNumber, std::string message);
+
+    KeyScriptLimits limits_;
+    std::uint64_t bytesRead_ = 0;
+    std::uint64_t lineNumber_ = 0;  // of the last line taken
+    std::string partialLine_;       // a line cut by the end of a piece
+    std::optional<std::uint64_t> lastTick_;
+    std::optional<std::uint64_t> lastPlays_;
+    KeyScript script_;
+    std::optional<KeyScriptError> error_;
+};
+
+// Parses a whole script given as one text.
+ParsedKeyScript parseKeyScript(std::string_view text, KeyScriptLimits limits = {});
+
+// The script at `path` (nothing for an empty path), or one error line that
+// names the file and, for a bad line, its number.
+std::variant<KeyScript, std::string> loadKeyScript(const std::string& path,
+                                                   KeyScriptLimits limits = {});
 
 }  // namespace plix

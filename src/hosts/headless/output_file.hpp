@@ -17,11 +17,4 @@ std::optional<std::string> writeFileWhole(const std::string& path,
                                           std::span<const std::uint8_t> bytes);
 std::optional<std::string> writeFileWhole(const std::string& path, std::string_view text);
 
-// Reads a whole file; on failure the result holds the reason instead.
-struct FileText {
-    std::string text;
-    std::optional<std::string> error;
-};
-FileText readFileWhole(const std::string& path);
-
 }  // namespace plix

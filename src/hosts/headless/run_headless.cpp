@@ -35,18 +35,6 @@ class CollectedTrace final : public TraceSink {
     std::string text_;
 };
 
-// The script named by --keys, or an error line naming the file and the line.
-std::variant<KeyScript, std::string> loadKeyScript(const std::string& path) {
-    if (path.empty()) return KeyScript{};
-    FileText file = readFileWhole(path);
-    if (file.error) return "key script: " + *file.error;
-    ParsedKeyScript parsed = parseKeyScript(file.text);
-    if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
-        return path + ":" + std::to_string(error->lineNumber) + ": " + error->message;
-    }
-    return std::get<KeyScript>(std::move(parsed));
-}
-
 }  // namespace
 
 RunReport runHeadless(const HeadlessConfig& config) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "machine/clock.hpp"
 #include "machine/machine.hpp"
 
 namespace plix {
@@ -216,6 +217,28 @@ TEST(TimeOfDay, RoundsToTheSecondAndWrapsAtMidnight) {
     wrapping.machine.keyWaitFoundNothing();
     EXPECT_EQ(wrapping.host.timeOfDayHundredths(), 40);
     EXPECT_EQ(wrapping.machine.timeOfDay(), "00:00:00");
+}
+
+TEST(TimeOfDay, TheClockGoesOnExactlyFromTheLatestScriptTick) {
+    // At 2^53 ticks, T x 204800 is a multiple of 2^64: arithmetic that
+    // wrapped would read 12:00:00 again instead of 03:25:08.80.
+    constexpr std::int64_t kAtLatestTick = 1230880;
+    for (const Pacing pacing : {Pacing::Queue, Pacing::Machine}) {
+        HeadlessRun run(withPacing(pacing), "0 1\n9007199254740992 Space\n@200 Space\n");
+        EXPECT_EQ(keysWaiting(run.machine), "1");
+        run.machine.keyWaitFoundNothing();
+        ASSERT_EQ(run.host.now(), kLatestScriptTick);
+        EXPECT_EQ(keysWaiting(run.machine), " ");
+        EXPECT_EQ(run.host.timeOfDayHundredths(), kAtLatestTick);
+
+        // From there the note player keeps the clock going as ever.
+        run.machine.play("MBL1N0");
+        run.machine.play("L64");
+        for (int i = 0; i < NoteQueue::kCapacity + 1; ++i) run.machine.play("N0");
+        EXPECT_GE(run.host.now(), kLatestScriptTick + 1164);
+        EXPECT_LT(run.host.now(), kLatestScriptTick + 1164 + 100);
+        EXPECT_GE(run.host.timeOfDayHundredths(), kAtLatestTick + 199);
+    }
 }
 
 }  // namespace
