@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CI's robustness stage, run by .ci/run after the asan and tsan builds (and
-# on its own as well): the fuzzers for about a minute each, a short key-storm
+# on its own as well): the fuzzers for about a minute each (the parsers', and
+# whole headless runs from fuzzed options and key scripts), a short key-storm
 # soak under ASan + UBSan, every benchmark once briefly (run, not timed), and
 # the window under ThreadSanitizer with the sound shared between two threads.
 # Stays well under 15 minutes on two cores.
@@ -25,8 +26,9 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 
 echo "-- fuzzers, ${fuzz_seconds} s each"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs" --target music_fuzzer key_script_fuzzer command_line_fuzzer
-for fuzzer in music key_script command_line; do
+cmake --build --preset fuzz -j"$jobs" --target music_fuzzer key_script_fuzzer command_line_fuzzer \
+    headless_run_fuzzer
+for fuzzer in music key_script command_line headless_run; do
     # The fuzzer adds what it finds to its corpus: a copy, never the repo's.
     work="$scratch/$fuzzer"
     mkdir -p "$work"

@@ -1,9 +1,12 @@
 // Serves the built page on 127.0.0.1 only, for a local browser and for the
-// browser test. Every file comes from the page's own folder; nothing else
-// is reachable.
+// browser test. Only regular files whose real path lies inside the page's
+// own folder are served; a link out of it, a file that cannot be read or one
+// that vanished is answered with an error status, and the server keeps
+// serving.
 //
 //   node web/serve.mjs [PAGE_DIR [PORT]]     (defaults: build/web-page/page, 8123)
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { constants } from 'node:fs';
+import { open, realpath, stat } from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,38 +18,122 @@ const kTypes = {
     '.wasm': 'application/wasm',
 };
 
-// Starts serving `pageDir` on `port` (0: any free port); resolves to the server.
-export function servePage(pageDir, port) {
-    const root = path.resolve(pageDir);
-    const server = http.createServer((request, response) => {
-        let name;
+// A request's answer, as a status alone or a file's bytes.
+class Answer {
+    constructor(status, body = null, type = null) {
+        this.status = status;
+        this.body = body;
+        this.type = type;
+    }
+}
+
+// The status of a failed look-up or read: what is not there is 404, what
+// may not be read 403, anything else 500.
+function statusOf(error) {
+    if (['ENOENT', 'ENOTDIR', 'ELOOP', 'ENAMETOOLONG'].includes(error.code)) return 404;
+    if (['EACCES', 'EPERM'].includes(error.code)) return 403;
+    return 500;
+}
+
+// The file `urlPath` names in the folder whose real path is `root`.
+async function answer(root, urlPath) {
+    const inside = root.endsWith(path.sep) ? root : root + path.sep;
+    let name;
+    try {
+        name = decodeURIComponent(urlPath);
+    } catch (error) {
+        return new Answer(400);
+    }
+    if (name.includes('\0')) return new Answer(404);
+    // Both the path and its real path must stay inside the folder: no
+    // dot-dot out of it, and no link inside it leading elsewhere.
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(inside)) return new Answer(404);
+    let handle;
+    try {
+        const real = await realpath(file);
+        if (!real.startsWith(inside)) return new Answer(404);
+        // Opened without following a link put in place since, and checked
+        // on the open file itself: the same file is judged and sent.
+        handle = await open(real, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
+        if (!(await handle.stat()).isFile()) return new Answer(404);
+        const body = await handle.readFile();
+        return new Answer(200, body, kTypes[path.extname(real)] || 'application/octet-stream');
+    } catch (error) {
+        const status = statusOf(error);
+        if (status === 500) console.error(`serve: ${urlPath}: ${error.message}`);
+        return new Answer(status);
+    } finally {
+        await handle?.close().catch(() => {});
+    }
+}
+
+// Starts serving `pageDir` on `port` (0: any free port); resolves to the
+// server, or rejects with an Error whose message is one line fit for the
+// user (no such folder, not a folder, the port taken).
+export async function servePage(pageDir, port) {
+    let root;
+    try {
+        root = await realpath(pageDir);
+    } catch (error) {
+        const reason = error.code === 'ENOENT' ? 'no such folder' : error.message;
+        throw new Error(`cannot serve ${pageDir}: ${reason}`);
+    }
+    if (!(await stat(root)).isDirectory()) throw new Error(`cannot serve ${pageDir}: not a folder`);
+    const server = http.createServer(async (request, response) => {
+        let result;
         try {
-            name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+            result = await answer(root, new URL(request.url, 'http://127.0.0.1').pathname);
         } catch (error) {
-            name = '';
+            console.error(`serve: ${request.url}: ${error.message}`);
+            result = new Answer(500);
         }
-        const file = path.join(root, name === '/' ? 'index.html' : name);
-        if (!file.startsWith(root + path.sep) || !existsSync(file) || !statSync(file).isFile()) {
-            response.writeHead(404);
+        if (result.body === null) {
+            response.writeHead(result.status);
             response.end();
             return;
         }
-        response.writeHead(200, {
-            'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        response.writeHead(result.status, {
+            'Content-Type': result.type,
             'Cache-Control': 'no-cache',
         });
-        response.end(readFileSync(file));
+        response.end(result.body);
     });
     return new Promise((resolve, reject) => {
-        server.once('error', reject);
-        server.listen(port, '127.0.0.1', () => resolve(server));
+        const refuse = (error) => {
+            const reason = error.code === 'EADDRINUSE' ? 'the port is in use' : error.message;
+            reject(new Error(`cannot listen on 127.0.0.1:${port}: ${reason}`));
+        };
+        server.once('error', refuse);
+        server.listen(port, '127.0.0.1', () => {
+            // Once listening, a failure is told and serving goes on.
+            server.off('error', refuse);
+            server.on('error', (error) => console.error(`serve: ${error.message}`));
+            resolve(server);
+        });
     });
+}
+
+// The port of the command line: a whole number 0..65535 in decimal digits.
+export function parsePort(text) {
+    if (!/^[0-9]{1,5}$/.test(text) || Number(text) > 65535) return null;
+    return Number(text);
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
     const here = path.dirname(fileURLToPath(import.meta.url));
     const pageDir = process.argv[2] || path.join(here, '..', 'build', 'web-page', 'page');
-    const port = parseInt(process.argv[3] || '8123', 10);
-    const server = await servePage(pageDir, port);
-    console.log(`PLIX-3D: http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+    const portText = process.argv[3] ?? '8123';
+    const port = parsePort(portText);
+    if (port === null) {
+        console.error(`serve: the port must be a whole number from 0 to 65535, not '${portText}'`);
+        process.exit(1);
+    }
+    try {
+        const server = await servePage(pageDir, port);
+        console.log(`PLIX-3D: http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+    } catch (error) {
+        console.error(`serve: ${error.message}`);
+        process.exit(1);
+    }
 }
