@@ -513,7 +513,13 @@ void endRunOnSignals() {
     struct sigaction action {};
     action.sa_handler = endOnSignal;
     sigfillset(&action.sa_mask);
-    for (const int signal : kEndingSignals) sigaction(signal, &action, nullptr);
+    for (const int signal : kEndingSignals) {
+        // A signal the caller chose to ignore (nohup, a background job's
+        // SIGINT) stays ignored.
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace plix

@@ -88,7 +88,8 @@ class OutputFiles {
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the process at once
 // with exit status 128 + the signal's number, after removing every file an
 // output of OutputMode::Whole made beside its target: a run ended by a
-// signal writes no output. A windowed run keeps SDL's own handling, in
+// signal writes no output. A signal the process was started ignoring (as
+// nohup starts it) stays ignored. A windowed run keeps SDL's own handling, in
 // which closing the window and SIGINT and SIGTERM end the program normally.
 void endRunOnSignals();
 
