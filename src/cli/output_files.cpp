@@ -495,6 +495,8 @@ ByteSink* OutputFiles::sink(std::size_t index) {
 
 std::vector<std::string> OutputFiles::commit() {
     std::vector<std::string> lines;
+    // A signal now comes after every file has taken its place, never between two.
+    SignalsHeld held;
     for (const auto& file : files_) {
         if (file) file->commit(lines);
     }
