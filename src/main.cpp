@@ -1,5 +1,7 @@
-// The program: reads the command line, builds the one host it asks for from
-// a plain config, runs the program once and finishes the run.
+// The program: reads the command line, opens the run's output files, builds
+// the one host it asks for from a plain config, runs the program once and
+// finishes the run: its exit status, its lines and its outputs.
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -11,6 +13,7 @@
 
 #include "cli/finish.hpp"
 #include "cli/options.hpp"
+#include "cli/output_files.hpp"
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
 #ifdef PLIX_HAVE_DESKTOP
@@ -21,7 +24,16 @@ namespace {
 
 using namespace plix;
 
-HeadlessConfig headlessConfig(const Options& options) {
+// The outputs a command line may ask for, in the order their sinks are numbered.
+enum OutputIndex : std::size_t { kTraceOutput, kScreenshotOutput, kWavOutput };
+
+std::vector<OutputRequest> outputRequests(const Options& options) {
+    return {{"--trace", options.tracePath},
+            {"--screenshot", options.screenshotPath},
+            {"--wav", options.wavPath}};
+}
+
+HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs) {
     HeadlessConfig config;
     config.pacing = options.pacing;
     config.speedPercent = options.speedPercent;
@@ -29,18 +41,18 @@ HeadlessConfig headlessConfig(const Options& options) {
     config.startTimeHundredths = options.startTimeHundredths;
     config.keysPath = options.keysPath;
     config.stopAfterPlays = options.stopAfterPlays;
-    config.tracePath = options.tracePath;
-    config.screenshotPath = options.screenshotPath;
-    config.wavPath = options.wavPath;
+    config.trace = outputs.sink(kTraceOutput);
+    config.screenshot = outputs.sink(kScreenshotOutput);
+    config.wav = outputs.sink(kWavOutput);
     return config;
 }
 
 #ifdef PLIX_HAVE_DESKTOP
-DesktopConfig desktopConfig(const Options& options) {
+DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
     DesktopConfig config;
     config.speedPercent = options.speedPercent;
     config.volumePercent = options.volumePercent;
-    config.tracePath = options.tracePath;
+    config.trace = outputs.sink(kTraceOutput);
     config.scale = options.scale;
     config.fullscreen = options.fullscreen;
     config.aspect = options.aspect;
@@ -51,10 +63,10 @@ DesktopConfig desktopConfig(const Options& options) {
 }
 #endif
 
-RunReport runOnce(const Options& options, RunMessages& messages) {
-    if (options.headless) return runHeadless(headlessConfig(options));
+RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& messages) {
+    if (options.headless) return runHeadless(headlessConfig(options, outputs));
 #ifdef PLIX_HAVE_DESKTOP
-    return runDesktop(desktopConfig(options),
+    return runDesktop(desktopConfig(options, outputs),
                       [&messages](std::string_view line) { messages.note(line); });
 #else
     (void)messages;
@@ -73,23 +85,43 @@ int main(int argc, char** argv) {
         return finishRun(RunReport{std::nullopt, {*problem}}, messages);
     }
     const Options& options = std::get<Options>(parsed);
-    if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
-        return kExitEnded;
+    if (options.help || options.version) {
+        errno = 0;
+        if (options.help) {
+            std::fputs(usageText().c_str(), stdout);
+        } else {
+            std::puts("plix3d " PLIX_VERSION);
+        }
+        return finishPrinted(stdout, "standard output", messages);
     }
-    if (options.version) {
-        std::puts("plix3d " PLIX_VERSION);
-        return kExitEnded;
+
+    // A headless run ended by a signal leaves no output behind; a window's
+    // run ends normally when SIGINT or SIGTERM closes its window.
+    if (options.headless) endRunOnSignals();
+    const std::vector<OutputRequest> requests = outputRequests(options);
+    auto opened = OutputFiles::open(requests, options.keysPath,
+                                    options.headless ? OutputMode::Whole : OutputMode::InPlace);
+    if (const auto* failure = std::get_if<OutputsNotOpened>(&opened)) {
+        if (failure->clash) return finishRun(RunReport{std::nullopt, {failure->line}}, messages);
+        return finishRun(RunReport{}, messages, {failure->line});
     }
+    OutputFiles& outputs = std::get<OutputFiles>(opened);
+
     RunReport report;
     try {
-        report = runOnce(options, messages);
+        report = runOnce(options, outputs, messages);
     } catch (const std::bad_alloc&) {
+        outputs.discard();
         return finishFailedRun("out of memory", messages);
     } catch (const std::exception& error) {
         // Nothing the game does throws this far; a failure of the host itself
-        // (out of memory) still ends with a line and a failure status.
+        // still ends with a line and a failure status.
+        outputs.discard();
         return finishFailedRun(error.what(), messages);
     }
-    return finishRun(report, messages);
+    if (!report.program) {
+        outputs.discard();
+        return finishRun(report, messages);
+    }
+    return finishRun(report, messages, outputs.commit());
 }

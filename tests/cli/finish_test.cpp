@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/scratch_folder.hpp"
 
 namespace plix {
 namespace {
@@ -30,6 +33,7 @@ struct FinishCase {
     const char* what;
     std::optional<RunResult> program;
     std::vector<std::string> problems;
+    std::vector<std::string> outputProblems;
     int status;
     std::vector<std::string> lines;
 };
@@ -38,37 +42,54 @@ TEST(FinishRun, ExitStatusAndLinesForEveryOutcomeAndProblem) {
     const FatalError illegal{kIllegalFunctionCall, "Put block"};
     const FatalError brk{kBreakMessage, ""};
     const FinishCase cases[] = {
-        {"ended", ended(RunOutcome::Ended), {}, 0, {}},
-        {"stopped by the host", ended(RunOutcome::Stopped), {}, 0, {}},
+        {"ended", ended(RunOutcome::Ended), {}, {}, 0, {}},
+        {"stopped by the host", ended(RunOutcome::Stopped), {}, {}, 0, {}},
         {"fatal stop",
          ended(RunOutcome::Fatal, illegal),
          {},
+         {},
          1,
          {"fatal: Illegal function call in Put block"}},
-        {"break", ended(RunOutcome::Fatal, brk), {}, 1, {"fatal: *Break*"}},
+        {"break", ended(RunOutcome::Fatal, brk), {}, {}, 1, {"fatal: *Break*"}},
         {"ended, an output not written",
          ended(RunOutcome::Ended),
-         {"cannot write 's.png': Is a directory"},
-         2,
-         {"note: cannot write 's.png': Is a directory"}},
-        {"stopped, an output not written",
+         {},
+         {"cannot write 's.png': No space left on device"},
+         3,
+         {"note: cannot write 's.png': No space left on device"}},
+        {"stopped, an output cut short",
          ended(RunOutcome::Stopped),
-         {"cannot write 't'"},
-         2,
-         {"note: cannot write 't'"}},
+         {},
+         {"'w.wav' is cut short: why"},
+         3,
+         {"note: 'w.wav' is cut short: why"}},
         // The problems come first, in order, then the fatal stop's message;
-        // what went wrong around the run outweighs the fatal stop's status.
+        // a lost output outweighs the fatal stop's status.
         {"fatal stop, two outputs not written",
          ended(RunOutcome::Fatal, brk),
+         {},
          {"cannot write 'a'", "cannot write 'b'"},
-         2,
+         3,
          {"note: cannot write 'a'", "note: cannot write 'b'", "fatal: *Break*"}},
-        {"never started", std::nullopt, {"no display found"}, 2, {"note: no display found"}},
-        {"never started, nothing said", std::nullopt, {}, 2, {}},
+        // What the host could not do outweighs everything.
+        {"a host problem and an output not written",
+         ended(RunOutcome::Ended),
+         {"no sound"},
+         {"cannot write 'a'"},
+         2,
+         {"note: no sound", "note: cannot write 'a'"}},
+        {"never started", std::nullopt, {"no display found"}, {}, 2, {"note: no display found"}},
+        {"never started, an output not opened",
+         std::nullopt,
+         {},
+         {"cannot write 'd': it is a directory"},
+         3,
+         {"note: cannot write 'd': it is a directory"}},
+        {"never started, nothing said", std::nullopt, {}, {}, 2, {}},
     };
     for (const FinishCase& c : cases) {
         RecordedMessages messages;
-        const int status = finishRun(RunReport{c.program, c.problems}, messages);
+        const int status = finishRun(RunReport{c.program, c.problems}, messages, c.outputProblems);
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(messages.lines, c.lines) << c.what;
     }
@@ -86,8 +107,8 @@ TEST(FinishRun, ConsoleLinesAreNamedNotesAndBareFatalMessages) {
     std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     ConsoleMessages messages(stream);
-    const RunReport report{ended(RunOutcome::Fatal, {kOverflow, "Play"}), {"cannot write 'x'"}};
-    EXPECT_EQ(finishRun(report, messages), kExitUsageError);
+    const RunReport report{ended(RunOutcome::Fatal, {kOverflow, "Play"}), {}};
+    EXPECT_EQ(finishRun(report, messages, {"cannot write 'x'"}), kExitOutputFailed);
 
     std::rewind(stream);
     std::string written;
@@ -96,6 +117,29 @@ TEST(FinishRun, ConsoleLinesAreNamedNotesAndBareFatalMessages) {
     }
     std::fclose(stream);
     EXPECT_EQ(written, "plix3d: cannot write 'x'\nOverflow in Play\n");
+}
+
+// --help and --version on a full device: the system's reason, exit status 3.
+TEST(FinishPrinted, AFullDeviceIsAnOutputNotWritten) {
+    const testing::ScratchFolder folder;
+    if (!folder.makeDevice("full", 7)) GTEST_SKIP() << "cannot make a full device (not root)";
+    std::FILE* full = std::fopen((folder / "full").c_str(), "w");
+    ASSERT_NE(full, nullptr);
+    RecordedMessages messages;
+    errno = 0;
+    std::fputs("usage\n", full);
+    EXPECT_EQ(finishPrinted(full, "standard output", messages), kExitOutputFailed);
+    EXPECT_EQ(messages.lines, std::vector<std::string>{
+                                  "note: cannot write standard output: No space left on device"});
+    std::fclose(full);
+
+    std::FILE* fine = std::tmpfile();
+    ASSERT_NE(fine, nullptr);
+    std::fputs("usage\n", fine);
+    RecordedMessages none;
+    EXPECT_EQ(finishPrinted(fine, "standard output", none), kExitEnded);
+    EXPECT_TRUE(none.lines.empty());
+    std::fclose(fine);
 }
 
 }  // namespace

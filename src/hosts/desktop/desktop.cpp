@@ -15,9 +15,9 @@
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/sdl_frontend.hpp"
 #include "hosts/desktop/sound_output.hpp"
-#include "hosts/desktop/trace_file.hpp"
 #include "hosts/desktop/window.hpp"
 #include "hosts/realtime/realtime_host.hpp"
+#include "media/trace_lines.hpp"
 
 namespace plix {
 
@@ -67,8 +67,8 @@ bool startVideo() {
     return true;
 }
 
-// Opens the window and the trace file, then runs the program in the window;
-// when either cannot be made, the program never starts.
+// Opens the window, then runs the program in it; when the window cannot be
+// made, the program never starts.
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
                       const std::function<void(std::string_view)>& warn) {
     RunReport report;
@@ -79,19 +79,13 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
 
-    std::unique_ptr<TraceFile> trace;
-    if (!config.tracePath.empty()) {
-        auto created = TraceFile::create(config.tracePath);
-        if (auto* reason = std::get_if<std::string>(&created)) {
-            report.problems.push_back(std::move(*reason));
-            return report;
-        }
-        trace = std::get<std::unique_ptr<TraceFile>>(std::move(created));
-    }
+    // Every line goes on to the file at once, for whoever follows the run.
+    std::optional<TraceLines> trace;
+    if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::EveryLine);
 
     SdlFrontend frontend(clock, window, std::move(keys));
     realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
-    Machine machine(host, trace.get());
+    Machine machine(host, trace ? &*trace : nullptr);
     // Declared after the machine, so the device stops before the queue it plays goes away.
     std::string warning;
     SoundOutput sound(machine.notes, config.volumePercent, clock, warning);

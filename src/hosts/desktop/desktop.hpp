@@ -10,15 +10,16 @@
 #include "game/program.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/screen_shape.hpp"
+#include "media/byte_sink.hpp"
 
 namespace plix {
 
 // How the window's run goes.
 struct DesktopConfig {
-    int speedPercent = 100;   // scales the machine model (1..1000)
-    int volumePercent = 100;  // 0..100
-    std::string tracePath;    // one JSON line per event, written as it happens; empty = none
-    int scale = 0;            // window size in screens (1..16); 0 = the default, 960 x 720
+    int speedPercent = 100;     // scales the machine model (1..1000)
+    int volumePercent = 100;    // 0..100
+    ByteSink* trace = nullptr;  // one JSON line per event, handed on as it happens; null = none
+    int scale = 0;              // window size in screens (1..16); 0 = the default, 960 x 720
     bool fullscreen = false;
     Aspect aspect = Aspect::Classic;
     bool integerScaling = false;  // whole multiples of the screen only
@@ -29,8 +30,8 @@ struct DesktopConfig {
 
 // Runs the program in a window until it ends, the window is closed, or
 // (after a fatal stop, which stays on the screen) a key is pressed. No
-// display, a key name it does not know, a window or trace file it cannot
-// make: the program does not start, and the report says why. `warn` takes
+// display, a key name it does not know, a window it cannot make: the
+// program does not start, and the report says why. `warn` takes
 // what the player should know while the game goes on (no real-time sound).
 RunReport runDesktop(const DesktopConfig& config,
                      const std::function<void(std::string_view)>& warn);

@@ -7,10 +7,13 @@
 
 #include "game/program.hpp"
 #include "machine/pacing_mode.hpp"
+#include "media/byte_sink.hpp"
+#include "media/wav.hpp"
 
 namespace plix {
 
-// How a headless run goes; an empty path means that output is not made.
+// How a headless run goes. The outputs are sinks their owner opened before
+// the run and reports on after it; a null sink means that output is not made.
 struct HeadlessConfig {
     Pacing pacing = Pacing::Machine;
     int speedPercent = 100;                                 // scales the machine model (1..1000)
@@ -18,15 +21,17 @@ struct HeadlessConfig {
     std::int64_t startTimeHundredths = 12 * 60 * 60 * 100;  // time of day at program start
     std::string keysPath;                                   // the key script
     std::uint64_t stopAfterPlays = 0;                       // stop after that Play; 0 = never
-    std::string tracePath;                                  // one JSON line per event
-    std::string screenshotPath;  // the screen when the run stops or ends, as PNG
-    std::string wavPath;         // the sound of the whole run, 48 000 Hz mono
+    ByteSink* trace = nullptr;       // one JSON line per event, as the run goes
+    ByteSink* screenshot = nullptr;  // the screen when the run stops or ends, as PNG
+    ByteSink* wav = nullptr;         // the sound of the whole run, 48 000 Hz mono
+    // The WAV format's limit; only tests lower it.
+    std::uint64_t largestWavDataBytes = WavWriter::kLargestDataBytes;
 };
 
-// Runs the program as `config` says and writes the outputs it asks for. A
-// key script that cannot be read or parsed stops the run before anything
-// runs and before any file is made; an output that cannot be written is
-// left out (never half written) and named among the problems.
+// Runs the program as `config` says, streaming the trace and the sound into
+// their sinks as it goes and the screenshot at the end. A key script that
+// cannot be read or parsed stops the run before anything runs (and before
+// anything is written); what a sink could not write its owner reports.
 RunReport runHeadless(const HeadlessConfig& config);
 
 }  // namespace plix

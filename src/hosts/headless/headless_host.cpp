@@ -18,6 +18,8 @@ constexpr std::uint64_t kNanosPerSecond = 1'000'000'000ULL;
 // Machine time is converted in pieces of at most this much, so that the
 // numerator never overflows however much a single call was charged.
 constexpr std::uint64_t kLargestPieceNanos = 10'000'000'000ULL;
+// Sound is rendered this many ticks at a time (about 5 300 samples).
+constexpr std::uint64_t kTicksPerSoundPiece = 64;
 
 // The tick `ticks` after `now`. A run starts no later than the latest
 // script tick and cannot come near 2^64, but should it ever, the clock stops
@@ -34,7 +36,8 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
       startHundredths_(options.startTimeHundredths),
       stopAfterPlays_(options.stopAfterPlays),
       lines_(std::move(script.lines)) {
-    if (!options.wavPath.empty()) {
+    if (options.wav != nullptr) {
+        wav_.emplace(*options.wav, Synth::kSampleRate, options.largestWavDataBytes);
         synth_.emplace();
         synth_->setVolume(options.volumePercent);
     }
@@ -121,12 +124,22 @@ bool HeadlessHost::advanceTo(MachinePort machine, std::uint64_t target, bool ret
     return entered;
 }
 
+void HeadlessHost::finishSound() {
+    if (wav_) wav_->finish();
+}
+
 void HeadlessHost::advanceNotePlayer(NoteQueue& notes, std::uint64_t ticks) {
-    if (synth_) {
-        synth_->renderToTick(notes, now_ + ticks, samples_);
-    } else {
-        notes.advance(ticks);
+    // The synthesiser's ticks are the clock's, now_, until the file is full.
+    const std::uint64_t target = now_ + ticks;
+    std::uint64_t at = now_;
+    while (synth_ && at < target) {
+        const std::uint64_t pieceEnd = at + std::min(target - at, kTicksPerSoundPiece);
+        piece_.clear();
+        synth_->renderToTick(notes, pieceEnd, piece_);
+        at = pieceEnd;
+        if (!wav_->append(piece_)) synth_.reset();
     }
+    notes.advance(target - at);
 }
 
 bool HeadlessHost::enterDueKeys(KeyInput& keys, std::uint64_t plays) {

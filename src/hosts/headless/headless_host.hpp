@@ -1,7 +1,7 @@
 // The headless backend's Host: a virtual clock in ticks of the note player
 // that moves only where the rules of the pacing let time pass, the key
 // script delivered on that clock, and (when sound is recorded) the square
-// wave rendered tick by tick as the clock moves.
+// wave rendered tick by tick as the clock moves, straight into its WAV file.
 //
 // Nothing here reads the OS clock or sleeps: a run is a pure function of its
 // options and its key script.
@@ -17,13 +17,14 @@
 #include "hosts/headless/key_script.hpp"
 #include "machine/host.hpp"
 #include "machine/synth.hpp"
+#include "media/wav.hpp"
 
 namespace plix {
 
 class HeadlessHost final : public Host {
   public:
     // Uses the pacing, speed, start time, stop-after-plays and volume of
-    // `options`; records sound when a WAV file is asked for.
+    // `options`; records sound when it has a sink for the WAV file.
     HeadlessHost(const HeadlessConfig& options, KeyScript script);
 
     // Enters the keys due before the program's first read (tick 0 and @0).
@@ -36,9 +37,9 @@ class HeadlessHost final : public Host {
     void playReturned(MachinePort machine) override;
     void catchUp(MachinePort machine) override;
 
-    bool recordsSound() const { return synth_.has_value(); }
-    // The sound from tick 0 to now, 48 000 samples a second.
-    const std::vector<std::int16_t>& samples() const { return samples_; }
+    bool recordsSound() const { return wav_.has_value(); }
+    // Ends the WAV file of the sound from tick 0 to now: its header gets its sizes.
+    void finishSound();
 
   private:
     // Turns the machine time charged since the last catch-up into ticks;
@@ -71,8 +72,12 @@ class HeadlessHost final : public Host {
     std::uint64_t caughtUpNanos_ = 0;
     std::uint64_t tickRemainder_ = 0;
 
+    // The sound goes to the file a piece at a time, so memory stays the same
+    // however far the clock moves at once. Once the file is full, the note
+    // player goes on without the synthesiser.
+    std::optional<WavWriter> wav_;
     std::optional<Synth> synth_;
-    std::vector<std::int16_t> samples_;
+    std::vector<std::int16_t> piece_;
 };
 
 }  // namespace plix

@@ -14,7 +14,10 @@
 #   - Ins and Del turn the player racer (their cues are played);
 #   - the end-of-round wait holds until the space bar, which starts the next round;
 #   - Esc in the countdown and in the end-of-round wait ends the program, status 0;
-#   - a quit request (what closing the window sends) ends it with status 0;
+#   - a quit request (what closing the window sends) and SIGINT end it with status 0;
+#   - a trace through a symlink is written to its target; a trace that cannot
+#     be written (a folder, a full device of the test's own) gives its name,
+#     the reason and status 3;
 #   - Ctrl+Break stops the game with "*Break*", the window stays until a key, status 1;
 #   - every trace event of a windowed run carries "ms".
 # Exit status 0 when all hold; otherwise the first failure is named, with the
@@ -62,12 +65,13 @@ game_trace=
 cleanup() { [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null; }
 trap cleanup EXIT
 
-# start_game NAME OPTIONS...: the game in its window, with a trace.
+# start_game NAME OPTIONS...: the game in its window, with a trace. A job
+# started in the background ignores SIGINT; the game gets its default back.
 start_game() {
     local name=$1
     shift
     game_trace="$work/$name.jsonl"
-    "$binary" --trace "$game_trace" "$@" 2>"$work/$name.stderr" &
+    env --default-signal=INT "$binary" --trace "$game_trace" "$@" 2>"$work/$name.stderr" &
     game_pid=$!
     game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D$' | head -1)
     [[ -n "$game_window" ]] || fail "$name: no window titled PLIX-3D appeared"
@@ -159,6 +163,44 @@ wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
 kill -TERM "$game_pid"
 wait_exit 5 || fail "a quit request: exit status $?, not 0"
 note "ok: a quit request ends the program with status 0"
+
+# ---- SIGINT closes the window too; the trace through a symlink is its target's. ----
+ln -s interrupted-target.jsonl "$work/interrupted.jsonl"
+start_game interrupted
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
+kill -INT "$game_pid"
+wait_exit 5 || fail "SIGINT: exit status $?, not 0"
+[[ -L "$work/interrupted.jsonl" ]] || fail "the trace replaced its symlink"
+grep -q '"ev":"start"' "$work/interrupted-target.jsonl" || fail "the symlink's target holds no trace"
+note "ok: SIGINT ends the program with status 0; a symlinked trace is written to its target"
+
+# ---- A trace that cannot be written: named with the reason, status 3. ----
+# A folder is refused before the window opens.
+mkdir "$work/folder"
+timeout 10 "$binary" --trace "$work/folder" 2>"$work/folder.stderr"
+status=$?
+((status == 3)) || fail "a trace on a folder: exit status $status, not 3"
+[[ $(cat "$work/folder.stderr") == "plix3d: cannot write '$work/folder': it is a directory" ]] ||
+    fail "a trace on a folder: $(cat "$work/folder.stderr")"
+# A full device (a node of the test's own) fails at every write.
+if mknod "$work/full" c 1 7 2>/dev/null; then
+    "$binary" --trace "$work/full" 2>"$work/full.stderr" &
+    game_pid=$!
+    game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D$' | head -1)
+    [[ -n "$game_window" ]] || fail "full trace: no window titled PLIX-3D appeared"
+    sleep 0.5
+    kill -TERM "$game_pid"
+    wait_exit 5
+    status=$?
+    ((status == 3)) || fail "a trace on a full device: exit status $status, not 3"
+    # After the warning that the dummy audio driver plays silently.
+    [[ $(tail -1 "$work/full.stderr") == "plix3d: cannot write '$work/full': No space left on device" ]] ||
+        fail "a trace on a full device: $(cat "$work/full.stderr")"
+    [[ -c "$work/full" ]] || fail "the full device was replaced"
+    note "ok: a trace that cannot be written is named with the system's reason, status 3"
+else
+    note "ok: a trace on a folder is refused with status 3 (full device skipped: mknod needs root)"
+fi
 
 # ---- A match: title, arena, turns, the end-of-round wait, Esc. ----
 start_game match --aspect square --integer --scale 2

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "machine/clock.hpp"
 #include "machine/machine.hpp"
+#include "support/memory_sink.hpp"
 
 namespace plix {
 namespace {
@@ -135,7 +137,8 @@ TEST(MachinePacing, PlayStillWaitsForTheNotePlayer) {
 
 TEST(MachinePacing, ABreakCutsTheRecordedSoundAtItsTick) {
     HeadlessConfig options = withPacing(Pacing::Machine);
-    options.wavPath = "recorded";
+    testing::MemorySink wav;
+    options.wav = &wav;
     HeadlessRun run(options, "100 Break\n");
     ASSERT_TRUE(run.host.recordsSound());
     run.machine.play("MBL1N50");  // a tone far longer than the run
@@ -143,7 +146,10 @@ TEST(MachinePacing, ABreakCutsTheRecordedSoundAtItsTick) {
     for (int i = 0; i < 100000 && run.host.now() < 300; ++i) run.machine.play("");
     ASSERT_GE(run.host.now(), 300u);
 
-    const std::vector<std::int16_t>& samples = run.host.samples();
+    run.host.finishSound();
+    ASSERT_GE(wav.bytes.size(), WavWriter::kHeaderBytes);
+    std::vector<std::int16_t> samples((wav.bytes.size() - WavWriter::kHeaderBytes) / 2);
+    std::memcpy(samples.data(), wav.bytes.data() + WavWriter::kHeaderBytes, samples.size() * 2);
     ASSERT_EQ(samples.size(), Synth::tickStartSample(run.host.now()));
     const auto breakSample =
         samples.begin() + static_cast<std::ptrdiff_t>(Synth::tickStartSample(100));
