@@ -12,6 +12,7 @@
 //   byte 3     volume, n % 101 percent
 //   bytes 4-6  time of day at program start, n % 8 640 000 hundredths
 //   bytes 7-8  stop after 1 to kMostPlays Plays, as n grows (mostly short runs)
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,6 +35,8 @@
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "machine/synth.hpp"
+#include "media/byte_sink.hpp"
+#include "media/wav.hpp"
 
 namespace plix {
 namespace {
@@ -90,9 +94,6 @@ std::optional<FuzzedRun> decode(std::string_view input) {
     // them fit in a minute, but every length up to the longest is reached.
     const std::uint64_t n = static_cast<std::uint64_t>(bytes[7] << 8 | bytes[8]);
     config.stopAfterPlays = 1 + n * n * (kMostPlays - 1) / (0xFFFFULL * 0xFFFF);
-    // The host records sound when a WAV file is asked for; nothing is
-    // written, as no output is ever made from the host here.
-    if (run.recordSound) config.wavPath = "fuzzed.wav";
     run.script = std::move(*script);
     return run;
 }
@@ -196,16 +197,35 @@ class CheckedTrace final : public TraceSink {
 };
 
 // What a run came to, for comparing it with its replay.
+// The WAV file of a run, kept in memory: no output is ever made here.
+class WavBytes final : public ByteSink {
+  public:
+    void write(std::span<const std::uint8_t> data) override {
+        bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+    bool canRewrite() const override { return true; }
+    void rewrite(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        require(offset + data.size() <= bytes.size(), "a WAV header rewritten past the end");
+        std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    void flush() override {}
+    void endShort(std::string_view) override { require(false, "a fuzzed run's WAV cut short"); }
+
+    std::vector<std::uint8_t> bytes;
+};
+
 struct RunPrint {
     RunOutcome outcome;
     std::uint64_t traceHash;
     std::vector<std::uint8_t> pixels;
-    std::vector<std::int16_t> samples;
+    std::vector<std::uint8_t> wav;
     friend bool operator==(const RunPrint&, const RunPrint&) = default;
 };
 
 RunPrint playAndCheck(const FuzzedRun& run) {
-    const HeadlessConfig& config = run.config;
+    WavBytes wav;
+    HeadlessConfig config = run.config;
+    if (run.recordSound) config.wav = &wav;
     bool breakInScript = false;
     for (const KeyLine& line : run.script.lines) breakInScript = breakInScript || line.isBreak;
 
@@ -248,15 +268,17 @@ RunPrint playAndCheck(const FuzzedRun& run) {
     }
     // Sample k covers k / 48000 s: the sound ends where the run's clock does.
     if (headless.recordsSound()) {
+        headless.finishSound();
         const std::uint64_t end = headless.now();
         require(end >= trace.lastTick(), "a trace event later than the run's end");
-        require(
-            headless.samples().size() == end * kTimerPeriodsPerTick * Synth::kSampleRate / kTimerHz,
-            "the sound is not as long as the run");
+        require(wav.bytes.size() >= WavWriter::kHeaderBytes, "a WAV file without its header");
+        const std::uint64_t samples = (wav.bytes.size() - WavWriter::kHeaderBytes) / 2;
+        require(samples == end * kTimerPeriodsPerTick * Synth::kSampleRate / kTimerHz,
+                "the sound is not as long as the run");
     }
     const auto pixels = machine->screen.pixels();
     return {result.outcome, trace.hash(), std::vector<std::uint8_t>(pixels.begin(), pixels.end()),
-            headless.samples()};
+            std::move(wav.bytes)};
 }
 
 }  // namespace
