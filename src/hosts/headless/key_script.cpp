@@ -175,9 +175,16 @@ std::variant<KeyScript, std::string> loadKeyScript(const std::string& path,
     }
     ParsedKeyScript parsed = reader.finish();
     if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
-        const std::string where =
-            error->lineNumber == 0 ? std::string() : ":" + std::to_string(error->lineNumber);
-        return path + where + ": " + error->message;
+        // Appended piece by piece: GCC 12's release build warns of overlapping
+        // copies in `":" + std::to_string(...)`.
+        std::string line = path;
+        if (error->lineNumber != 0) {
+            line += ':';
+            line += std::to_string(error->lineNumber);
+        }
+        line += ": ";
+        line += error->message;
+        return line;
     }
     return std::get<KeyScript>(std::move(parsed));
 }
