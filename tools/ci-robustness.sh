@@ -2,7 +2,8 @@
 # CI's robustness stage, run by .ci/run after the asan and tsan builds (and
 # on its own as well): the fuzzers for about a minute each (the parsers', and
 # whole headless runs from fuzzed options and key scripts), a short key-storm
-# soak under ASan + UBSan, every benchmark once briefly (run, not timed), and
+# soak under ASan + UBSan, key scripts past their limits (2^31 lines, memory
+# running out), every benchmark once briefly (run, not timed), and
 # the window under ThreadSanitizer with the sound shared between two threads.
 # Stays well under 15 minutes on two cores.
 #
@@ -52,6 +53,34 @@ echo "-- key-storm soak under ASan + UBSan: ${soak_frames} frames, seed ${soak_s
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs" --target plix_soak
 build/asan/tools/soak/plix_soak --frames "$soak_frames" --seed "$soak_seed"
+
+echo "-- key scripts past their limits: 2^31 lines through a FIFO, and memory running out"
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j"$jobs" --target plix3d
+# More lines than a 32-bit count holds: refused at the size limit, never a
+# wrapped line number.
+mkfifo "$scratch/lines.fifo"
+({ head -c 2147483648 /dev/zero | tr '\0' '\n'; echo "0 Frob"; } >"$scratch/lines.fifo" 2>/dev/null &)
+status=0
+build/debug/plix3d --headless --keys "$scratch/lines.fifo" 2>"$scratch/lines.err" || status=$?
+if ((status != 2)) || ! grep -q "larger than 67108864 bytes" "$scratch/lines.err"; then
+    head -c 500 "$scratch/lines.err"
+    echo "a script of 2^31 lines was not refused at the size limit (status $status)"
+    exit 1
+fi
+# A script at the size limit in an address space too small for its lines:
+# one clear line, never a bare std::bad_alloc.
+yes "0 A" | head -c 67108864 >"$scratch/big.keys" || true
+status=0
+prlimit --as=150000000 build/debug/plix3d --headless --pacing queue --keys "$scratch/big.keys" \
+    --stop-after-plays 1 2>"$scratch/memory.err" || status=$?
+if ((status != 1)) || [[ "$(cat "$scratch/memory.err")" != "plix3d: out of memory" ]]; then
+    head -c 500 "$scratch/memory.err"
+    echo "running out of memory did not end with the out-of-memory line (status $status)"
+    exit 1
+fi
+rm -f "$scratch/big.keys"
+echo "  both refused with their line"
 
 echo "-- benchmarks, once each"
 cmake --preset bench >/dev/null
