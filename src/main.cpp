@@ -17,6 +17,12 @@
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
 #ifdef PLIX_HAVE_DESKTOP
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <functional>
+
 #include "hosts/desktop/desktop.hpp"
 #endif
 
@@ -61,13 +67,60 @@ DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
     config.bindings = options.bindings;
     return config;
 }
+
+// The folder of the running program, with its final slash; empty when the
+// system does not say.
+std::string programFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
+    const std::string_view exe(path, static_cast<std::size_t>(length));
+    return std::string(exe.substr(0, exe.rfind('/') + 1));
+}
+
+// The window module's entry, loaded with SDL2 only now that a window run
+// starts. The module is looked for beside the program (the build, or an
+// installed program moved with its module), then in the library folder
+// beside an installed program's bin folder, then where this build installs
+// it. The first module found is the one loaded; when it cannot be, the
+// loader's reason says why.
+std::variant<RunDesktopEntry*, std::string> loadWindowModule() {
+    const std::string folder = programFolder();
+    std::vector<std::string> candidates;
+    if (!folder.empty()) {
+        candidates.push_back(folder + kWindowModuleFileName);
+        candidates.push_back(folder + "../" PLIX_WINDOW_MODULE_RELATIVE_DIR "/" +
+                             kWindowModuleFileName);
+    }
+    candidates.push_back(std::string(PLIX_WINDOW_MODULE_DIR "/") + kWindowModuleFileName);
+    for (const std::string& path : candidates) {
+        if (access(path.c_str(), F_OK) != 0) continue;
+        void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        // The module stays loaded until the program exits: SDL2 keeps
+        // threads and exit handlers of its own.
+        if (module == nullptr) return "cannot load the window module: " + std::string(dlerror());
+        void* entry = dlsym(module, kRunDesktopEntryName);
+        if (entry == nullptr) return "cannot load the window module: " + std::string(dlerror());
+        return reinterpret_cast<RunDesktopEntry*>(entry);
+    }
+    return "cannot find the window module " + std::string(kWindowModuleFileName) + " beside " +
+           (folder.empty() ? std::string("the program") : folder) + " or in " +
+           PLIX_WINDOW_MODULE_DIR + "; run with --headless for no window";
+}
 #endif
 
 RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& messages) {
     if (options.headless) return runHeadless(headlessConfig(options, outputs));
 #ifdef PLIX_HAVE_DESKTOP
-    return runDesktop(desktopConfig(options, outputs),
-                      [&messages](std::string_view line) { messages.note(line); });
+    const auto entry = loadWindowModule();
+    if (const auto* problem = std::get_if<std::string>(&entry)) {
+        return RunReport{std::nullopt, {*problem}};
+    }
+    RunReport report;
+    std::get<RunDesktopEntry*>(entry)(
+        desktopConfig(options, outputs),
+        [&messages](std::string_view line) { messages.note(line); }, report);
+    return report;
 #else
     (void)messages;
     return RunReport{std::nullopt,

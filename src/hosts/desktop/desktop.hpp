@@ -36,4 +36,16 @@ struct DesktopConfig {
 RunReport runDesktop(const DesktopConfig& config,
                      const std::function<void(std::string_view)>& warn);
 
+// The window is also built as a module of its own (with SDL2 and everything
+// it pulls in), which plix3d loads only when a window run starts, so that a
+// headless run never loads SDL2. The module has this one entry: runDesktop
+// with the report written to `report`. Program and module come from the same
+// build, so the config and the report cross as they are.
+extern "C" {
+using RunDesktopEntry = void(const DesktopConfig& config,
+                             const std::function<void(std::string_view)>& warn, RunReport& report);
+}
+inline constexpr const char* kRunDesktopEntryName = "plix_run_desktop";
+inline constexpr const char* kWindowModuleFileName = "plix3d-window.so";
+
 }  // namespace plix

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Start-up cost of a run, spawn to exit: the median wall time of many runs
+# and the peak resident memory of the child, for a command and, side by side,
+# for a trivial C++ program linked with libstdc++ and libpng (the least a
+# program of this kind costs to start).
+#
+#   bash tools/measure_start.sh [RUNS] [PATH/TO/plix3d] [-- COMMAND...]
+#
+# Default: 200 runs of `plix3d --headless --pacing queue --stop-after-plays 1`
+# with the release build. With `-- COMMAND...`, that command is timed instead
+# of the headless run (e.g. a window run that fails for want of a display:
+# `-- env -u DISPLAY -u WAYLAND_DISPLAY build/release/plix3d`).
+# Needs a C++ compiler and libpng's headers; builds its two helpers in a
+# scratch folder. Prints one line per command: median and the 10th and 90th
+# percentiles in ms, and the largest peak RSS of the child in KiB.
+set -euo pipefail
+
+runs=${1:-200}
+binary=${2:-build/release/plix3d}
+shift $(($# < 2 ? $# : 2))
+command=("$binary" --headless --pacing queue --stop-after-plays 1)
+if [[ "${1:-}" == -- ]]; then
+    shift
+    command=("$@")
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cxx=${CXX:-c++}
+
+# The reference: a C++ program that uses libstdc++ and libpng, so that both
+# are loaded and relocated as they are for plix3d.
+cat >"$scratch/trivial.cpp" <<'CPP'
+#include <png.h>
+#include <cstdio>
+#include <string>
+int main() {
+    const std::string version = png_get_libpng_ver(nullptr);
+    return version.empty() ? 1 : 0;
+}
+CPP
+"$cxx" -O2 -o "$scratch/trivial" "$scratch/trivial.cpp" -lpng
+
+# The timer: spawns the command RUNS times, one after another, with its
+# output discarded, and takes each run's wall time around spawn and wait and
+# the child's peak RSS from wait4.
+cat >"$scratch/spawn_time.cpp" <<'CPP'
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+extern char** environ;
+int main(int argc, char** argv) {
+    const int runs = std::atoi(argv[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<double> ms;
+    long maxRss = 0;
+    for (int i = 0; i < runs; ++i) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[2], &actions, nullptr, argv + 2, environ) != 0) {
+            std::perror("spawn");
+            return 1;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        if (!WIFEXITED(status)) {
+            std::fprintf(stderr, "the command did not exit normally\n");
+            return 1;
+        }
+        ms.push_back((end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+        maxRss = std::max(maxRss, usage.ru_maxrss);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
+    std::printf("median %.3f ms  (p10 %.3f, p90 %.3f)  peak RSS %ld KiB\n", at(0.5), at(0.1),
+                at(0.9), maxRss);
+    return 0;
+}
+CPP
+"$cxx" -O2 -o "$scratch/spawn_time" "$scratch/spawn_time.cpp"
+
+# One warm-up run each, so that both start from the page cache.
+"$scratch/spawn_time" 5 "${command[@]}" >/dev/null
+"$scratch/spawn_time" 5 "$scratch/trivial" >/dev/null
+printf '%-22s' "command:"
+"$scratch/spawn_time" "$runs" "${command[@]}"
+printf '%-22s' "libstdc++ + libpng:"
+"$scratch/spawn_time" "$runs" "$scratch/trivial"
