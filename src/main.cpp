@@ -78,6 +78,27 @@ std::string programFolder() {
     return std::string(exe.substr(0, exe.rfind('/') + 1));
 }
 
+// How the window module is loaded: its functions bound when first called,
+// as they were when the program linked SDL2 itself, and its symbols kept to
+// itself. Its own libraries (SDL2's fifty-odd) look up symbols among
+// themselves before the program's: otherwise every lookup of theirs first
+// walks the program's libraries and then the same ones again in the
+// module's list, which makes the window start more slowly than the program
+// linked with SDL2 did. The sanitizers' runtimes refuse that order.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PLIX_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLIX_SANITIZED 1
+#endif
+#ifdef PLIX_SANITIZED
+constexpr int kWindowModuleFlags = RTLD_LAZY | RTLD_LOCAL;
+#else
+constexpr int kWindowModuleFlags = RTLD_LAZY | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+
 // The window module's entry, loaded with SDL2 only now that a window run
 // starts. The module is looked for beside the program (the build, or an
 // installed program moved with its module), then in the library folder
@@ -95,7 +116,7 @@ std::variant<RunDesktopEntry*, std::string> loadWindowModule() {
     candidates.push_back(std::string(PLIX_WINDOW_MODULE_DIR "/") + kWindowModuleFileName);
     for (const std::string& path : candidates) {
         if (access(path.c_str(), F_OK) != 0) continue;
-        void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        void* module = dlopen(path.c_str(), kWindowModuleFlags);
         // The module stays loaded until the program exits: SDL2 keeps
         // threads and exit handlers of its own.
         if (module == nullptr) return "cannot load the window module: " + std::string(dlerror());

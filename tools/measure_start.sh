@@ -12,7 +12,9 @@
 # `-- env -u DISPLAY -u WAYLAND_DISPLAY build/release/plix3d`).
 # Needs a C++ compiler and libpng's headers; builds its two helpers in a
 # scratch folder. Prints one line per command: median and the 10th and 90th
-# percentiles in ms, and the largest peak RSS of the child in KiB.
+# percentiles in ms, the child's median CPU time (user + system, less
+# disturbed by other load than the wall time), and the largest peak RSS of
+# the child in KiB.
 set -euo pipefail
 
 runs=${1:-200}
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     long maxRss = 0;
     for (int i = 0; i < runs; ++i) {
         timespec start{}, end{};
@@ -81,11 +83,16 @@ int main(int argc, char** argv) {
         }
         ms.push_back((end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
         maxRss = std::max(maxRss, usage.ru_maxrss);
+        const auto millis = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        cpu.push_back(millis(usage.ru_utime) + millis(usage.ru_stime));
     }
     std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
-    std::printf("median %.3f ms  (p10 %.3f, p90 %.3f)  peak RSS %ld KiB\n", at(0.5), at(0.1),
-                at(0.9), maxRss);
+    std::sort(cpu.begin(), cpu.end());
+    const auto at = [](const std::vector<double>& v, double q) {
+        return v[static_cast<std::size_t>(q * (v.size() - 1))];
+    };
+    std::printf("median %.3f ms  (p10 %.3f, p90 %.3f)  CPU median %.3f ms  peak RSS %ld KiB\n",
+                at(ms, 0.5), at(ms, 0.1), at(ms, 0.9), at(cpu, 0.5), maxRss);
     return 0;
 }
 CPP
