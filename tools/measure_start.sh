@@ -4,12 +4,12 @@
 # for a trivial C++ program linked with libstdc++ and libpng (the least a
 # program of this kind costs to start).
 #
-#   bash tools/measure_start.sh [RUNS] [PATH/TO/plix3d] [-- COMMAND...]
+#   bash tools/measure_start.sh [RUNS] [PATH/TO/plix3d | -- COMMAND...]
 #
 # Default: 200 runs of `plix3d --headless --pacing queue --stop-after-plays 1`
 # with the release build. With `-- COMMAND...`, that command is timed instead
 # of the headless run (e.g. a window run that fails for want of a display:
-# `-- env -u DISPLAY -u WAYLAND_DISPLAY build/release/plix3d`).
+# `bash tools/measure_start.sh 200 -- env -u DISPLAY -u WAYLAND_DISPLAY build/release/plix3d`).
 # Needs a C++ compiler and libpng's headers; builds its two helpers in a
 # scratch folder. Prints one line per command: median and the 10th and 90th
 # percentiles in ms, the child's median CPU time (user + system, less
@@ -18,12 +18,12 @@
 set -euo pipefail
 
 runs=${1:-200}
-binary=${2:-build/release/plix3d}
-shift $(($# < 2 ? $# : 2))
-command=("$binary" --headless --pacing queue --stop-after-plays 1)
+shift $(($# < 1 ? $# : 1))
 if [[ "${1:-}" == -- ]]; then
     shift
     command=("$@")
+else
+    command=("${1:-build/release/plix3d}" --headless --pacing queue --stop-after-plays 1)
 fi
 
 scratch=$(mktemp -d)
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 CPP
 "$cxx" -O2 -o "$scratch/spawn_time" "$scratch/spawn_time.cpp"
 
-# One warm-up run each, so that both start from the page cache.
+# A few warm-up runs each, so that both start from the page cache.
 "$scratch/spawn_time" 5 "${command[@]}" >/dev/null
 "$scratch/spawn_time" 5 "$scratch/trivial" >/dev/null
 printf '%-22s' "command:"
