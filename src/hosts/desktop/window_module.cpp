@@ -2,6 +2,7 @@
 // program that loads this module at run time.
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "hosts/desktop/desktop.hpp"
 
