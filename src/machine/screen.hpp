@@ -61,6 +61,33 @@ class Screen {
         settlePixels();
         return pixels_[y * kScreenWidth + x];
     }
+    // Read pixel down column x from row `from` to row `to`, stopping at the
+    // first pixel of colour `colour` (0..3): returns its row, or the row after
+    // `to` when none has it. Costs the machine what those Read pixel calls
+    // cost, one for each pixel looked at, the found one included.
+    int findInColumn(int x, int from, int to, int colour) {
+        int y = from;
+        if (static_cast<unsigned>(x) < unsigned{kScreenWidth}) {
+            settlePixels();
+            while (y <= to && (static_cast<unsigned>(y) >= unsigned{kScreenHeight} ||
+                               pixels_[y * kScreenWidth + x] != colour)) {
+                ++y;
+            }
+        } else if (y <= to) {
+            y = to + 1;  // off the screen every read gives -1
+        }
+        const int reads = y - from + (y <= to ? 1 : 0);
+        chargePixelReads(reads);
+        return y;
+    }
+    // The machine time of `count` Read pixel calls whose results are never
+    // used: they stand only for the time they take.
+    void chargePixelReads(int count) {
+        if (count > 0) {
+            machineNanos_ += static_cast<std::uint64_t>(count) *
+                             (pacing::kScreenCallNanos + pacing::kReadPixelNanos);
+        }
+    }
     // The block image goes into `buffer`, whose size is the buffer size.
     void copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer);
     void putBlock(int x, int y, std::span<const std::uint8_t> buffer,
