@@ -9,11 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_host.hpp"
+#include "hosts/headless/key_script.hpp"
 #include "machine/fatal.hpp"
 #include "machine/machine.hpp"
 
@@ -67,10 +70,64 @@ HeadlessConfig demoConfig() {
     return config;
 }
 
-// True when the run went as a demo run should: no fatal stop, every output written.
-bool ranCleanly(const RunReport& report) {
-    return report.problems.empty() && report.program &&
-           report.program->outcome != RunOutcome::Fatal;
+// What a run leaves behind that a faster path must not change: the final
+// screen (as a hash) and the machine time the pacing model charged for it.
+struct RunEnd {
+    std::uint64_t screenHash = 0;
+    std::uint64_t machineNanos = 0;
+    friend bool operator==(const RunEnd&, const RunEnd&) = default;
+};
+
+// A hash of the pixel memory, eight pixels a step so that checking it adds
+// little to the run it checks.
+std::uint64_t hashPixels(const Screen& screen) {
+    const auto pixels = screen.pixels();
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (std::size_t at = 0; at < pixels.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, pixels.data() + at, sizeof word);
+        hash = (hash ^ word) * 0x100000001b3u;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+// The headless run as runHeadless makes it with no outputs, keeping the
+// machine so that its end can be checked.
+RunEnd runDemo(const HeadlessConfig& config, bool& clean) {
+    HeadlessHost host(config, KeyScript{});
+    Machine machine(host);
+    host.start(machine);
+    const RunResult result = runProgram(machine);
+    clean = result.outcome != RunOutcome::Fatal;
+    const RunEnd end{hashPixels(machine.screen), machine.machineNanos()};
+    host.finishSound();
+    return end;
+}
+
+// Each timed run must end as the plain implementation's run ends; these
+// were taken from it.
+constexpr RunEnd kDemoRunEnd{1788700990406318076u, 32556768000u};
+constexpr RunEnd kCountdownRunEnd{3713487554753931757u, 12756372000u};
+
+// Runs `config` once a benchmark iteration and stops the benchmark at the
+// first run that fails or ends differently from `expected`.
+void timeRuns(benchmark::State& state, const HeadlessConfig& config, const RunEnd& expected) {
+    for (auto _ : state) {
+        bool clean = false;
+        const RunEnd end = runDemo(config, clean);
+        if (!clean) {
+            state.SkipWithError("the headless run failed");
+            return;
+        }
+        if (end != expected) {
+            const std::string message = "the run ended with screen hash " +
+                                        std::to_string(end.screenHash) + " and machine time " +
+                                        std::to_string(end.machineNanos) + " ns";
+            state.SkipWithError(message.c_str());
+            return;
+        }
+    }
 }
 
 DemoLength measureDemo() {
@@ -90,12 +147,7 @@ void BM_DemoRunQueuePacing(benchmark::State& state) {
     }
     HeadlessConfig config = demoConfig();
     config.stopAfterPlays = length.plays;
-    for (auto _ : state) {
-        if (!ranCleanly(runHeadless(config))) {
-            state.SkipWithError("the headless run failed");
-            return;
-        }
-    }
+    timeRuns(state, config, kDemoRunEnd);
     const double frames = static_cast<double>(length.frames);
     state.counters["frames_per_run"] = frames;
     state.counters["plays_per_run"] = static_cast<double>(length.plays);
@@ -113,12 +165,7 @@ void BM_DemoCountdownQueuePacing(benchmark::State& state) {
     const DemoLength length = measureDemo();
     HeadlessConfig config = demoConfig();
     config.stopAfterPlays = length.playsBeforeFirstRound;
-    for (auto _ : state) {
-        if (!ranCleanly(runHeadless(config))) {
-            state.SkipWithError("the headless run failed");
-            return;
-        }
-    }
+    timeRuns(state, config, kCountdownRunEnd);
     state.counters["plays_per_run"] = static_cast<double>(length.playsBeforeFirstRound);
 }
 BENCHMARK(BM_DemoCountdownQueuePacing)->Unit(benchmark::kMillisecond);

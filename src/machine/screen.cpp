@@ -84,7 +84,7 @@ void Screen::selectGraphicsMode(int mode) {
     // Selecting the mode already in force changes nothing; a restart relies
     // on this and clears the screen on its own.
     if (graphicsMode_) return;
-    pixels_.fill(0);
+    blankPixels();
     graphicsMode_ = true;
     cursorRow_ = 1;
     cursorColumn_ = 1;
@@ -118,7 +118,7 @@ std::array<Rgb, 4> Screen::shownColours() const {
 
 void Screen::clear() {
     machineNanos_ += pacing::kScreenCallNanos;
-    pixels_.fill(0);
+    blankPixels();
     cursorRow_ = 1;
     cursorColumn_ = 1;
     lastX_ = kScreenWidth / 2;
@@ -128,14 +128,21 @@ void Screen::clear() {
 
 void Screen::enterTextMode() {
     machineNanos_ += pacing::kScreenCallNanos;
-    pixels_.fill(0);
+    blankPixels();
     graphicsMode_ = false;
     cursorRow_ = 1;
     cursorColumn_ = 1;
     ++writeCount_;
 }
 
+void Screen::blankPixels() {
+    pendingPut_ = false;
+    if (!blank_) pixels_.fill(0);
+    blank_ = true;
+}
+
 void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    touchPixels();
     std::uint8_t* const pixels = pixels_.data();
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
@@ -189,6 +196,7 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
     if (fromX == toX) {
         // The frame loop's wall columns: hundreds of short vertical lines a
         // frame, drawn here without the general procedure's set-up.
+        touchPixels();
         const int count = plotColumn(pixels_.data(), fromX, std::min(fromY, toY),
                                      std::max(fromY, toY), colourBits(colour));
         machineNanos_ += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
@@ -233,6 +241,7 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
     const int bottom = std::max(clampY(y1), clampY(y2));
     const int width = right - left + 1;
     const std::uint8_t bits = colourBits(colour);
+    touchPixels();
     for (int y = top; y <= bottom; ++y) {
         std::fill_n(pixels_.data() + y * kScreenWidth + left, width, bits);
     }
@@ -250,6 +259,7 @@ void Screen::setPixel(int x, int y, int colour) {
     lastX_ = x;
     lastY_ = y;
     if (!onScreen(x, y)) return;
+    touchPixels();
     pixels_[y * kScreenWidth + x] = colourBits(colour);
     machineNanos_ += pacing::kPixelWriteNanos;
     ++writeCount_;

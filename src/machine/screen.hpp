@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "machine/pacing.hpp"
 
@@ -57,7 +58,35 @@ class Screen {
             static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
             return -1;
         }
+        settlePixels();
         return pixels_[y * kScreenWidth + x];
+    }
+    // Read pixel down column x from row `from` to row `to`, stopping at the
+    // first pixel of colour `colour` (0..3): returns its row, or the row after
+    // `to` when none has it. Costs the machine what those Read pixel calls
+    // cost, one for each pixel looked at, the found one included.
+    int findInColumn(int x, int from, int to, int colour) {
+        int y = from;
+        if (static_cast<unsigned>(x) < unsigned{kScreenWidth}) {
+            settlePixels();
+            while (y <= to && (static_cast<unsigned>(y) >= unsigned{kScreenHeight} ||
+                               pixels_[y * kScreenWidth + x] != colour)) {
+                ++y;
+            }
+        } else if (y <= to) {
+            y = to + 1;  // off the screen every read gives -1
+        }
+        const int reads = y - from + (y <= to ? 1 : 0);
+        chargePixelReads(reads);
+        return y;
+    }
+    // The machine time of `count` Read pixel calls whose results are never
+    // used: they stand only for the time they take.
+    void chargePixelReads(int count) {
+        if (count > 0) {
+            machineNanos_ += static_cast<std::uint64_t>(count) *
+                             (pacing::kScreenCallNanos + pacing::kReadPixelNanos);
+        }
     }
     // The block image goes into `buffer`, whose size is the buffer size.
     void copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer);
@@ -69,8 +98,14 @@ class Screen {
     bool inGraphicsMode() const { return graphicsMode_; }
 
     // Pixel memory, one byte per pixel, row by row from the top left.
-    std::span<const std::uint8_t, kScreenWidth * kScreenHeight> pixels() const { return pixels_; }
-    std::uint8_t pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+    std::span<const std::uint8_t, kScreenWidth * kScreenHeight> pixels() const {
+        settlePixels();
+        return pixels_;
+    }
+    std::uint8_t pixel(int x, int y) const {
+        settlePixels();
+        return pixels_[y * kScreenWidth + x];
+    }
     // The colours shown for colour numbers 0..3 under the current palette.
     std::array<Rgb, 4> shownColours() const;
 
@@ -93,10 +128,36 @@ class Screen {
     void putCharacter(char code);
     void lineEnd();
     void scrollTextRows();
-    template <PutAction action>
-    void combineBlock(int x, int y, int width, int height, const std::uint8_t* rows, int rowBytes);
 
-    std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+    // An exclusive-or put may wait in `pendingImage_` until pixel memory is
+    // next read or written: the wait cannot be seen, since every reader and
+    // writer settles it first, and a second exclusive-or put of the same
+    // image at the same place undoes it exactly, so the two are dropped.
+    // Calls before a write: the pending put goes in first, and the screen is
+    // no longer known to be blank.
+    void touchPixels() {
+        if (pendingPut_) applyPendingPut();
+        blank_ = false;
+    }
+    // Calls before a read.
+    void settlePixels() const {
+        if (pendingPut_) applyPendingPut();
+    }
+    void applyPendingPut() const;
+    // Every pixel to colour 0; a pending put is dropped, as the fill would
+    // cover it, and a screen known to be blank is left as it is.
+    void blankPixels();
+
+    // Mutable only so that a read through a const screen can apply the
+    // pending put first; what a reader sees is always the settled memory.
+    mutable std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+    mutable bool pendingPut_ = false;
+    // True while pixel memory is known to hold colour 0 everywhere.
+    mutable bool blank_ = true;
+    int pendingX_ = 0;
+    int pendingY_ = 0;
+    // The pending image as it was given: header and rows.
+    std::vector<std::uint8_t> pendingImage_;
     bool graphicsMode_ = false;
     int background_ = 0;
     int palette_ = 1;

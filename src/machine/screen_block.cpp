@@ -88,6 +88,64 @@ std::uint32_t combineFour(std::uint32_t screen, std::uint32_t block) {
     }
 }
 
+// Combines the block image `rows` into pixel memory at (x, y); its far
+// corner lies on the screen.
+template <PutAction action>
+void combineBlock(std::uint8_t* pixels, int x, int y, int width, int height,
+                  const std::uint8_t* rows, int rowBytes) {
+    // The far corner is on the screen; a top-left corner above or left of the
+    // screen puts only the block's part that lies on it.
+    const int firstColumn = std::max(0, -x);
+    const int firstRow = std::max(0, -y);
+    // Columns are counted unsigned so that finding a pixel's byte and bits
+    // takes a shift and a mask.
+    const auto first = static_cast<unsigned>(firstColumn);
+    const auto count = static_cast<unsigned>(width - firstColumn);
+    // A block whose left edge is on the screen starts on a packed byte:
+    // combine whole bytes four pixels at a time, then the rest one by one.
+    const unsigned wholeBytes = firstColumn == 0 ? count / kPixelsPerByte : 0;
+    for (int row = firstRow; row < height; ++row) {
+        const std::uint8_t* source = rows + static_cast<std::ptrdiff_t>(row) * rowBytes;
+        std::uint8_t* target = pixels + (y + row) * kScreenWidth + x + firstColumn;
+        for (unsigned byte = 0; byte < wholeBytes; ++byte) {
+            std::uint32_t screen;
+            std::uint32_t block;
+            std::memcpy(&screen, target + kPixelsPerByte * byte, sizeof screen);
+            std::memcpy(&block, kUnpacked[source[byte]].pixels.data(), sizeof block);
+            screen = combineFour<action>(screen, block);
+            std::memcpy(target + kPixelsPerByte * byte, &screen, sizeof screen);
+        }
+        for (unsigned index = wholeBytes * kPixelsPerByte; index < count; ++index) {
+            const unsigned column = first + index;
+            const unsigned shift = 6 - 2 * (column % kPixelsPerByte);
+            const auto block =
+                static_cast<std::uint8_t>(source[column / kPixelsPerByte] >> shift & 3);
+            target[index] = combine<action>(target[index], block);
+        }
+    }
+}
+
+void combineBlock(PutAction action, std::uint8_t* pixels, int x, int y, int width, int height,
+                  const std::uint8_t* rows, int rowBytes) {
+    switch (action) {
+        case PutAction::Xor:
+            combineBlock<PutAction::Xor>(pixels, x, y, width, height, rows, rowBytes);
+            break;
+        case PutAction::Set:
+            combineBlock<PutAction::Set>(pixels, x, y, width, height, rows, rowBytes);
+            break;
+        case PutAction::InvertedSet:
+            combineBlock<PutAction::InvertedSet>(pixels, x, y, width, height, rows, rowBytes);
+            break;
+        case PutAction::Or:
+            combineBlock<PutAction::Or>(pixels, x, y, width, height, rows, rowBytes);
+            break;
+        case PutAction::And:
+            combineBlock<PutAction::And>(pixels, x, y, width, height, rows, rowBytes);
+            break;
+    }
+}
+
 }  // namespace
 
 void Screen::copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) {
@@ -107,6 +165,7 @@ void Screen::copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> b
     if (kHeaderBytes + static_cast<std::size_t>(height) * rowBytes > buffer.size()) {
         illegalFunctionCall("Copy block");
     }
+    settlePixels();
     writeWord(buffer, 0, 2 * width);
     writeWord(buffer, 2, height);
     std::uint8_t* out = buffer.data() + kHeaderBytes;
@@ -139,64 +198,42 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
     if (kHeaderBytes + static_cast<std::size_t>(height) * rowBytes > buffer.size()) {
         illegalFunctionCall("Put block");
     }
-    const std::uint8_t* rows = buffer.data() + kHeaderBytes;
-    switch (action) {
-        case PutAction::Xor:
-            combineBlock<PutAction::Xor>(x, y, width, height, rows, rowBytes);
-            break;
-        case PutAction::Set:
-            combineBlock<PutAction::Set>(x, y, width, height, rows, rowBytes);
-            break;
-        case PutAction::InvertedSet:
-            combineBlock<PutAction::InvertedSet>(x, y, width, height, rows, rowBytes);
-            break;
-        case PutAction::Or:
-            combineBlock<PutAction::Or>(x, y, width, height, rows, rowBytes);
-            break;
-        case PutAction::And:
-            combineBlock<PutAction::And>(x, y, width, height, rows, rowBytes);
-            break;
+    // Charged in full now, whether the pixels go in now, later or never.
+    const int firstColumn = std::max(0, -x);
+    const int firstRow = std::max(0, -y);
+    machineNanos_ += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
+                     pacing::kPixelWriteNanos;
+    const std::size_t imageBytes = kHeaderBytes + static_cast<std::size_t>(height) * rowBytes;
+    if (action == PutAction::Xor && pendingPut_ && x == pendingX_ && y == pendingY_ &&
+        imageBytes == pendingImage_.size() &&
+        std::memcmp(buffer.data(), pendingImage_.data(), imageBytes) == 0) {
+        // The same image at the same place: x ^ b ^ b = x, pixel by pixel.
+        pendingPut_ = false;
+    } else {
+        touchPixels();
+        if (action == PutAction::Xor) {
+            pendingImage_.assign(buffer.begin(),
+                                 buffer.begin() + static_cast<std::ptrdiff_t>(imageBytes));
+            pendingX_ = x;
+            pendingY_ = y;
+            pendingPut_ = true;
+        } else {
+            combineBlock(action, pixels_.data(), x, y, width, height, buffer.data() + kHeaderBytes,
+                         rowBytes);
+        }
     }
     lastX_ = x;
     lastY_ = y;
     ++writeCount_;
 }
 
-template <PutAction action>
-void Screen::combineBlock(int x, int y, int width, int height, const std::uint8_t* rows,
-                          int rowBytes) {
-    // The far corner is on the screen; a top-left corner above or left of the
-    // screen puts only the block's part that lies on it.
-    const int firstColumn = std::max(0, -x);
-    const int firstRow = std::max(0, -y);
-    // Columns are counted unsigned so that finding a pixel's byte and bits
-    // takes a shift and a mask.
-    const auto first = static_cast<unsigned>(firstColumn);
-    const auto count = static_cast<unsigned>(width - firstColumn);
-    // A block whose left edge is on the screen starts on a packed byte:
-    // combine whole bytes four pixels at a time, then the rest one by one.
-    const unsigned wholeBytes = firstColumn == 0 ? count / kPixelsPerByte : 0;
-    for (int row = firstRow; row < height; ++row) {
-        const std::uint8_t* source = rows + static_cast<std::ptrdiff_t>(row) * rowBytes;
-        std::uint8_t* target = pixels_.data() + (y + row) * kScreenWidth + x + firstColumn;
-        for (unsigned byte = 0; byte < wholeBytes; ++byte) {
-            std::uint32_t screen;
-            std::uint32_t block;
-            std::memcpy(&screen, target + kPixelsPerByte * byte, sizeof screen);
-            std::memcpy(&block, kUnpacked[source[byte]].pixels.data(), sizeof block);
-            screen = combineFour<action>(screen, block);
-            std::memcpy(target + kPixelsPerByte * byte, &screen, sizeof screen);
-        }
-        for (unsigned index = wholeBytes * kPixelsPerByte; index < count; ++index) {
-            const unsigned column = first + index;
-            const unsigned shift = 6 - 2 * (column % kPixelsPerByte);
-            const auto block =
-                static_cast<std::uint8_t>(source[column / kPixelsPerByte] >> shift & 3);
-            target[index] = combine<action>(target[index], block);
-        }
-    }
-    machineNanos_ += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
-                     pacing::kPixelWriteNanos;
+void Screen::applyPendingPut() const {
+    pendingPut_ = false;
+    blank_ = false;
+    const int bitsPerRow = readWord(pendingImage_, 0);
+    combineBlock(PutAction::Xor, pixels_.data(), pendingX_, pendingY_, bitsPerRow / 2,
+                 readWord(pendingImage_, 2), pendingImage_.data() + kHeaderBytes,
+                 rowBytesFor(bitsPerRow));
 }
 
 }  // namespace plix

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "machine/screen_fixture.hpp"
@@ -197,6 +199,170 @@ TEST(PutBlock, TopLeftCornerOffTheScreenPutsTheVisiblePart) {
     EXPECT_EQ(target.pixel(0, 5), 0);
     EXPECT_EQ(target.lastPointX(), -2);
     EXPECT_EQ(target.lastPointY(), -3);
+}
+
+// One screen call; `seen` collects what it reads back.
+using ScreenCall = std::function<void(Screen& screen, std::vector<int>& seen)>;
+
+struct CallSequence {
+    std::string name;
+    std::vector<ScreenCall> calls;
+};
+
+// The title image and a second image of the same size with other pixels.
+struct Images {
+    std::array<std::uint8_t, 144> title{};
+    std::array<std::uint8_t, 144> other{};
+};
+
+Images makeImages() {
+    Images images;
+    Screen screen = titleScreen();
+    screen.copyBlock(120, 0, 183, 7, images.title);
+    paintPattern(screen);
+    screen.copyBlock(10, 50, 73, 57, images.other);
+    return images;
+}
+
+ScreenCall put(const std::array<std::uint8_t, 144>& image, int x, int y,
+               PutAction action = PutAction::Xor) {
+    return
+        [&image, x, y, action](Screen& s, std::vector<int>&) { s.putBlock(x, y, image, action); };
+}
+
+// The pixels of row `y` from x 121 to 184, read one by one.
+ScreenCall readRow(int y) {
+    return [y](Screen& s, std::vector<int>& seen) {
+        for (int x = 121; x < 185; ++x) seen.push_back(s.readPixel(x, y));
+    };
+}
+
+// The countdown's moves: two puts a pass, standing still for a pass at each edge.
+std::vector<ScreenCall> countdownSteps(const std::array<std::uint8_t, 144>& image) {
+    std::vector<ScreenCall> calls;
+    int x = 250, y = 33, stepX = 3, stepY = 2;
+    calls.push_back(put(image, x, y));
+    for (int pass = 0; pass < 40; ++pass) {
+        calls.push_back(put(image, x, y));
+        if (x + stepX > 255 || x + stepX < 0) {
+            stepX = -stepX;
+        } else {
+            x += stepX;
+        }
+        if (y + stepY > 36 || y + stepY < 0) {
+            stepY = -stepY;
+        } else {
+            y += stepY;
+        }
+        calls.push_back(put(image, x, y));
+    }
+    return calls;
+}
+
+// Exclusive-or puts may be held back and a pair at one place dropped. Each
+// sequence runs twice from the same screen: as it stands, and with a look
+// at pixel memory after every call, which leaves no put waiting (the plain
+// order of writes). Both must read the same and end with the same pixels,
+// write count and machine time.
+TEST(PutBlock, HeldBackPutsLeaveWhatThePlainOrderLeaves) {
+    const Images images = makeImages();
+    const auto& title = images.title;
+    const auto& other = images.other;
+    const std::vector<CallSequence> sequences = {
+        {"same image twice at one place", {put(title, 121, 1), put(title, 121, 1)}},
+        {"a read between the two puts",
+         {put(title, 121, 1), readRow(3), put(title, 121, 1), readRow(3)}},
+        {"same place, other image", {put(title, 121, 1), put(other, 121, 1)}},
+        {"same image, next places",
+         {put(title, 121, 1), put(title, 122, 1), put(title, 122, 2), put(title, 122, 2)}},
+        {"the countdown", countdownSteps(title)},
+        {"the other actions between exclusive-or puts",
+         {put(title, 121, 1), put(other, 130, 3, PutAction::Set), put(title, 121, 1),
+          put(other, 125, 2, PutAction::InvertedSet), put(title, 121, 1),
+          put(other, 125, 2, PutAction::Or), put(title, 121, 1), put(other, 125, 2, PutAction::And),
+          put(title, 121, 1)}},
+        {"lines, boxes and pixels between puts",
+         {put(title, 121, 1), [](Screen& s, std::vector<int>&) { s.drawLine(120, 0, 190, 9, 2); },
+          put(title, 121, 1), [](Screen& s, std::vector<int>&) { s.drawLine(150, 0, 150, 9, 1); },
+          put(title, 121, 1), [](Screen& s, std::vector<int>&) { s.continueLine(100, 2, 3); },
+          put(title, 121, 1), [](Screen& s, std::vector<int>&) { s.drawBox(124, 2, 140, 6, 1); },
+          put(title, 121, 1), [](Screen& s, std::vector<int>&) { s.fillBox(130, 3, 135, 5, 2); },
+          put(title, 121, 1), [](Screen& s, std::vector<int>&) { s.setPixel(160, 4, 0); },
+          put(title, 121, 1)}},
+        {"text and a scroll between puts",
+         {put(title, 121, 1),
+          [](Screen& s, std::vector<int>&) {
+              s.placeCursor(1, 17);
+              s.writeText("AB", TextEnding::None);
+          },
+          put(title, 121, 1),
+          [](Screen& s, std::vector<int>&) {
+              s.placeCursor(24, 1);
+              s.writeText("X", TextEnding::LineEnd);
+          },
+          put(title, 121, 1)}},
+        {"a copy of a held put",
+         {put(title, 121, 1),
+          [](Screen& s, std::vector<int>& seen) {
+              std::array<std::uint8_t, 144> copy{};
+              s.copyBlock(121, 1, 184, 8, copy);
+              seen.insert(seen.end(), copy.begin(), copy.end());
+          },
+          put(title, 121, 1)}},
+        {"clears between puts",
+         {put(title, 121, 1), [](Screen& s, std::vector<int>&) { s.clear(); }, put(title, 121, 1),
+          [](Screen& s, std::vector<int>&) { s.clear(); },
+          [](Screen& s, std::vector<int>&) { s.clear(); }, put(title, 122, 1),
+          [](Screen& s, std::vector<int>&) { s.enterTextMode(); }}},
+        {"a top-left corner off the screen",
+         {put(title, -5, -3), put(title, -5, -3), put(title, -6, -3)}},
+    };
+    for (const CallSequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        Screen held = graphicsScreen();
+        paintPattern(held);
+        Screen plain = held;
+        std::vector<int> heldSeen;
+        std::vector<int> plainSeen;
+        for (const ScreenCall& call : sequence.calls) {
+            call(held, heldSeen);
+            call(plain, plainSeen);
+            static_cast<void>(plain.pixels());
+        }
+        EXPECT_EQ(heldSeen, plainSeen);
+        const Screen& heldView = held;  // read as the image writers read it
+        EXPECT_EQ(std::vector<std::uint8_t>(heldView.pixels().begin(), heldView.pixels().end()),
+                  std::vector<std::uint8_t>(plain.pixels().begin(), plain.pixels().end()));
+        EXPECT_EQ(held.writeCount(), plain.writeCount());
+        EXPECT_EQ(held.machineNanos(), plain.machineNanos());
+    }
+}
+
+// A clear must empty the screen whatever was drawn since the last one, the
+// clear itself skipped only while nothing has been drawn.
+TEST(PutBlock, AClearEmptiesWhateverWasDrawnSinceTheLastClear) {
+    const Images images = makeImages();
+    const std::vector<CallSequence> draws = {
+        {"a held put", {put(images.title, 121, 1)}},
+        {"a put made at once", {put(images.title, 121, 1, PutAction::Set)}},
+        {"a put undone", {put(images.title, 121, 1), put(images.title, 121, 1)}},
+        {"a line", {[](Screen& s, std::vector<int>&) { s.drawLine(0, 0, 319, 199, 3); }}},
+        {"a column", {[](Screen& s, std::vector<int>&) { s.drawLine(5, 0, 5, 199, 1); }}},
+        {"a continued line", {[](Screen& s, std::vector<int>&) { s.continueLine(0, 0, 2); }}},
+        {"a box", {[](Screen& s, std::vector<int>&) { s.drawBox(3, 3, 40, 40, 2); }}},
+        {"a filled box", {[](Screen& s, std::vector<int>&) { s.fillBox(3, 3, 40, 40, 2); }}},
+        {"a pixel", {[](Screen& s, std::vector<int>&) { s.setPixel(7, 9, 1); }}},
+        {"text", {[](Screen& s, std::vector<int>&) { s.writeText("HI", TextEnding::None); }}},
+    };
+    for (const CallSequence& draw : draws) {
+        SCOPED_TRACE(draw.name);
+        Screen screen = graphicsScreen();
+        std::vector<int> seen;
+        for (const ScreenCall& call : draw.calls) call(screen, seen);
+        screen.clear();
+        EXPECT_TRUE(std::all_of(screen.pixels().begin(), screen.pixels().end(),
+                                [](std::uint8_t pixel) { return pixel == 0; }));
+    }
 }
 
 }  // namespace

@@ -261,5 +261,51 @@ TEST(ScreenPacing, CallsAndPixelsCostMachineTime) {
               pacing::kScreenCallNanos + 20 * pacing::kPixelWriteNanos);
 }
 
+// Finding a colour down a column gives the row and the machine time of the
+// Read pixel calls it stands for, pixels off the screen reading as -1.
+TEST(ScreenRead, FindInColumnIsReadPixelUntilTheColour) {
+    struct Case {
+        const char* name;
+        int x, from, to;
+    };
+    const Case cases[] = {
+        {"found at the first row", 40, 20, 30},
+        {"found below the first row", 40, 12, 30},
+        {"below the last row asked", 40, 2, 19},
+        {"nothing to find", 41, 0, 199},
+        {"an empty range", 40, 25, 24},
+        {"one row", 40, 20, 20},
+        {"rows above and below the screen", 42, -5, 205},
+        {"left of the screen", -1, 0, 30},
+        {"right of the screen", kScreenWidth, 0, 30},
+        {"off the screen, empty range", -1, 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen found = graphicsScreen();
+        found.setPixel(40, 20, 3);
+        found.setPixel(40, 24, 3);
+        found.setPixel(40, 10, 3);
+        found.setPixel(42, 199, 3);
+        found.setPixel(41, 5, 2);
+        Screen read = found;
+        int row = c.from;
+        while (row <= c.to && read.readPixel(c.x, row) != 3) ++row;
+        EXPECT_EQ(found.findInColumn(c.x, c.from, c.to, 3), row);
+        EXPECT_EQ(found.machineNanos(), read.machineNanos());
+    }
+}
+
+TEST(ScreenRead, ChargedReadsCostWhatReadPixelCosts) {
+    for (const int count : {-3, 0, 1, 7}) {
+        SCOPED_TRACE(count);
+        Screen charged = graphicsScreen();
+        Screen read = charged;
+        charged.chargePixelReads(count);
+        for (int i = 0; i < count; ++i) read.readPixel(0, i);
+        EXPECT_EQ(charged.machineNanos(), read.machineNanos());
+    }
+}
+
 }  // namespace
 }  // namespace plix::test

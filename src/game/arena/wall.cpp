@@ -8,8 +8,7 @@ void drawWallColumn(const GameState& state, Screen& screen, int racer, int colou
     const int bottom = top + state.wallHeight;
     const int first = top + 1;
 
-    int cutRow = first;
-    while (cutRow <= bottom && screen.readPixel(x, cutRow) != 3) ++cutRow;
+    const int cutRow = screen.findInColumn(x, first, bottom, 3);
 
     if (cutRow > bottom) {
         screen.drawLine(x, first, x, bottom, colour);
@@ -19,7 +18,7 @@ void drawWallColumn(const GameState& state, Screen& screen, int racer, int colou
     // At normal wall speed a cut column reads on to the bottom, so that a
     // step costs about the same whether or not its wall is hidden.
     if (state.slowWallFlag == 1) {
-        for (int y = cutRow - 1; y <= bottom; ++y) screen.readPixel(x, y);
+        screen.chargePixelReads(bottom - cutRow + 2);
     }
     if (cutRow > first) screen.drawLine(x, first, x, cutRow - 1, colour);
     screen.setPixel(x, top, kDefaultColour);
