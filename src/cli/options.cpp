@@ -14,6 +14,9 @@ namespace {
 // Which backend an option belongs to.
 enum class Scope { Any, Headless, Window };
 
+// Where --help and the manual page list an option.
+enum class Section { General, Window, Headless };
+
 // What went wrong with one option, as the text after "plix3d: ".
 using Problem = std::optional<std::string>;
 
@@ -96,65 +99,94 @@ Problem addBinding(std::string_view value, Options& options) {
 struct OptionRule {
     std::string_view name;
     Scope scope;
+    Section section;
     bool takesValue;
     // Sets the option from its value (empty for options without one).
     Problem (*apply)(std::string_view value, Options& options);
+    // What --help and the manual page show: the value's shape ("FILE", empty
+    // without a value) and what the option does, '\n' between its lines.
+    std::string_view valueHint;
+    std::string_view help;
 };
 
 constexpr std::array kOptions{
-    OptionRule{"--help", Scope::Any, false,
-               [](std::string_view, Options& o) -> Problem { return o.help = true, Problem{}; }},
-    OptionRule{"--version", Scope::Any, false,
-               [](std::string_view, Options& o) -> Problem { return o.version = true, Problem{}; }},
-    OptionRule{
-        "--headless", Scope::Any, false,
-        [](std::string_view, Options& o) -> Problem { return o.headless = true, Problem{}; }},
-    OptionRule{"--pacing", Scope::Any, true,
+    OptionRule{"--help", Scope::Any, Section::General, false,
+               [](std::string_view, Options& o) -> Problem { return o.help = true, Problem{}; }, "",
+               "show this text and exit"},
+    OptionRule{"--version", Scope::Any, Section::General, false,
+               [](std::string_view, Options& o) -> Problem { return o.version = true, Problem{}; },
+               "", "show the version and exit"},
+    OptionRule{"--headless", Scope::Any, Section::Headless, false,
+               [](std::string_view, Options& o) -> Problem { return o.headless = true, Problem{}; },
+               "", "run headless"},
+    OptionRule{"--pacing", Scope::Any, Section::Headless, true,
                [](std::string_view v, Options& o) -> Problem {
                    if (v == "queue") return o.pacing = Pacing::Queue, Problem{};
                    if (v == "machine") return o.pacing = Pacing::Machine, Problem{};
                    return "--pacing needs 'queue' or 'machine', not " + quoted(v);
-               }},
-    OptionRule{"--speed", Scope::Any, true,
+               },
+               "queue|machine",
+               "machine (default): the machine's pace; queue: time\n"
+               "passes only while the sound queue is full or a key\n"
+               "wait finds no key"},
+    OptionRule{"--speed", Scope::Any, Section::General, true,
                [](std::string_view v, Options& o) {
                    return setWholeNumber("--speed", v, 1, 1000, o.speedPercent);
-               }},
-    OptionRule{"--volume", Scope::Any, true,
+               },
+               "PERCENT",
+               "speed of the modelled machine, 1 to 1000 (default 100);\n"
+               "not with --pacing queue"},
+    OptionRule{"--volume", Scope::Any, Section::General, true,
                [](std::string_view v, Options& o) {
                    return setWholeNumber("--volume", v, 0, 100, o.volumePercent);
-               }},
-    OptionRule{"--trace", Scope::Any, true,
-               [](std::string_view v, Options& o) { return setPath("--trace", v, o.tracePath); }},
-    OptionRule{"--start-time", Scope::Headless, true, setStartTime},
-    OptionRule{"--keys", Scope::Headless, true,
-               [](std::string_view v, Options& o) { return setPath("--keys", v, o.keysPath); }},
-    OptionRule{"--stop-after-plays", Scope::Headless, true, setStopAfterPlays},
-    OptionRule{"--screenshot", Scope::Headless, true,
-               [](std::string_view v, Options& o) {
-                   return setPath("--screenshot", v, o.screenshotPath);
-               }},
-    OptionRule{"--wav", Scope::Headless, true,
-               [](std::string_view v, Options& o) { return setPath("--wav", v, o.wavPath); }},
-    OptionRule{"--scale", Scope::Window, true,
-               [](std::string_view v, Options& o) {
-                   return setWholeNumber("--scale", v, 1, 16, o.scale);
-               }},
+               },
+               "PERCENT", "sound volume, 0 to 100 (default 100)"},
+    OptionRule{"--trace", Scope::Any, Section::General, true,
+               [](std::string_view v, Options& o) { return setPath("--trace", v, o.tracePath); },
+               "FILE.jsonl", "write one JSON line for every event of the run"},
+    OptionRule{"--start-time", Scope::Headless, Section::Headless, true, setStartTime,
+               "HH:MM:SS[.hh]", "time of day at program start (default 12:00:00.00)"},
+    OptionRule{"--keys", Scope::Headless, Section::Headless, true,
+               [](std::string_view v, Options& o) { return setPath("--keys", v, o.keysPath); },
+               "FILE",
+               "key script: one 'WHEN KEY' line per key, WHEN a tick\n"
+               "(e.g. 1200) up to 2^53 or @N (after the N-th Play);\n"
+               "# comments; at most 64 MiB and 1024 bytes a line"},
+    OptionRule{"--stop-after-plays", Scope::Headless, Section::Headless, true, setStopAfterPlays,
+               "N", "stop right after the N-th Play returns"},
     OptionRule{
-        "--fullscreen", Scope::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.fullscreen = true, Problem{}; }},
-    OptionRule{"--aspect", Scope::Window, true,
+        "--screenshot", Scope::Headless, Section::Headless, true,
+        [](std::string_view v, Options& o) { return setPath("--screenshot", v, o.screenshotPath); },
+        "FILE.png", "the screen when the run stops or ends"},
+    OptionRule{"--wav", Scope::Headless, Section::Headless, true,
+               [](std::string_view v, Options& o) { return setPath("--wav", v, o.wavPath); },
+               "FILE.wav", "the sound of the whole run, 48 000 Hz mono"},
+    OptionRule{
+        "--scale", Scope::Window, Section::Window, true,
+        [](std::string_view v, Options& o) { return setWholeNumber("--scale", v, 1, 16, o.scale); },
+        "N", "window scale factor, 1 to 16 (default: 960 x 720)"},
+    OptionRule{
+        "--fullscreen", Scope::Window, Section::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.fullscreen = true, Problem{}; }, "",
+        "start in full screen"},
+    OptionRule{"--aspect", Scope::Window, Section::Window, true,
                [](std::string_view v, Options& o) -> Problem {
                    if (v == "classic") return o.aspect = Aspect::Classic, Problem{};
                    if (v == "square") return o.aspect = Aspect::Square, Problem{};
                    return "--aspect needs 'classic' or 'square', not " + quoted(v);
-               }},
+               },
+               "classic|square", "classic: the PC's 4:3 screen; square: square pixels"},
     OptionRule{
-        "--integer", Scope::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.integerScaling = true, Problem{}; }},
+        "--integer", Scope::Window, Section::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.integerScaling = true, Problem{}; },
+        "", "scale by whole multiples only"},
     OptionRule{
-        "--laptop-keys", Scope::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }},
-    OptionRule{"--bind", Scope::Window, true, addBinding},
+        "--laptop-keys", Scope::Window, Section::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }, "",
+        "Left, Right, - and = press Ins, Del, F9 and F10"},
+    OptionRule{"--bind", Scope::Window, Section::Window, true, addBinding, "KEY=PCKEY",
+               "KEY presses the PC key PCKEY (repeatable); KEY is a\n"
+               "character or a key name such as Left or Minus"},
 };
 
 const OptionRule* findOption(std::string_view name) {
@@ -176,7 +208,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     bool speedGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
+        // -h is the one short option: the name people try first.
+        const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
         if (arg.size() < 3 || arg.substr(0, 2) != "--") {
             return "unexpected argument " + quoted(arg) + " (see --help)";
         }
@@ -225,46 +258,77 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
 // The help text names the latest tick a key script may give.
 static_assert(kLatestScriptTick == std::uint64_t{1} << 53);
 
+std::vector<HelpSection> helpSections() {
+    std::vector<HelpSection> sections{
+        {"", {}},
+        {"Window:", {}},
+        {"Headless run (no window, no sound device, virtual clock):", {}},
+    };
+    for (const OptionRule& rule : kOptions) {
+        sections[static_cast<std::size_t>(rule.section)].options.push_back(
+            {rule.name, rule.valueHint, rule.help});
+    }
+    return sections;
+}
+
+std::string_view helpIntroduction() {
+    return "PLIX-3D, the oblique 3-D light-wall racer. Without options it opens a window.";
+}
+
+std::string_view helpKeyNames() {
+    return "PC key names (for --keys and --bind): a single printable character, Space, Esc,\n"
+           "Enter, Tab, Backspace, Ins, Del, Home, End, PgUp, PgDn, Up, Down, Left, Right,\n"
+           "F1 to F12; in key scripts also Break (Ctrl+Break).";
+}
+
+std::string_view helpExitStatus() {
+    return "Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error.";
+}
+
 std::string usageText() {
-    return R"(Usage: plix3d [OPTIONS]
-PLIX-3D, the oblique 3-D light-wall racer. Without options it opens a window.
-
-  --help                  show this text and exit
-  --version               show the version and exit
-  --speed PERCENT         speed of the modelled machine, 1 to 1000 (default 100);
-                          not with --pacing queue
-  --volume PERCENT        sound volume, 0 to 100 (default 100)
-  --trace FILE.jsonl      write one JSON line for every event of the run
-
-Window:
-  --scale N               window scale factor, 1 to 16 (default: 960 x 720)
-  --fullscreen            start in full screen
-  --aspect classic|square classic: the PC's 4:3 screen; square: square pixels
-  --integer               scale by whole multiples only
-  --laptop-keys           Left, Right, - and = press Ins, Del, F9 and F10
-  --bind KEY=PCKEY        KEY presses the PC key PCKEY (repeatable); KEY is a
-                          character or a key name such as Left or Minus
-
-Headless run (no window, no sound device, virtual clock):
-  --headless              run headless
-  --pacing queue|machine  machine (default): the machine's pace; queue: time
-                          passes only while the sound queue is full or a key
-                          wait finds no key
-  --start-time HH:MM:SS[.hh]
-                          time of day at program start (default 12:00:00.00)
-  --keys FILE             key script: one 'WHEN KEY' line per key, WHEN a tick
-                          (e.g. 1200) up to 2^53 or @N (after the N-th Play);
-                          # comments; at most 64 MiB and 1024 bytes a line
-  --stop-after-plays N    stop right after the N-th Play returns
-  --screenshot FILE.png   the screen when the run stops or ends
-  --wav FILE.wav          the sound of the whole run, 48 000 Hz mono
-
-PC key names (for --keys and --bind): a single printable character, Space, Esc,
-Enter, Tab, Backspace, Ins, Del, Home, End, PgUp, PgDn, Up, Down, Left, Right,
-F1 to F12; in key scripts also Break (Ctrl+Break).
-
-Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error.
-)";
+    // An option's text starts in this column; a longer name and value put
+    // it on the next line.
+    constexpr std::size_t kHelpColumn = 26;
+    std::string text = "Usage: plix3d [OPTIONS]\n";
+    text += helpIntroduction();
+    text += '\n';
+    for (const HelpSection& section : helpSections()) {
+        text += '\n';
+        if (!section.title.empty()) {
+            text += section.title;
+            text += '\n';
+        }
+        for (const OptionHelp& option : section.options) {
+            std::string head = "  ";
+            head += option.name;
+            if (!option.valueHint.empty()) {
+                head += ' ';
+                head += option.valueHint;
+            }
+            text += head;
+            if (head.size() < kHelpColumn) {
+                text.append(kHelpColumn - head.size(), ' ');
+            } else {
+                text += '\n';
+                text.append(kHelpColumn, ' ');
+            }
+            std::string_view lines = option.help;
+            for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
+                 end = lines.find('\n')) {
+                text += lines.substr(0, end + 1);
+                text.append(kHelpColumn, ' ');
+                lines.remove_prefix(end + 1);
+            }
+            text += lines;
+            text += '\n';
+        }
+    }
+    text += '\n';
+    text += helpKeyNames();
+    text += "\n\n";
+    text += helpExitStatus();
+    text += '\n';
+    return text;
 }
 
 }  // namespace plix

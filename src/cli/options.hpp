@@ -47,7 +47,30 @@ using ParsedCommandLine = std::variant<Options, std::string>;
 // `args` excludes the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
 
-// The text of --help.
+// One option as --help and the manual page show it.
+struct OptionHelp {
+    std::string_view name;
+    // The shape of its value ("FILE"); empty for an option without one.
+    std::string_view valueHint;
+    // What it does, '\n' between lines.
+    std::string_view help;
+};
+
+// The options in the order --help lists them, under their headings (the
+// first heading is empty: the options of every kind of run).
+struct HelpSection {
+    std::string_view title;
+    std::vector<OptionHelp> options;
+};
+std::vector<HelpSection> helpSections();
+
+// The texts around the options: the line after the usage line, the PC key
+// names, the exit statuses ('\n' between lines, none at the end).
+std::string_view helpIntroduction();
+std::string_view helpKeyNames();
+std::string_view helpExitStatus();
+
+// The text of --help, built from the above.
 std::string usageText();
 
 }  // namespace plix

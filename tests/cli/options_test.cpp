@@ -32,6 +32,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
                     o.volumePercent == 100 && o.startTimeHundredths == 4320000;
          }},
         {"--help", [](const Options& o) { return o.help; }},
+        {"-h", [](const Options& o) { return o.help; }},
         {"--version", [](const Options& o) { return o.version; }},
         {"--headless --pacing queue", [](const Options& o) { return o.pacing == Pacing::Queue; }},
         {"--headless --pacing=machine",
@@ -116,7 +117,8 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
         {"--frobnicate", "'--frobnicate' is not an option (see --help)"},
         {"--frob=1", "'--frob' is not an option (see --help)"},
         {"extra", "unexpected argument 'extra' (see --help)"},
-        {"-h", "unexpected argument '-h' (see --help)"},
+        {"-x", "unexpected argument '-x' (see --help)"},
+        {"--h", "'--h' is not an option (see --help)"},
         {"--bind z", "--bind needs KEY=PCKEY, for example 'z=Ins', not 'z'"},
         {"--bind z=", "--bind needs KEY=PCKEY, for example 'z=Ins', not 'z='"},
         {"--bind =", "--bind needs KEY=PCKEY, for example 'z=Ins', not '='"},
