@@ -65,6 +65,7 @@ DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
     config.integerScaling = options.integerScaling;
     config.laptopKeys = options.laptopKeys;
     config.bindings = options.bindings;
+    config.verbose = options.verbose;
     return config;
 }
 

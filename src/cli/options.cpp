@@ -184,6 +184,9 @@ constexpr std::array kOptions{
         "--laptop-keys", Scope::Window, Section::Window, false,
         [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }, "",
         "Left, Right, - and = press Ins, Del, F9 and F10"},
+    OptionRule{"--verbose", Scope::Window, Section::Window, false,
+               [](std::string_view, Options& o) -> Problem { return o.verbose = true, Problem{}; },
+               "", "say on standard error how the window and its sound were set up"},
     OptionRule{"--bind", Scope::Window, Section::Window, true, addBinding, "KEY=PCKEY",
                "KEY presses the PC key PCKEY (repeatable); KEY is a\n"
                "character or a key name such as Left or Minus"},

@@ -39,6 +39,7 @@ struct Options {
     bool integerScaling = false;                        // --integer
     bool laptopKeys = false;                            // --laptop-keys
     std::vector<std::pair<std::string, Key>> bindings;  // --bind KEY=PCKEY, in order
+    bool verbose = false;                               // --verbose
 };
 
 // The parse of a command line: the options, or one line saying what is wrong.

@@ -33,6 +33,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
          }},
         {"--help", [](const Options& o) { return o.help; }},
         {"-h", [](const Options& o) { return o.help; }},
+        {"--verbose", [](const Options& o) { return o.verbose; }},
         {"--version", [](const Options& o) { return o.version; }},
         {"--headless --pacing queue", [](const Options& o) { return o.pacing == Pacing::Queue; }},
         {"--headless --pacing=machine",
@@ -166,7 +167,7 @@ TEST(CommandLine, UsageNamesEveryOption) {
     for (std::string_view name :
          {"--help", "--version", "--headless", "--pacing", "--speed", "--volume", "--trace",
           "--start-time", "--keys", "--stop-after-plays", "--screenshot", "--wav", "--scale",
-          "--fullscreen", "--aspect", "--integer", "--laptop-keys", "--bind"}) {
+          "--fullscreen", "--aspect", "--integer", "--laptop-keys", "--bind", "--verbose"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

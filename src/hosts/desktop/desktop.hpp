@@ -26,6 +26,9 @@ struct DesktopConfig {
     bool laptopKeys = false;      // Left, Right, - and = press Ins, Del, F9 and F10
     // Desktop key names and the PC key each one presses, in command-line order.
     std::vector<std::pair<std::string, Key>> bindings;
+    // Say through `warn` how the window and its sound were set up (the
+    // renderer chosen, the sound device's format and latency).
+    bool verbose = false;
 };
 
 // Runs the program in a window until it ends, the window is closed, or
