@@ -90,14 +90,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/copyrig
         DESTINATION ${PLIX_DOC_DIR})
 
 # The icon in the sizes the hicolor theme asks for, drawn by the program's
-# own code and exported as PNG at build time.
-if(TARGET plix3d_icons)
-    add_dependencies(plix3d_packaging plix3d_icons)
-    foreach(size IN ITEMS 16 24 32 48 64 128 256)
-        install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/plix3d.png
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-    endforeach()
-endif()
+# own code and exported as PNG at build time by the target plix3d_icons.
+# Looked for once the whole project is read, wherever that target is made.
+function(plix_install_icons)
+    if(TARGET plix3d_icons)
+        add_dependencies(plix3d_packaging plix3d_icons)
+        foreach(size IN ITEMS 16 24 32 48 64 128 256)
+            install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/plix3d.png
+                    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+        endforeach()
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL plix_install_icons)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
