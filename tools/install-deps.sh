@@ -6,18 +6,26 @@
 #   install-deps.sh --tests   and every test, tool, fuzzer and benchmark,
 #                             the browser's tests included
 #   install-deps.sh --web     and the browser build with its local server
+#   install-deps.sh --package and the Debian package's build (cpack)
+#   install-deps.sh --package-check
+#                             and the checks of the package
+#                             (tools/package-check.sh)
 # The options combine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tests=0
 web=0
+package=0
+package_check=0
 for option in "$@"; do
     case "$option" in
         --tests) tests=1 ;;
         --web) web=1 ;;
+        --package) package=1 ;;
+        --package-check) package=1 package_check=1 ;;
         *)
-            echo "install-deps: unknown option '$option' (use --tests, --web or none)" >&2
+            echo "install-deps: unknown option '$option' (use --tests, --web, --package, --package-check or none)" >&2
             exit 2
             ;;
     esac
@@ -35,10 +43,22 @@ if ((tests)); then
         clang libclang-rt-dev           # libFuzzer and sanitizers, for the default clang
         xvfb xdotool imagemagick xauth  # the game in a real window, under test
         emscripten nodejs npm chromium  # the browser build and its test
+        man-db                          # the manual page's rendering test
     )
 fi
 if ((web)); then
     packages+=(emscripten nodejs)       # the browser build and its local server
+fi
+if ((package)); then
+    packages+=(dpkg-dev file)           # cpack's dependency list (dpkg-shlibdeps)
+fi
+if ((package_check)); then
+    packages+=(
+        lintian                         # Debian's checks of the package
+        desktop-file-utils              # desktop-file-validate
+        appstream                       # appstreamcli validate
+        man-db                          # man 6 plix3d from the installed package
+    )
 fi
 
 # Node.js and npm may come from elsewhere than Debian (with npm inside the

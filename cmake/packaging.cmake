@@ -1,0 +1,137 @@
+# What an installed game carries beside the program and its window module:
+# the manual page, the desktop entry and icons, the AppStream entry and the
+# documents; and the Debian package of it all, made by CPack
+# (`cmake --preset package && cmake --build --preset package && cpack
+# --preset package`, or tools/install-package.sh).
+include(GNUInstallDirs)
+
+set(PLIX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/plix3d)
+set(plix_generated ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${plix_generated})
+
+# The changelog's newest entry names the version and the release date: it
+# must be this project's version, and the AppStream entry takes its date.
+file(STRINGS ${PROJECT_SOURCE_DIR}/data/changelog plix_changelog_head LIMIT_COUNT 1)
+if(NOT plix_changelog_head MATCHES "^plix3d \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "data/changelog begins with '${plix_changelog_head}', "
+                        "not an entry for plix3d ${PROJECT_VERSION}")
+endif()
+file(STRINGS ${PROJECT_SOURCE_DIR}/data/changelog plix_changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT plix_changelog_trailer MATCHES
+   "  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "data/changelog: no date in its first entry's last line")
+endif()
+set(plix_day ${CMAKE_MATCH_1})
+set(plix_year ${CMAKE_MATCH_3})
+set(plix_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND plix_months ${CMAKE_MATCH_2} plix_month)
+if(plix_month LESS 0)
+    message(FATAL_ERROR "data/changelog: '${CMAKE_MATCH_2}' is no month")
+endif()
+math(EXPR plix_month "${plix_month} + 1")
+if(plix_month LESS 10)
+    set(plix_month 0${plix_month})
+endif()
+if(plix_day LESS 10)
+    string(PREPEND plix_day 0)
+endif()
+set(PLIX_RELEASE_DATE ${plix_year}-${plix_month}-${plix_day})
+
+# The manual page plix3d(6), written from the option table that --help is
+# built from, gzipped without a time stamp so that the package is the same
+# from the same sources.
+add_executable(make_manpage ${PROJECT_SOURCE_DIR}/tools/make_manpage.cpp)
+target_link_libraries(make_manpage PRIVATE plix_cli)
+set(plix_manpage ${plix_generated}/plix3d.6)
+add_custom_command(
+    OUTPUT ${plix_manpage} ${plix_manpage}.gz
+    COMMAND make_manpage ${PROJECT_VERSION} ${plix_manpage}
+    COMMAND gzip -9 -n -f -k ${plix_manpage}
+    DEPENDS make_manpage
+    COMMENT "Writing the manual page plix3d(6)"
+    VERBATIM)
+add_custom_command(
+    OUTPUT ${plix_generated}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/changelog ${plix_generated}/changelog
+    COMMAND gzip -9 -n -f ${plix_generated}/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog
+    VERBATIM)
+
+# The AppStream entry. Its id is a reverse domain name, as software centres
+# require, made from the maintainers' mail domain. A screenshot needs a web
+# address in AppStream (a file name or file:// is refused) and the project
+# has no web host: PLIX_SCREENSHOT_URL, when given, names the picture.
+set(PLIX_APPSTREAM_ID "example.c_seed_12e11548.plix3d")
+set(PLIX_SCREENSHOT_URL "" CACHE STRING
+    "https address of a screenshot for the AppStream entry (empty: none)")
+set(PLIX_METAINFO_SCREENSHOTS "")
+if(PLIX_SCREENSHOT_URL)
+    if(NOT PLIX_SCREENSHOT_URL MATCHES "^https://")
+        message(FATAL_ERROR "PLIX_SCREENSHOT_URL must be an https address, not '${PLIX_SCREENSHOT_URL}'")
+    endif()
+    string(CONCAT PLIX_METAINFO_SCREENSHOTS
+        "  <screenshots>\n"
+        "    <screenshot type=\"default\">\n"
+        "      <caption>Racing the computer in the oblique 3-D arena</caption>\n"
+        "      <image>${PLIX_SCREENSHOT_URL}</image>\n"
+        "    </screenshot>\n"
+        "  </screenshots>\n")
+endif()
+set(plix_metainfo ${plix_generated}/${PLIX_APPSTREAM_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/data/plix3d.metainfo.xml.in ${plix_metainfo} @ONLY)
+
+add_custom_target(plix3d_packaging ALL
+    DEPENDS ${plix_manpage}.gz ${plix_generated}/changelog.gz)
+
+install(FILES ${plix_manpage}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${plix_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/copyright
+              ${plix_generated}/changelog.gz
+        DESTINATION ${PLIX_DOC_DIR})
+
+# The icon in the sizes the hicolor theme asks for, drawn by the program's
+# own code and exported as PNG at build time by the target plix3d_icons.
+# Looked for once the whole project is read, wherever that target is made.
+function(plix_install_icons)
+    if(TARGET plix3d_icons)
+        add_dependencies(plix3d_packaging plix3d_icons)
+        foreach(size IN ITEMS 16 24 32 48 64 128 256)
+            install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/plix3d.png
+                    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+        endforeach()
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL plix_install_icons)
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME plix3d)
+set(CPACK_PACKAGE_VENDOR "The PLIX-3D developers")
+set(CPACK_PACKAGE_CONTACT "PLIX-3D maintainers <maintainers@users.noreply.c-seed-12e11548.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "oblique 3-D light-wall racer")
+# The description's lines as they stand in the control file (at most 79
+# characters each; an empty one separates paragraphs).
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A faithful re-creation of a 1980s PC arcade game: steer a racer across an\n"
+    "arena drawn in an oblique 3-D view on a 320 x 200 four-colour screen. Every\n"
+    "racer leaves a wall behind it, and whoever runs into a wall is out.\n"
+    "\n"
+    "One to four computer racers, three levels, square-wave sound, keyboard only.\n"
+    "The window scales the original picture to any size; a headless mode runs the\n"
+    "game on a virtual clock and writes its trace, screen and sound to files.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# The package's dependencies are those of its files as dpkg-shlibdeps reads
+# them. SDL2 is among them although plix3d does not link it: the window
+# module, which plix3d loads for a window run, links it, and the module is
+# in the package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)
