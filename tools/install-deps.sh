@@ -39,6 +39,7 @@ if ((tests)); then
 fi
 if ((web)); then
     packages+=(emscripten nodejs)       # the browser build and its local server
+    packages+=(zip)                     # the static folder's .zip (tools/web-bundle.sh)
 fi
 
 # Node.js and npm may come from elsewhere than Debian (with npm inside the

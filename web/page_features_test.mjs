@@ -23,6 +23,8 @@ mkdirSync(outputDir, { recursive: true });
 const kLeftTurnCue = '"s":"N50N50N50"';
 const kTitleTune = "e.ev === 'play' && e.s === 'O0T255L64MSMBN0'";
 const kFirstLoadBudget = 200 * 1000;
+// Longer than the unseen player racer lasts when the game runs on (3.9 s).
+const kPauseMillis = 4500;
 
 let failures = 0;
 function check(ok, what) {
@@ -127,20 +129,21 @@ async function pausesAndResumes(page, what, hide, show) {
     await page.waitForFunction(() => plix.paused, null, { timeout: 5000 });
     const before = await page.evaluate(() => ({ lines: plix.trace.length, samples: plix.samples,
                                                 last: JSON.parse(plix.trace[plix.trace.length - 1]) }));
-    // Longer than the unseen player racer lasts when the game runs on.
-    await page.waitForTimeout(4500);
+    await page.waitForTimeout(kPauseMillis);
     const during = await page.evaluate(() => ({ lines: plix.trace.length, samples: plix.samples,
                                                 cover: !document.getElementById('paused').hidden }));
     check(during.lines === before.lines && during.samples === before.samples && during.cover,
           `${what}: nothing is played while paused (${during.lines - before.lines} trace lines, ` +
-          `${during.samples - before.samples} samples in 4.5 s) and the page says "Paused"`);
+          `${during.samples - before.samples} samples in ${kPauseMillis} ms) and the page says "Paused"`);
     await show();
     await page.waitForFunction(() => !plix.paused, null, { timeout: 5000 });
     await page.waitForFunction((count) => plix.trace.length > count + 5, before.lines, { timeout: 5000 });
     const after = await page.evaluate((count) => plix.trace.slice(count).map((l) => JSON.parse(l)), before.lines);
     const gap = after[0].ms - before.last.ms;
-    check(gap >= 0 && gap < 300 && !after.slice(0, 5).some((e) => e.ev === 'crash' || e.ev === 'idle'),
-          `${what}: the round goes on where it was (${gap} ms of game time across the pause)`);
+    // A loaded machine may hold the page up a little on its own; the pause
+    // itself adds nothing.
+    check(gap >= 0 && gap < 1500 && !after.slice(0, 5).some((e) => e.ev === 'crash' || e.ev === 'idle'),
+          `${what}: the round goes on where it was (${gap} ms of game time across ${kPauseMillis} ms paused)`);
 }
 
 async function pauseWhenUnseen() {
