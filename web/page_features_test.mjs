@@ -1,7 +1,8 @@
 // The page as a complete browser game, in Debian's chromium driven by
 // playwright-core: the keyboard on the page (the checkboxes, the key that
 // starts the page, held modifiers, remembered settings), the pause of a
-// page that lost its focus or its tab, a phone's touch layout in both
+// page whose window lost the focus (a hidden tab: hidden_tab_test.mjs), a
+// phone's touch layout in both
 // orientations, a gamepad, the picture at a small window, and offline play
 // through the service worker after one visit, with the first load's size.
 //
@@ -146,7 +147,7 @@ async function pausesAndResumes(page, what, hide, show) {
           `${what}: the round goes on where it was (${gap} ms of game time across ${kPauseMillis} ms paused)`);
 }
 
-async function pauseWhenUnseen() {
+async function pauseWithoutFocus() {
     const context = await browser.newContext({ viewport: { width: 960, height: 820 } });
     const { page, errors } = await openPage(context);
     await page.click('#cover');
@@ -165,17 +166,6 @@ async function pauseWhenUnseen() {
         await page.bringToFront();
         await other.close();
     });
-    // A hidden tab. Chromium driven here shows every tab as visible, headless
-    // or in a window under Xvfb, with a second tab to the front or the window
-    // minimised; so the document's visibility is set as the browser sets it
-    // and the browser's own event is sent.
-    const setHidden = (hidden) => page.evaluate((hidden) => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-        Object.defineProperty(document, 'visibilityState', { configurable: true,
-                                                             get: () => (hidden ? 'hidden' : 'visible') });
-        document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
-    await pausesAndResumes(page, 'tab hidden', () => setHidden(true), () => setHidden(false));
     check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join('; ') : ''));
     await context.close();
 }
@@ -368,7 +358,7 @@ async function offline() {
 }
 
 // PLIX_PAGE_CASES=phone,gamepad runs only those cases.
-const kCases = { keyboardOnThePage, pauseWhenUnseen, phone, smallWindow, gamepad, offline };
+const kCases = { keyboardOnThePage, pauseWithoutFocus, phone, smallWindow, gamepad, offline };
 const chosen = (process.env.PLIX_PAGE_CASES || '').split(',').filter(Boolean);
 try {
     for (const [name, run] of Object.entries(kCases)) {
