@@ -104,6 +104,12 @@ async function keyboardOnThePage() {
           `the settings are remembered across a reload (sound ${kept.sound}, laptop keys ${kept.laptop}, ` +
           `volume ${kept.volume} of ${volume})`);
 
+    // A checkbox clicked with the mouse gives the keys back to the game.
+    await page.click('#laptop-keys');
+    await page.click('#laptop-keys');
+    const focusAfterClick = await page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+    check(focusAfterClick !== 'laptop-keys', `a clicked checkbox does not keep the keys (focus on ${focusAfterClick})`);
+
     // With Ctrl, Alt or Super held the level keys choose nothing.
     await page.click('#cover');
     await traceHas(page, kTitleTune);
@@ -261,6 +267,15 @@ async function smallWindow() {
     check(share > 0.75, `at 320 x 240 the picture fills ${(100 * share).toFixed(0)} % of the window ` +
           `(${picture.width} x ${picture.height})`);
     check(picture.rendering === 'pixelated', `the picture is enlarged without smoothing (${picture.rendering})`);
+    // The controls come up from the corner button, over the picture.
+    await page.click('#menu');
+    await page.click('#fullscreen');
+    const full = await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 })
+        .then(() => true, () => false);
+    await page.click('#fullscreen');
+    const left = await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 3000 })
+        .then(() => true, () => false);
+    check(full && left, 'the corner button shows the controls; the fullscreen button enters and leaves fullscreen');
     await page.setViewportSize({ width: 1600, height: 1400 });
     await page.waitForTimeout(200);
     const scale = await page.evaluate(() => plix.scale);
