@@ -24,8 +24,13 @@ constexpr std::array kStandardButtons{
     StandardButton{14, PadButton::DpadLeft},    StandardButton{15, PadButton::DpadRight},
 };
 
-constexpr int kDpadLeftIndex = 14;
-constexpr int kDpadRightIndex = 15;
+// The index of `button` in the standard layout.
+constexpr int indexOf(PadButton button) {
+    for (const StandardButton& standard : kStandardButtons) {
+        if (standard.button == button) return standard.index;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -46,8 +51,8 @@ std::int32_t padKeyDown(int index) {
 }
 
 int padStickButton(double x) {
-    if (x <= -kStickDeadZone) return kDpadLeftIndex;
-    if (x >= kStickDeadZone) return kDpadRightIndex;
+    if (x <= -kStickDeadZone) return indexOf(PadButton::DpadLeft);
+    if (x >= kStickDeadZone) return indexOf(PadButton::DpadRight);
     return -1;
 }
 
