@@ -8,7 +8,7 @@
 //
 //   node web/page_features_test.mjs PAGE_DIR OUTPUT_DIR
 // Screenshots of the phone layout are written to OUTPUT_DIR.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
@@ -332,20 +332,31 @@ async function gamepad() {
 
 async function offline() {
     const context = await browser.newContext({ viewport: { width: 960, height: 820 } });
+    // The first visit's bytes, as each file would travel compressed: every
+    // answer the server sends, to the page and to its service worker.
+    const served = [];
+    const record = (request, response) => response.on('finish', () => served.push(
+        { path: new URL(request.url, origin).pathname, status: response.statusCode }));
+    server.on('request', record);
     const page = await context.newPage();
-    // The first visit's bytes, as each file would travel compressed.
-    const loads = [];
-    page.on('response', (response) => loads.push(response.body().then(
-        (body) => ({ url: response.url(), raw: body.length, packed: zlib.gzipSync(body, { level: 9 }).length }),
-        () => null)));
     await page.goto(origin + '/');
     await page.waitForFunction(() => window.plix && window.plix.state === 'cover');
     await page.evaluate(() => navigator.serviceWorker.ready);
-    const files = (await Promise.all(loads)).filter(Boolean);
-    const packed = files.reduce((sum, file) => sum + file.packed, 0);
-    const raw = files.reduce((sum, file) => sum + file.raw, 0);
-    console.log(`first load: ${packed} bytes gzipped (${raw} bytes as served) in ${files.length} files`);
-    for (const file of files) console.log(`  ${new URL(file.url).pathname}: ${file.packed} gzipped`);
+    await page.waitForTimeout(500);
+    server.off('request', record);
+    let packed = 0;
+    let raw = 0;
+    for (const answer of served) {
+        let size = 0;
+        if (answer.status === 200) {
+            const body = readFileSync(path.join(pageDir, answer.path === '/' ? 'index.html' : answer.path));
+            size = zlib.gzipSync(body, { level: 9 }).length;
+            raw += body.length;
+        }
+        packed += size;
+        console.log(`  ${answer.path}: ${answer.status}, ${size} bytes gzipped`);
+    }
+    console.log(`first load: ${packed} bytes gzipped (${raw} bytes as served) in ${served.length} answers`);
     check(packed < kFirstLoadBudget, `the first load stays under ${kFirstLoadBudget / 1000} kB compressed`);
     const manifest = await page.evaluate(async () => {
         const link = document.querySelector('link[rel=manifest]');

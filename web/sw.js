@@ -8,13 +8,15 @@
 'use strict';
 
 const kCache = 'plix3d-page';
-// The files one visit needs, fetched as soon as the worker is installed.
+// The files one visit needs, fetched as soon as the worker is installed:
+// through the browser's cache, which has them from the visit itself (a
+// server that names its files' versions answers 304).
 const kFiles = ['./', 'index.html', 'page.js', 'page.css', 'audio_worklet.js', 'plix3d.js',
                 'plix3d.wasm', 'manifest.webmanifest', 'plix3d.svg'];
 
 self.addEventListener('install', (event) => {
     event.waitUntil(caches.open(kCache)
-                        .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, { cache: 'reload' }))))
+                        .then((cache) => cache.addAll(kFiles))
                         .then(() => self.skipWaiting()));
 });
 
