@@ -185,7 +185,9 @@ async function phone() {
         const box = document.getElementById('screen').getBoundingClientRect();
         const panel = document.getElementById('panel').getBoundingClientRect();
         const buttons = [...document.querySelectorAll('#touch button')];
+        const stage = document.getElementById('stage').getBoundingClientRect();
         return {
+            fits: Math.min(stage.width, stage.height * 4 / 3),
             width: box.width, height: box.height, top: box.top, left: box.left,
             viewWidth: innerWidth, viewHeight: innerHeight, scale: plix.scale,
             scrolls: document.scrollingElement.scrollHeight > innerHeight ||
@@ -200,7 +202,8 @@ async function phone() {
           `portrait: the picture is ${(100 * portrait.width / portrait.viewWidth).toFixed(0)} % of the width ` +
           `(${portrait.width.toFixed(1)} x ${portrait.height.toFixed(1)} CSS px, ` +
           `${portrait.scale.x} x ${portrait.scale.y} device px per pixel${portrait.scale.whole ? ', whole' : ''})`);
-    check(!portrait.scrolls && portrait.panelInside && !portrait.overlaps && portrait.buttonsShown,
+    check(portrait.width >= 0.8 * portrait.fits && !portrait.scrolls && portrait.panelInside &&
+          !portrait.overlaps && portrait.buttonsShown,
           'portrait: the touch buttons fit below the picture, nothing scrolls');
     const viewport = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
     check(/user-scalable=no/.test(viewport) && /maximum-scale=1/.test(viewport), 'the page does not zoom');
@@ -246,10 +249,11 @@ async function phone() {
     const landscapeShot = path.join(outputDir, 'phone-landscape.png');
     await page.screenshot({ path: landscapeShot });
     console.log(`phone layout, landscape: ${landscapeShot}`);
-    const fits = Math.min(landscape.viewWidth, landscape.viewHeight * 4 / 3);
-    check(landscape.width >= 0.6 * fits && !landscape.scrolls && landscape.panelInside && !landscape.overlaps,
-          `landscape: the picture (${landscape.width.toFixed(1)} x ${landscape.height.toFixed(1)} CSS px) ` +
-          'and the controls beside it fit, nothing scrolls');
+    check(landscape.width >= 0.8 * landscape.fits && landscape.left + landscape.width <= landscape.viewWidth &&
+          !landscape.scrolls && landscape.panelInside && !landscape.overlaps && landscape.buttonsShown,
+          `landscape: the picture (${landscape.width.toFixed(1)} x ${landscape.height.toFixed(1)} CSS px, ` +
+          `${(100 * landscape.width / landscape.fits).toFixed(0)} % of the widest 4:3 picture beside the controls, ` +
+          `${landscape.scale.x} x ${landscape.scale.y} device px per pixel) and the controls fit, nothing scrolls`);
     const endedShown = await endWith(page, () => page.tap('#touch button[data-key="Escape"]'));
     check(endedShown, 'the Esc button ends the game');
     check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join('; ') : ''));
