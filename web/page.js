@@ -390,6 +390,11 @@
         const encoded = module._plix_web_pad(index);
         if (encoded < 0) return;
         if (plix.state === 'cover') start();
+        // After the end, any button but Esc's plays again, as the button does.
+        if (plix.state === 'ended') {
+            if ((encoded & 0xFF) !== 27) run();
+            return;
+        }
         pressEncoded(encoded);
     }
     requestAnimationFrame(pollPads);

@@ -330,6 +330,10 @@ async function gamepad() {
     check(true, 'the left stick leaned left turns the racer left');
     const endedShown = await endWith(page, () => press(8));
     check(endedShown, 'Back ends the game');
+    await press(0);
+    await page.waitForFunction(() => plix.state === 'running', null, { timeout: 5000 });
+    await traceHas(page, kTitleTune);
+    check(true, 'after the end, the bottom face button plays again');
     check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join('; ') : ''));
     await context.close();
 }
