@@ -16,6 +16,7 @@
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/web/page_frontend.hpp"
 #include "hosts/web/web_keys.hpp"
+#include "hosts/web/web_pad.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_sound.hpp"
 
@@ -74,6 +75,17 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
 // What a keydown means (web_keys.hpp): the encoded key, or -1 for none.
 EMSCRIPTEN_KEEPALIVE int plix_web_key(const char* domKey, int flags) {
     return plix::web::encodeKeyDown(plix::web::webKeyDown(domKey, flags));
+}
+
+// What pressing a gamepad's button (its index in the standard layout) sends,
+// encoded as plix_web_key's answer, or -1 (web_pad.hpp).
+EMSCRIPTEN_KEEPALIVE int plix_web_pad(int button) {
+    return plix::web::padKeyDown(button);
+}
+
+// The standard button the left stick's horizontal lean stands for, or -1.
+EMSCRIPTEN_KEEPALIVE int plix_web_pad_stick(double x) {
+    return plix::web::padStickButton(x);
 }
 
 }  // extern "C"

@@ -48,6 +48,7 @@ if ((tests)); then
 fi
 if ((web)); then
     packages+=(emscripten nodejs)       # the browser build and its local server
+    packages+=(zip)                     # the static folder's .zip (tools/web-bundle.sh)
 fi
 if ((package)); then
     packages+=(dpkg-dev file)           # cpack's dependency list (dpkg-shlibdeps)

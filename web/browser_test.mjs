@@ -117,7 +117,8 @@ try {
     const shown = await page.evaluate(({ width, height, palette }) => {
         const canvas = document.getElementById('screen');
         const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        const { width: bw, height: bh } = window.plix.block;
+        const bw = canvas.width / width;
+        const bh = canvas.height / height;
         const indices = [];
         for (let y = 0; y < height; ++y) {
             for (let x = 0; x < width; ++x) {

@@ -1,11 +1,13 @@
-// The page around the game: the screen on the canvas, the keys, the sound,
-// the start cover and the end message.
+// The page around the game: the screen on the canvas, the keys, taps and
+// gamepads, the sound, the pause of a hidden tab, the start cover and the
+// end message, and the settings the page remembers.
 //
 // The game itself is the WebAssembly module (plix3d.js); it calls the page
 // through `plixPage` below and the page calls it through plix_web_run (one
-// run of the program, from start-up to its end) and plix_web_key (what a
-// keydown means). A query of ?trace keeps the run's trace in plix.trace, for
-// the browser test; ?speed=N runs the game's machine at N percent.
+// run of the program, from start-up to its end), plix_web_key (what a
+// keydown means) and plix_web_pad (what a gamepad's button presses). A query
+// of ?trace keeps the run's trace in plix.trace, for the browser test;
+// ?speed=N runs the game's machine at N percent.
 'use strict';
 
 (function () {
@@ -15,75 +17,115 @@
     const traced = params.has('trace');
     const speed = Math.max(1, parseInt(params.get('speed') || '100', 10) || 100);
 
+    const app = document.getElementById('app');
     const stage = document.getElementById('stage');
     const canvas = document.getElementById('screen');
     const cover = document.getElementById('cover');
     const coverText = document.getElementById('cover-text');
+    const pausedCover = document.getElementById('paused');
     const ended = document.getElementById('ended');
     const endedText = document.getElementById('ended-text');
     const again = document.getElementById('again');
     const soundBox = document.getElementById('sound');
+    const volumeSlider = document.getElementById('volume');
     const laptopBox = document.getElementById('laptop-keys');
+    const fullscreenButton = document.getElementById('fullscreen');
+    const menuButton = document.getElementById('menu');
 
     // What the page shows for the test and for anyone curious.
     const plix = {
         state: 'loading',  // loading, cover, running, ended
+        paused: false,
         trace: [],
         presents: 0,
         readyAt: 0,      // performance.now() when the module was ready
         runStartedAt: 0, // when the last run started
         endedAt: 0,
-        block: { width: 1, height: 1 },
+        scale: { x: 1, y: 1, whole: false },  // device pixels per game pixel
         audioKind: 'none',  // worklet, script-processor or none
         samples: 0,         // samples the game has handed to the sound output this run
+        wakeLock: false,    // the screen is kept on
+        pauses: 0,
     };
     window.plix = plix;
 
-    // --- the screen ---
-    // The game's 320 x 200 pixels land on a small canvas of their own; the
-    // visible canvas holds them enlarged by whole factors, every pixel an
-    // exact block, and the page stretches that the last bit to the window's
-    // 4:3 picture.
-    const source = document.createElement('canvas');
-    source.width = kWidth;
-    source.height = kHeight;
-    const sourceContext = source.getContext('2d');
-    const image = sourceContext.createImageData(kWidth, kHeight);
-    const context = canvas.getContext('2d', { alpha: false });
+    // --- the settings the page remembers ---
+    const kSettingsKey = 'plix3d.settings';
+    function loadSettings() {
+        let saved = null;
+        try {
+            saved = JSON.parse(localStorage.getItem(kSettingsKey) || 'null');
+        } catch (error) {
+            saved = null;  // storage off, or not ours: the defaults
+        }
+        if (!saved || typeof saved !== 'object') return;
+        if (typeof saved.sound === 'boolean') soundBox.checked = saved.sound;
+        if (typeof saved.laptopKeys === 'boolean') laptopBox.checked = saved.laptopKeys;
+        if (Number.isFinite(saved.volume)) {
+            volumeSlider.value = String(Math.min(100, Math.max(0, saved.volume)));
+        }
+    }
+    function saveSettings() {
+        try {
+            localStorage.setItem(kSettingsKey, JSON.stringify({
+                sound: soundBox.checked, laptopKeys: laptopBox.checked,
+                volume: Number(volumeSlider.value),
+            }));
+        } catch (error) {
+            // Storage off (a private window): the settings last this visit.
+        }
+    }
+    loadSettings();
 
-    function redraw() {
-        context.imageSmoothingEnabled = false;
-        context.drawImage(source, 0, 0, canvas.width, canvas.height);
+    // --- the screen ---
+    // The canvas holds the game's 320 x 200 pixels; the page sizes it on
+    // screen and the browser enlarges it without smoothing. The PC's monitor
+    // is 4:3, each pixel 1.2 times as tall as it is wide. Where whole device
+    // pixels per game pixel, across and down, keep that shape nearly (3 x 4,
+    // 4 x 5, 5 x 6, ...) and leave the picture at least 80 % of the widest
+    // 4:3 picture that fits, every game pixel is such a block; otherwise the
+    // picture is that widest one, its blocks a device pixel apart at most.
+    const context = canvas.getContext('2d', { alpha: false });
+    const image = context.createImageData(kWidth, kHeight);
+
+    // The size on screen, in device pixels, for an area of `areaWidth` x
+    // `areaHeight` device pixels.
+    function pictureSize(areaWidth, areaHeight) {
+        let width = areaWidth;
+        let height = areaWidth * 3 / 4;
+        if (height > areaHeight) {
+            height = areaHeight;
+            width = areaHeight * 4 / 3;
+        }
+        for (let across = Math.floor(areaWidth / kWidth); across >= 3; --across) {
+            const down = Math.round(across * 1.2);
+            if (kHeight * down > areaHeight) continue;
+            if (kWidth * across < 0.8 * width) break;
+            return { width: kWidth * across, height: kHeight * down, x: across, y: down, whole: true };
+        }
+        width = Math.max(1, Math.floor(width));
+        height = Math.max(1, Math.floor(height));
+        return { width, height, x: width / kWidth, y: height / kHeight, whole: false };
     }
 
     function layout() {
-        const areaWidth = stage.clientWidth;
-        const areaHeight = stage.clientHeight;
-        // The PC's 4:3 monitor: each pixel 1.2 times as tall as it is wide.
-        let width = areaWidth;
-        let height = Math.round(areaWidth * 3 / 4);
-        if (height > areaHeight) {
-            height = areaHeight;
-            width = Math.round(areaHeight * 4 / 3);
-        }
-        width = Math.max(width, 1);
-        height = Math.max(height, 1);
         const ratio = window.devicePixelRatio || 1;
-        plix.block = {
-            width: Math.max(1, Math.floor(width * ratio / kWidth)),
-            height: Math.max(1, Math.floor(height * ratio / kHeight)),
-        };
-        canvas.width = kWidth * plix.block.width;
-        canvas.height = kHeight * plix.block.height;
-        canvas.style.width = width + 'px';
-        canvas.style.height = height + 'px';
-        redraw();
+        const size = pictureSize(Math.floor(stage.clientWidth * ratio),
+                                 Math.floor(stage.clientHeight * ratio));
+        plix.scale = { x: size.x, y: size.y, whole: size.whole };
+        canvas.style.width = size.width / ratio + 'px';
+        canvas.style.height = size.height / ratio + 'px';
     }
     window.addEventListener('resize', layout);
+    new ResizeObserver(layout).observe(stage);
     layout();
 
     // --- the sound ---
     let audio = null;  // { context, gain, push(samples) }
+
+    function gainValue() {
+        return soundBox.checked ? Number(volumeSlider.value) / 100 : 0;
+    }
 
     // Opens the sound output; browsers allow it only in answer to a click or key.
     function openAudio() {
@@ -97,7 +139,7 @@
         }
         audioContext.resume();
         const gain = audioContext.createGain();
-        gain.gain.value = soundBox.checked ? 1 : 0;
+        gain.gain.value = gainValue();
         gain.connect(audioContext.destination);
         const output = { context: audioContext, gain: gain, kind: 'none' };
         // Samples wait here until the worklet has loaded.
@@ -135,11 +177,99 @@
         return output;
     }
 
-    soundBox.addEventListener('change', () => {
-        if (audio) audio.gain.gain.value = soundBox.checked ? 1 : 0;
-        soundBox.blur();
+    function applySound() {
+        if (audio) audio.gain.gain.value = gainValue();
+        saveSettings();
+    }
+    soundBox.addEventListener('change', applySound);
+    volumeSlider.addEventListener('input', applySound);
+    laptopBox.addEventListener('change', saveSettings);
+
+    // A control clicked or tapped gives the keyboard back to the game (the
+    // space bar then starts the next round, not the checkbox again); one
+    // reached from the keyboard keeps it, so Tab and Space work the page.
+    document.getElementById('panel').addEventListener('pointerup', () => {
+        setTimeout(() => {
+            const focused = document.activeElement;
+            if (focused && focused !== document.body && focused.closest('#panel')) focused.blur();
+        }, 0);
     });
-    laptopBox.addEventListener('change', () => laptopBox.blur());
+
+    // --- pausing: a hidden tab, or a window that lost its focus ---
+    // The game's clock is the steady clock less the time spent paused. While
+    // paused, the game's sleeps last until it resumes and the sound output
+    // holds what it had: the game, the note player and the pacing go on as
+    // if no time had passed.
+    let focused = document.hasFocus();
+    let hadFocus = focused;
+    let pausedAt = 0;
+    let pausedTotal = 0;
+    let sleeper = null;  // the game's wake-up, held while paused
+
+    function shouldPause() {
+        return plix.state === 'running' && (document.hidden || (hadFocus && !focused));
+    }
+    function updatePause() {
+        const pause = shouldPause();
+        if (pause && !plix.paused) {
+            plix.paused = true;
+            plix.pauses += 1;
+            pausedAt = performance.now();
+            pausedCover.hidden = false;
+            if (audio) audio.context.suspend();
+        } else if (!pause && plix.paused) {
+            plix.paused = false;
+            pausedTotal += performance.now() - pausedAt;
+            pausedCover.hidden = true;
+            if (audio) audio.context.resume();
+            if (sleeper) {
+                const wakeUp = sleeper;
+                sleeper = null;
+                wakeUp();
+            }
+        }
+        updateWakeLock();
+    }
+    window.addEventListener('focus', () => {
+        focused = true;
+        hadFocus = true;
+        updatePause();
+    });
+    window.addEventListener('blur', () => {
+        focused = false;
+        updatePause();
+    });
+    document.addEventListener('visibilitychange', updatePause);
+
+    // --- the screen kept on while the game runs ---
+    let wakeLock = null;
+    let wakeLockAsked = false;
+    function updateWakeLock() {
+        const want = plix.state === 'running' && !plix.paused && !document.hidden;
+        if (want && !wakeLock && !wakeLockAsked && navigator.wakeLock) {
+            wakeLockAsked = true;
+            navigator.wakeLock.request('screen').then((lock) => {
+                wakeLockAsked = false;
+                wakeLock = lock;
+                plix.wakeLock = true;
+                // The browser lets it go when the tab is hidden.
+                lock.addEventListener('release', () => {
+                    if (wakeLock === lock) {
+                        wakeLock = null;
+                        plix.wakeLock = false;
+                    }
+                });
+                updateWakeLock();
+            }, () => {
+                wakeLockAsked = false;  // refused (no permission, or hidden): asked again later
+            });
+        } else if (!want && wakeLock) {
+            const lock = wakeLock;
+            wakeLock = null;
+            plix.wakeLock = false;
+            lock.release().catch(() => {});
+        }
+    }
 
     // --- keys ---
     const keys = [];
@@ -147,6 +277,7 @@
     // The keydown's key name, for plix_web_key: longer names are no key of the PC.
     const kKeyTextBytes = 32;
     let keyText = 0;
+    let keyWaitAt = -Infinity;  // when the game last waited for a key
 
     function flagsOf(event) {
         return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
@@ -155,27 +286,151 @@
                (event.getModifierState && event.getModifierState('AltGraph') ? 64 : 0);
     }
 
-    const kModifierKeys = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock'];
+    // What a keydown means to the game, encoded (web_keys.hpp), or -1.
+    function encodeKey(key, flags) {
+        // A direct call: ccall would take it for part of the sleeping run.
+        module.stringToUTF8(key, keyText, kKeyTextBytes);
+        return module._plix_web_key(keyText, flags);
+    }
+    function pressEncoded(encoded) {
+        if (encoded >= 0 && plix.state === 'running') keys.push(encoded);
+    }
+    // A key from a touch button: as the key with nothing held.
+    function pressKey(key) {
+        pressEncoded(encodeKey(key, laptopBox.checked ? 32 : 0));
+    }
+
+    // Keys belong to the page's own controls while one of them has the focus.
+    function inControl(target) {
+        return target instanceof Element &&
+               (target.closest('input, button, select, textarea, a[href]') !== null ||
+                target.isContentEditable);
+    }
+
+    const kModifierKeys = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock',
+                           'OS', 'Super', 'Hyper'];
 
     window.addEventListener('keydown', (event) => {
         if (plix.state === 'cover') {
-            // The key that starts the game is not a key for the game.
+            // A modifier alone, or a browser shortcut, does not start the game.
             if (kModifierKeys.includes(event.key) || event.ctrlKey || event.metaKey) return;
+            event.preventDefault();
+            start();
+            // The key that starts the page is the game's first key too: "2"
+            // on the cover starts Average with sound.
+            pressEncoded(encodeKey(event.key, flagsOf(event)));
+            return;
+        }
+        if (plix.state !== 'running' || inControl(event.target)) return;
+        const encoded = encodeKey(event.key, flagsOf(event));
+        if (encoded < 0) return;
+        if ((encoded & (1 << 17)) !== 0) event.preventDefault();
+        pressEncoded(encoded);
+    });
+
+    // --- touch: taps on the picture turn, a tap in a wait continues ---
+    stage.addEventListener('pointerdown', (event) => {
+        if (event.pointerType === 'mouse' || event.target === menuButton) return;
+        if (plix.state === 'cover') {
             event.preventDefault();
             start();
             return;
         }
-        if (plix.state !== 'running') return;
-        // A direct call: ccall would take it for part of the sleeping run.
-        module.stringToUTF8(event.key, keyText, kKeyTextBytes);
-        const encoded = module._plix_web_key(keyText, flagsOf(event));
-        if (encoded < 0) return;
-        if ((encoded & (1 << 17)) !== 0) event.preventDefault();
-        keys.push(encoded);
+        if (plix.state !== 'running' || event.target.closest('#ended')) return;
+        event.preventDefault();
+        if (performance.now() - keyWaitAt < 100) {
+            pressKey(' ');
+            return;
+        }
+        const box = canvas.getBoundingClientRect();
+        pressKey(event.clientX < box.left + box.width / 2 ? 'Insert' : 'Delete');
     });
+    for (const button of document.querySelectorAll('#touch button[data-key]')) {
+        // Held off the focus, so that the keyboard stays the game's.
+        button.addEventListener('pointerdown', (event) => event.preventDefault());
+        button.addEventListener('click', () => {
+            if (plix.state === 'cover') start();
+            pressKey(button.dataset.key);
+        });
+    }
+    menuButton.addEventListener('click', () => {
+        const open = app.classList.toggle('menu-open');
+        menuButton.setAttribute('aria-expanded', String(open));
+    });
+
+    // --- gamepads: the standard layout's buttons, as the window maps them ---
+    const padPressed = new Map();  // "pad index:button" -> held
+    const kStickButton = 'stick';
+    function pollPads() {
+        requestAnimationFrame(pollPads);
+        if (!module || !navigator.getGamepads) return;
+        let pads;
+        try {
+            pads = navigator.getGamepads();
+        } catch (error) {
+            return;  // not allowed here
+        }
+        for (const pad of pads) {
+            if (!pad || !pad.connected) continue;
+            const held = [];
+            pad.buttons.forEach((button, index) => {
+                if (button && (button.pressed || button.value > 0.5)) held.push(index);
+            });
+            const stick = pad.axes.length > 0 ? module._plix_web_pad_stick(pad.axes[0]) : -1;
+            for (let index = 0; index < pad.buttons.length; ++index) {
+                padEdge(pad.index + ':' + index, held.includes(index), index);
+            }
+            padEdge(pad.index + ':' + kStickButton, stick >= 0, stick);
+        }
+    }
+    function padEdge(name, down, index) {
+        const was = padPressed.get(name) === true;
+        padPressed.set(name, down);
+        if (!down || was || plix.paused) return;
+        const encoded = module._plix_web_pad(index);
+        if (encoded < 0) return;
+        if (plix.state === 'cover') start();
+        // After the end, any button but Esc's plays again, as the button does.
+        if (plix.state === 'ended') {
+            if ((encoded & 0xFF) !== 27) run();
+            return;
+        }
+        pressEncoded(encoded);
+    }
+    requestAnimationFrame(pollPads);
+
+    // --- fullscreen ---
+    const root = document.documentElement;
+    const fullscreenRequest = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!fullscreenRequest) {
+        fullscreenButton.hidden = true;
+    } else {
+        fullscreenButton.addEventListener('click', () => {
+            if (document.fullscreenElement || document.webkitFullscreenElement) {
+                (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+            } else {
+                const asked = fullscreenRequest.call(root, { navigationUI: 'hide' });
+                if (asked && asked.catch) asked.catch(() => {});
+            }
+        });
+    }
+    document.addEventListener('fullscreenchange', layout);
 
     // --- the calls the game makes ---
     const page = {
+        now: () => (plix.paused ? pausedAt : performance.now()) - pausedTotal,
+        sleep: (millis, wakeUp) => {
+            setTimeout(() => {
+                if (plix.paused) {
+                    sleeper = wakeUp;
+                } else {
+                    wakeUp();
+                }
+            }, millis);
+        },
+        keyWait: () => {
+            keyWaitAt = performance.now();
+        },
         audioRate: () => (audio ? 48000 : 0),
         audioPush: (samples) => {
             const floats = new Float32Array(samples.length);
@@ -185,8 +440,7 @@
         },
         present: (rgba) => {
             image.data.set(rgba);
-            sourceContext.putImageData(image, 0, 0);
-            redraw();
+            context.putImageData(image, 0, 0);
             plix.presents += 1;
         },
         nextKey: () => (keys.length > 0 ? keys.shift() : -1),
@@ -212,10 +466,13 @@
         plix.state = 'running';
         plix.runStartedAt = performance.now();
         endedText.textContent = 'The game has ended.';
+        if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
+        updatePause();
         module.ccall('plix_web_run', 'number', ['number', 'number', 'number'],
                      [speed, 100, traced ? 1 : 0], { async: true }).then(() => {
             plix.state = 'ended';
             plix.endedAt = performance.now();
+            updatePause();
             ended.hidden = false;
             again.focus();
         });
@@ -228,12 +485,18 @@
         if (plix.state === 'ended') run();
     });
 
+    // --- offline: the service worker keeps the page's files ---
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+        navigator.serviceWorker.register('sw.js').catch(() => {});
+    }
+
     createPlix({ plixPage: page }).then((instance) => {
         module = instance;
         keyText = module._malloc(kKeyTextBytes);
         plix.readyAt = performance.now();
         plix.state = 'cover';
-        coverText.textContent = 'Click or press a key to start';
+        coverText.textContent = matchMedia('(pointer: coarse)').matches
+            ? 'Tap to start' : 'Click or press a key to start';
     }, (error) => {
         coverText.textContent = 'The game cannot run in this browser: ' + error;
     });

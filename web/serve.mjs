@@ -16,14 +16,20 @@ const kTypes = {
     '.js': 'text/javascript; charset=utf-8',
     '.css': 'text/css; charset=utf-8',
     '.wasm': 'application/wasm',
+    '.webmanifest': 'application/manifest+json',
+    '.json': 'application/json',
+    '.svg': 'image/svg+xml',
+    '.png': 'image/png',
+    '.ico': 'image/x-icon',
 };
 
 // A request's answer, as a status alone or a file's bytes.
 class Answer {
-    constructor(status, body = null, type = null) {
+    constructor(status, body = null, type = null, tag = null) {
         this.status = status;
         this.body = body;
         this.type = type;
+        this.tag = tag;  // the file's version, for the ETag header
     }
 }
 
@@ -56,9 +62,14 @@ async function answer(root, urlPath) {
         // Opened without following a link put in place since, and checked
         // on the open file itself: the same file is judged and sent.
         handle = await open(real, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
-        if (!(await handle.stat()).isFile()) return new Answer(404);
+        const info = await handle.stat();
+        if (!info.isFile()) return new Answer(404);
         const body = await handle.readFile();
-        return new Answer(200, body, kTypes[path.extname(real)] || 'application/octet-stream');
+        // Its size and modification time name the file's version: a browser
+        // (or the page's service worker) asks again with it and gets 304
+        // while the file is unchanged.
+        const tag = `W/"${body.length.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+        return new Answer(200, body, kTypes[path.extname(real)] || 'application/octet-stream', tag);
     } catch (error) {
         const status = statusOf(error);
         if (status === 500) console.error(`serve: ${urlPath}: ${error.message}`);
@@ -93,10 +104,13 @@ export async function servePage(pageDir, port) {
             response.end();
             return;
         }
-        response.writeHead(result.status, {
-            'Content-Type': result.type,
-            'Cache-Control': 'no-cache',
-        });
+        const headers = { 'Content-Type': result.type, 'Cache-Control': 'no-cache', ETag: result.tag };
+        if (request.headers['if-none-match'] === result.tag) {
+            response.writeHead(304, headers);
+            response.end();
+            return;
+        }
+        response.writeHead(result.status, headers);
         response.end(result.body);
     });
     return new Promise((resolve, reject) => {

@@ -41,6 +41,9 @@ function makePage(name) {
     mkdirSync(outside);
     writeFileSync(path.join(page, 'index.html'), '<p>index</p>');
     writeFileSync(path.join(page, 'page.js'), 'page();');
+    writeFileSync(path.join(page, 'plix3d.wasm'), 'wasm');
+    writeFileSync(path.join(page, 'manifest.webmanifest'), '{}');
+    writeFileSync(path.join(page, 'plix3d.svg'), '<svg/>');
     writeFileSync(path.join(page, 'sub', 'inner.txt'), 'inner');
     writeFileSync(path.join(outside, 'secret.txt'), 'secret');
     symlinkSync('/', path.join(page, 'rootlink'));
@@ -71,15 +74,16 @@ function startServer(page, command = [process.execPath, serverScript]) {
 }
 
 // GET of `rawPath` exactly as written (no client-side tidying of dot-dots).
-function get(port, rawPath) {
+function get(port, rawPath, headers = {}) {
     return new Promise((resolve, reject) => {
-        const request = http.get({ host: '127.0.0.1', port, path: rawPath }, (response) => {
+        const request = http.get({ host: '127.0.0.1', port, path: rawPath, headers }, (response) => {
             const chunks = [];
             response.on('data', (chunk) => chunks.push(chunk));
             response.on('end', () =>
                 resolve({
                     status: response.statusCode,
                     type: response.headers['content-type'],
+                    tag: response.headers.etag,
                     body: Buffer.concat(chunks).toString(),
                 }),
             );
@@ -98,6 +102,9 @@ test('serves the regular files of its folder and nothing else', async () => {
         ['/', 200, '<p>index</p>', 'text/html; charset=utf-8'],
         ['/page.js', 200, 'page();', 'text/javascript; charset=utf-8'],
         ['/sub/inner.txt', 200, 'inner', 'application/octet-stream'],
+        ['/plix3d.wasm', 200, 'wasm', 'application/wasm'],
+        ['/manifest.webmanifest', 200, '{}', 'application/manifest+json'],
+        ['/plix3d.svg', 200, '<svg/>', 'image/svg+xml'],
         ['/alias.js', 200, 'page();', 'text/javascript; charset=utf-8'],
         ['/missing.js', 404],
         ['/dangling.js', 404],
@@ -122,6 +129,28 @@ test('serves the regular files of its folder and nothing else', async () => {
         if (status !== 200) assert.ok(!answer.body.includes('secret'), rawPath);
     }
     await assertStillServing(port);
+});
+
+test('answers 304 for a file the client holds unchanged', async () => {
+    const page = makePage('versions');
+    const { port } = await startServer(page);
+    const first = await get(port, '/page.js');
+    assert.match(first.tag ?? '', /^W\/"[0-9a-f]+-[0-9a-f]+"$/);
+    const cases = [
+        [first.tag, 304, ''],
+        ['W/"0-0"', 200, 'page();'],
+    ];
+    for (const [held, status, body] of cases) {
+        const answer = await get(port, '/page.js', { 'If-None-Match': held });
+        assert.equal(answer.status, status, held);
+        assert.equal(answer.body, body, held);
+    }
+    // A changed file is a new version.
+    writeFileSync(path.join(page, 'page.js'), 'page(2);');
+    const changed = await get(port, '/page.js', { 'If-None-Match': first.tag });
+    assert.equal(changed.status, 200);
+    assert.equal(changed.body, 'page(2);');
+    assert.notEqual(changed.tag, first.tag);
 });
 
 test('keeps serving while a file it is asked for comes and goes', async () => {

@@ -1,7 +1,5 @@
 #include "hosts/web/page_frontend.hpp"
 
-#include <emscripten.h>
-
 #include <algorithm>
 
 #include "hosts/web/web_keys.hpp"
@@ -25,7 +23,13 @@ std::int64_t PageFrontend::timeOfDayHundredths() const {
 }
 
 void PageFrontend::sleep(std::uint64_t nanos) {
-    emscripten_sleep(static_cast<unsigned>((nanos + 999'999) / 1'000'000));
+    plix_page_sleep(static_cast<int>(
+        std::min<std::uint64_t>((nanos + 999'999) / 1'000'000, kLongestSleepMillis)));
+}
+
+void PageFrontend::waitForInput(KeyInput&, std::uint64_t nanos) {
+    plix_page_key_wait();
+    sleep(nanos);
 }
 
 void PageFrontend::takeInput(KeyInput& keys) {

@@ -27,12 +27,16 @@ class PageFrontend final : public realtime::Frontend {
     std::uint64_t nanos() const override;
     std::int64_t timeOfDayHundredths() const override;
     // Sleeps whole milliseconds, rounded up; at least once round the
-    // browser's event loop.
+    // browser's event loop. While the page is paused (its tab hidden or its
+    // window without focus) the sleep lasts until it resumes, and the page's
+    // clock stands still meanwhile: the game, the note player and the pacing
+    // all go on as if no time had passed.
     void sleep(std::uint64_t nanos) override;
     void takeInput(KeyInput& keys) override;
-    // The page's keys arrive only while the browser has the thread: sleeps
+    // The page's keys arrive only while the browser has the thread: tells
+    // the page that the game waits for a key (a tap then continues), sleeps
     // for the whole time, and the host takes them next.
-    void waitForInput(KeyInput&, std::uint64_t nanos) override { sleep(nanos); }
+    void waitForInput(KeyInput&, std::uint64_t nanos) override;
     void present(const Screen& screen) override;
     // Browsers draw at the display's refresh, 60 Hz on most.
     std::uint64_t refreshNanos() const override { return 1'000'000'000 / 60; }
@@ -40,6 +44,9 @@ class PageFrontend final : public realtime::Frontend {
     bool needsRedraw() const override { return false; }
 
   private:
+    // Far longer than any sleep the host asks for.
+    static constexpr std::uint64_t kLongestSleepMillis = 60'000;
+
     double startMillis_;
     std::vector<std::uint8_t> rgba_;
 };

@@ -2,7 +2,17 @@
 // to the object the page handed in as Module.plixPage (web/page.js).
 mergeInto(LibraryManager.library, {
     plix_page_now_ms: function() {
-        return performance.now();
+        return Module['plixPage'].now();
+    },
+    // Asynchronous under Asyncify (ASYNCIFY_IMPORTS): the page calls wakeUp
+    // when the sleep is over.
+    plix_page_sleep: function(millis) {
+        return Asyncify.handleSleep(function(wakeUp) {
+            Module['plixPage'].sleep(millis, wakeUp);
+        });
+    },
+    plix_page_key_wait: function() {
+        Module['plixPage'].keyWait();
     },
     plix_page_time_of_day: function() {
         var now = new Date();

@@ -7,8 +7,15 @@
 #include <cstdint>
 
 extern "C" {
-// Milliseconds on the page's steady clock (performance.now()).
+// Milliseconds on the page's game clock: its steady clock (performance.now())
+// less the time the page spent paused.
 double plix_page_now_ms();
+// Hands the thread to the browser for about `millis` (under Asyncify: the
+// game's stack is put aside until the page wakes it); while the page is
+// paused, until it resumes.
+void plix_page_sleep(int millis);
+// The game waits for a key (the end-of-round and match-end waits).
+void plix_page_key_wait();
 // Hundredths of a second since local midnight.
 double plix_page_time_of_day();
 // Samples per second of the page's sound output: 48000 once it plays, 0 without one.

@@ -49,6 +49,15 @@ TEST(WebKeys, KeydownsBecomeTheDesktopsPcKeys) {
         // A shortcut types nothing; a key that types nothing still counts, as on the desktop.
         {"r", flags::kCtrl, Kind::Nothing, {}, false},
         {"2", flags::kMeta, Kind::Nothing, {}, false},
+        // Held Ctrl, Alt or Super: the level keys choose nothing, with or without Shift.
+        {"1", flags::kCtrl, Kind::Nothing, {}, false},
+        {"2", flags::kAlt, Kind::Nothing, {}, false},
+        {"b", flags::kAlt, Kind::Nothing, {}, false},
+        {"1", flags::kMeta, Kind::Nothing, {}, false},
+        {"A", flags::kAlt | flags::kShift, Kind::Nothing, {}, false},
+        {" ", flags::kCtrl, Kind::Nothing, {}, false},
+        {"Escape", flags::kAlt, Kind::Press, Key::character(27), false},
+        {"Pause", flags::kCtrl | flags::kAlt, Kind::Break, {}, true},
         {"Insert", flags::kCtrl, Kind::Press, Key::extended(scan::kIns), false},
         {"@", flags::kCtrl | flags::kAlt | flags::kAltGraph, Kind::Press, Key::character('@'),
          false},

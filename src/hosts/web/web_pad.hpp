@@ -1,0 +1,25 @@
+// A browser gamepad as the PC keys the game reads: the buttons of the
+// browser's standard gamepad layout, by their index in Gamepad.buttons,
+// through the one table the window uses too (hosts/realtime/gamepad_map.hpp).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "hosts/realtime/gamepad_map.hpp"
+
+namespace plix::web {
+
+// The button at `index` of a standard-layout gamepad, if the mapping names it.
+std::optional<PadButton> padButtonAt(int index);
+
+// What pressing the button at `index` sends, encoded as encodeKeyDown does
+// (web_keys.hpp), or -1 for a button that presses no key.
+std::int32_t padKeyDown(int index);
+
+// The d-pad button the left stick's horizontal lean `x` (-1 full left, +1
+// full right) stands for, past the dead zone; as an index of padButtonAt,
+// or -1 while the stick rests.
+int padStickButton(double x);
+
+}  // namespace plix::web
