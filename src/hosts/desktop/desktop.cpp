@@ -67,6 +67,35 @@ bool startVideo() {
     return true;
 }
 
+// Puts the window where the last run left it, if that is still on a display.
+void restorePlace(Window& window, const WindowPlace& place) {
+    SDL_Window* sdl = window.sdlWindow();
+    if (place.fullscreen) {
+        if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) == 0) window.toggleFullscreen();
+        return;
+    }
+    const SDL_Point centre{place.x + place.width / 2, place.y + place.height / 2};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
+        if (SDL_PointInRect(&centre, &usable) == SDL_TRUE && place.width <= usable.w &&
+            place.height <= usable.h) {
+            SDL_SetWindowSize(sdl, place.width, place.height);
+            SDL_SetWindowPosition(sdl, place.x, place.y);
+            return;
+        }
+    }
+}
+
+WindowPlace placeOf(const Window& window) {
+    SDL_Window* sdl = window.sdlWindow();
+    WindowPlace place;
+    place.fullscreen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_GetWindowPosition(sdl, &place.x, &place.y);
+    SDL_GetWindowSize(sdl, &place.width, &place.height);
+    return place;
+}
+
 // Opens the window, then runs the program in it; when the window cannot be
 // made, the program never starts.
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
@@ -78,6 +107,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         return report;
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
+    if (config.startPlace) restorePlace(window, *config.startPlace);
 
     // Every line goes on to the file at once, for whoever follows the run.
     std::optional<TraceLines> trace;
@@ -106,6 +136,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         case RunOutcome::Stopped:
             break;
     }
+    if (config.endPlace != nullptr) *config.endPlace = placeOf(window);
     return report;
 }
 

@@ -58,6 +58,9 @@ fi
 # ---- inside Xvfb ----
 work=$(mktemp -d /tmp/plix3d-e2e.XXXXXX)
 export SDL_AUDIODRIVER=dummy
+# The player's settings and the window's remembered place are the test's own.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 game_pid=
 game_window=
 game_trace=
