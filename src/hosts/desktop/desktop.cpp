@@ -101,6 +101,18 @@ WindowPlace placeOf(const Window& window) {
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
                       const std::function<void(std::string_view)>& warn) {
     RunReport report;
+    Comfort comfort;
+    if (config.gamepads) {
+        auto pads = PadKeys::make(config.padBindings);
+        if (auto* reason = std::get_if<std::string>(&pads)) {
+            report.problems.push_back(std::move(*reason));
+            return report;
+        }
+        comfort.pads = std::get<PadKeys>(std::move(pads));
+    }
+    comfort.screenshotScale = config.screenshotScale;
+    comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
+    comfort.volumePercent = config.volumePercent;
     auto opened = Window::open(config);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         report.problems.push_back(std::move(*reason));
@@ -113,7 +125,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     std::optional<TraceLines> trace;
     if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::EveryLine);
 
-    SdlFrontend frontend(clock, window, std::move(keys));
+    SdlFrontend frontend(clock, window, std::move(keys), std::move(comfort));
     realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
     Machine machine(host, trace ? &*trace : nullptr);
     // Declared after the machine, so the device stops before the queue it plays goes away.
@@ -121,6 +133,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     SoundOutput sound(machine.notes, config.volumePercent, clock, warning);
     if (!warning.empty()) warn(warning);
     host.attachSound(sound);
+    frontend.attachSound(sound);
 
     SDL_StartTextInput();
     report.program = runProgram(machine);
