@@ -109,9 +109,8 @@ std::string screenshotFolder(const char* xdgConfigHome, const char* home) {
 
 std::string screenshotName(const std::tm& local, int sameSecond, int scale) {
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "plix3d-%04d-%02d-%02d-%02d-%02d-%02d",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec);
+    std::snprintf(stamp, sizeof stamp, "plix3d-%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::string name = stamp;
     if (sameSecond > 1) name += "-" + std::to_string(sameSecond);
     if (scale > 1) name += "-x" + std::to_string(scale);

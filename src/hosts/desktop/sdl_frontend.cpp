@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 #include <utility>
-
-#include <cstdlib>
 
 #include "hosts/desktop/screenshots.hpp"
 #include "machine/fatal.hpp"
@@ -213,7 +212,7 @@ void SdlFrontend::waitWhilePaused(const Screen& screen) {
                                ctrlHeld(event.key.keysym.mod)) {
                         takeHostKey(event.key);
                     } else if (keys_.keyDown(event.key.keysym.sym, event.key.keysym.mod, true)
-                                   .kind == KeyDownResult::Kind::ToggleFullscreen &&
+                                       .kind == KeyDownResult::Kind::ToggleFullscreen &&
                                event.key.repeat == 0) {
                         window_.toggleFullscreen();
                     }
@@ -258,10 +257,9 @@ void SdlFrontend::keyWaiting(bool waiting) {
 
 void SdlFrontend::saveScreenshot() {
     if (shown_ == nullptr) return;
-    const SavedShot shot =
-        desktop::saveScreenshot(*shown_, screenshotFolder(std::getenv("XDG_CONFIG_HOME"),
-                                                          std::getenv("HOME")),
-                                comfort_.screenshotScale, std::time(nullptr));
+    const SavedShot shot = desktop::saveScreenshot(
+        *shown_, screenshotFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+        comfort_.screenshotScale, std::time(nullptr));
     if (!shot.problem.empty()) {
         showNote("no screenshot: " + shot.problem);
     } else {
@@ -289,7 +287,7 @@ void SdlFrontend::setStatus(const char* status) {
 
 void SdlFrontend::updateTitle() {
     std::string title = kTitle;
-    const std::string_view shown = !note_.empty() ? std::string_view(note_)
+    const std::string_view shown = !note_.empty()       ? std::string_view(note_)
                                    : status_ != nullptr ? std::string_view(status_)
                                                         : std::string_view();
     if (!shown.empty()) {

@@ -15,8 +15,8 @@
 
 #include "hosts/desktop/gamepad.hpp"
 #include "hosts/desktop/key_map.hpp"
-#include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/program_clock.hpp"
+#include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
 #include "hosts/realtime/frontend.hpp"
 #include "hosts/realtime/realtime_host.hpp"
