@@ -193,6 +193,9 @@ void SdlFrontend::takeFocus(const SDL_WindowEvent& event) {
 }
 
 void SdlFrontend::waitWhilePaused(const Screen& screen) {
+    // The pause says so at once; what the game waited for before, after it.
+    const char* before = status_;
+    note_.clear();
     setStatus(kPausedStatus);
     window_.present(screen);
     for (;;) {
@@ -248,7 +251,7 @@ void SdlFrontend::waitWhilePaused(const Screen& screen) {
     // Keys typed while paused were not meant for the game.
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     pauseAsked_ = pausedByFocus_ = false;
-    setStatus(nullptr);
+    setStatus(before);
 }
 
 void SdlFrontend::keyWaiting(bool waiting) {

@@ -20,7 +20,6 @@ std::int64_t RealTimeHost::timeOfDayHundredths() {
 }
 
 void RealTimeHost::catchUp(MachinePort machine) {
-    leaveKeyWait();
     const std::int64_t due = pacer_.dueAt(machine.machineNanos);
     const std::uint64_t now = steadyNanos();
     if (due > 0 && static_cast<std::uint64_t>(due) >= now + rules_.shortestSleepNanos) {

@@ -78,6 +78,8 @@ class RealTimeHost final : public Host {
     // so the note player and the pacing go on as if no time had passed.
     std::uint64_t steadyNanos() const { return frontend_.nanos() - pausedNanos_; }
     void pauseIfAsked(MachinePort machine);
+    // A key wait reads keys, which catch up now and then; it ends when the
+    // game plays or waits for the note player again.
     void leaveKeyWait() {
         if (!inKeyWait_) return;
         inKeyWait_ = false;

@@ -333,6 +333,8 @@ TEST(RealTimeKeyWait, TheFrontendHearsWhenAWaitStartsAndEnds) {
     run.catchUpAt(kMs);
     EXPECT_TRUE(run.frontend.waitHints.empty());
     run.host.keyWaitFoundNothing(run.port());
+    // The wait's key reads catch up now and then: still the same wait.
+    run.catchUpAt(run.machineNanos + kMs);
     run.host.keyWaitFoundNothing(run.port());
     EXPECT_EQ(run.frontend.waitHints, std::vector<bool>{true});
     // The key came: the game goes on and plays.
