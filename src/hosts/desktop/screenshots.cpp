@@ -112,9 +112,16 @@ std::string screenshotName(const std::tm& local, int sameSecond, int scale) {
     std::snprintf(stamp, sizeof stamp, "plix3d-%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::string name = stamp;
-    if (sameSecond > 1) name += "-" + std::to_string(sameSecond);
-    if (scale > 1) name += "-x" + std::to_string(scale);
-    return name + ".png";
+    if (sameSecond > 1) {
+        name += '-';
+        name += std::to_string(sameSecond);
+    }
+    if (scale > 1) {
+        name += "-x";
+        name += std::to_string(scale);
+    }
+    name += ".png";
+    return name;
 }
 
 SavedShot saveScreenshot(const Screen& screen, const std::string& folder, int scale,
