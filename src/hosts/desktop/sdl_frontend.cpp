@@ -214,9 +214,11 @@ void SdlFrontend::waitWhilePaused(const Screen& screen) {
                                event.key.keysym.sym == SDLK_PRINTSCREEN ||
                                ctrlHeld(event.key.keysym.mod)) {
                         takeHostKey(event.key);
-                    } else if (keys_.keyDown(event.key.keysym.sym, event.key.keysym.mod, true)
-                                       .kind == KeyDownResult::Kind::ToggleFullscreen &&
-                               event.key.repeat == 0) {
+                    } else if (keys_
+                                   .keyDown(event.key.keysym.sym, event.key.keysym.mod,
+                                            event.key.repeat != 0)
+                                   .kind == KeyDownResult::Kind::ToggleFullscreen) {
+                        // Alt+Enter still works; every other key waits for the pause to end.
                         window_.toggleFullscreen();
                     }
                     break;
