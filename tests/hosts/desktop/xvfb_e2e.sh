@@ -19,7 +19,14 @@
 #     be written (a folder, a full device of the test's own) gives its name,
 #     the reason and status 3;
 #   - Ctrl+Break stops the game with "*Break*", the window stays until a key, status 1;
-#   - every trace event of a windowed run carries "ms".
+#   - every trace event of a windowed run carries "ms";
+#   - the end-of-round wait and the *Break* stop say in the title what to press;
+#   - the settings file is read, a bad line named, the command line over it;
+#   - F12 saves the headless run's title screen to the pictures folder of
+#     user-dirs.dirs (and, with --screenshot-scale, larger); the volume keys
+#     note what they did in the title;
+#   - the Pause key and a focus lost to another window pause the game (no Play
+#     in the trace), which goes on after.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
 set -uo pipefail
@@ -330,6 +337,15 @@ key F12
 sleep 0.5
 title=$(xdotool getwindowname "$game_window")
 [[ $title == "PLIX-3D: screenshot saved: plix3d-"*.png ]] || fail "F12's title note is '$title'"
+# The volume keys say what they did in the title too.
+key ctrl+minus
+sleep 0.3
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: volume 90 %" ]] || fail "Ctrl+Minus's title note is '$title'"
+key ctrl+m
+sleep 0.3
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: sound off"* ]] || fail "Ctrl+M's title note is '$title'"
 last_key Escape
 wait_exit 5 || fail "Esc after F12: exit status $?, not 0"
 shots=()
@@ -344,7 +360,7 @@ done
     fail "the larger screenshot is not 640 x 400"
 off=$(differing_pixels "${shots[0]}" "$work/title-ref.png" "$still_rows")
 ((off == 0)) || fail "F12's title screen differs from the headless one in $off pixels"
-note "ok: F12 saves the headless run's screen (and twice as large) to the pictures folder"
+note "ok: F12 saves the headless run's screen (and twice as large) to the pictures folder; the volume keys say what they did"
 
 # ---- Pause: the Pause key, then the focus lost to another window. ----
 # plays_between SECONDS: Play events while the game runs that long.
