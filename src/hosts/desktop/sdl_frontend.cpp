@@ -153,12 +153,16 @@ void SdlFrontend::takePadEvent(KeyInput& keys, const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
                 pads_.push_back(pad);
+                const char* name = SDL_GameControllerName(pad);
+                showNote(std::string("game controller ") + (name != nullptr ? name : "") +
+                         " connected");
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which)) {
                 std::erase(pads_, pad);
                 SDL_GameControllerClose(pad);
+                showNote("game controller disconnected");
             }
             comfort_.pads->forget(event.cdevice.which);
             break;

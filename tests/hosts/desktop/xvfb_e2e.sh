@@ -324,7 +324,14 @@ start_game settings-overridden --scale 1
 [[ $(window_size) == "320 200 " ]] || fail "--scale 1 over the file's scale gives $(window_size)"
 last_key Escape
 wait_exit 5 || fail "Esc with a settings file: exit status $?, not 0"
-note "ok: the settings file is read, a bad line is named, the command line overrides it"
+# A headless run is its command line's alone: it never reads the file.
+"$binary" --headless --stop-after-plays 1 --screenshot "$work/headless-settings.png" \
+    2>"$work/headless-settings.stderr" || fail "a headless run with a settings file failed"
+[[ ! -s "$work/headless-settings.stderr" ]] ||
+    fail "a headless run read the settings file: $(cat "$work/headless-settings.stderr")"
+cmp -s "$work/headless-settings.png" "$work/title-ref.png" ||
+    fail "a headless run's screen changed with a settings file"
+note "ok: the settings file is read, a bad line is named, the command line overrides it; headless runs never read it"
 rm "$XDG_CONFIG_HOME/plix3d/plix3d.ini"
 
 # ---- F12: the screen as the headless run saves it, in the pictures folder. ----
