@@ -16,13 +16,16 @@
 #include "cli/output_files.hpp"
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
+#include "machine/quoted.hpp"
 #ifdef PLIX_HAVE_DESKTOP
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <functional>
 
+#include "cli/settings.hpp"
 #include "hosts/desktop/desktop.hpp"
 #endif
 
@@ -66,7 +69,101 @@ DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
     config.laptopKeys = options.laptopKeys;
     config.bindings = options.bindings;
     config.verbose = options.verbose;
+    config.gamepads = !options.noGamepad;
+    config.padBindings = options.padBindings;
+    config.screenshotScale = options.screenshotScale;
+    config.pauseOnFocusLoss = options.pauseOnFocusLoss;
     return config;
+}
+
+// The command line of a window run after the settings file: its options,
+// or the exit status when the run ends here (a file it cannot read, or
+// --write-config done).
+std::variant<Options, int> withSettings(const Options& given,
+                                        const std::vector<std::string_view>& args,
+                                        RunMessages& messages) {
+    const std::string path =
+        given.configPath.empty()
+            ? defaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))
+            : given.configPath;
+    SettingsRead read;
+    if (!path.empty()) {
+        std::string reason;
+        bool missing = false;
+        if (const std::optional<std::string> text = readTextFile(path, reason, missing)) {
+            read = readSettings(*text, path);
+        } else if (!given.configPath.empty() && !(missing && given.writeConfig)) {
+            // A file the player named must be there.
+            return finishRun(
+                RunReport{std::nullopt,
+                          {"cannot read the settings file " + quoted(path) + ": " + reason}},
+                messages);
+        } else if (!missing) {
+            messages.note("cannot read the settings file " + quoted(path) + ": " + reason +
+                          "; going on without it");
+        }
+    }
+    for (const std::string& warning : read.warnings) messages.note(warning);
+    ParsedCommandLine parsed = parseWithSettings(read.args, args);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+        return finishRun(RunReport{std::nullopt, {*problem}}, messages);
+    }
+    Options options = std::get<Options>(std::move(parsed));
+    if (!options.writeConfig) return options;
+    if (path.empty()) {
+        return finishRun(RunReport{std::nullopt,
+                                   {"--write-config needs --config FILE when neither "
+                                    "XDG_CONFIG_HOME nor HOME is set"}},
+                         messages);
+    }
+    const std::string failure = writeFileAtomically(path, settingsText(options));
+    if (!failure.empty()) {
+        messages.note("cannot write the settings file " + quoted(path) + ": " + failure);
+        return kExitOutputFailed;
+    }
+    messages.note("wrote the settings to " + quoted(path));
+    return kExitEnded;
+}
+
+std::string windowStatePath() {
+    return defaultWindowStatePath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+// Where the last window run left the window, when this run does not say
+// where it goes (by its scale or full screen).
+std::optional<WindowPlace> rememberedPlace(const Options& options) {
+    if (options.scale != 0 || options.fullscreen) return std::nullopt;
+    const std::string path = windowStatePath();
+    if (path.empty()) return std::nullopt;
+    std::string reason;
+    bool missing = false;
+    const std::optional<std::string> text = readTextFile(path, reason, missing);
+    if (!text) return std::nullopt;
+    const std::optional<WindowState> state = parseWindowState(*text);
+    if (!state) return std::nullopt;
+    return WindowPlace{state->x, state->y, state->width, state->height, state->fullscreen};
+}
+
+// Remembers where the window stood, when that changed; a failure is a note.
+void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& after,
+                   RunMessages& messages) {
+    if (after.width <= 0 || after.height <= 0) return;
+    const WindowState state{after.x, after.y, after.width, after.height, after.fullscreen};
+    const std::string path = windowStatePath();
+    if (path.empty()) return;
+    std::string reason;
+    bool missing = false;
+    if (const std::optional<std::string> text = readTextFile(path, reason, missing)) {
+        if (parseWindowState(*text) == state) return;
+    } else if (before && before->x == state.x && before->y == state.y &&
+               before->width == state.width && before->height == state.height &&
+               before->fullscreen == state.fullscreen) {
+        return;
+    }
+    const std::string failure = writeFileAtomically(path, windowStateText(state));
+    if (!failure.empty()) {
+        messages.note("cannot remember the window's place in " + quoted(path) + ": " + failure);
+    }
 }
 
 // The folder of the running program, with its final slash; empty when the
@@ -139,9 +236,13 @@ RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& mes
         return RunReport{std::nullopt, {*problem}};
     }
     RunReport report;
+    DesktopConfig config = desktopConfig(options, outputs);
+    config.startPlace = rememberedPlace(options);
+    WindowPlace endPlace;
+    config.endPlace = &endPlace;
     std::get<RunDesktopEntry*>(entry)(
-        desktopConfig(options, outputs),
-        [&messages](std::string_view line) { messages.note(line); }, report);
+        config, [&messages](std::string_view line) { messages.note(line); }, report);
+    if (report.program) rememberPlace(config.startPlace, endPlace, messages);
     return report;
 #else
     (void)messages;
@@ -159,7 +260,15 @@ int main(int argc, char** argv) {
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         return finishRun(RunReport{std::nullopt, {*problem}}, messages);
     }
-    const Options& options = std::get<Options>(parsed);
+    Options options = std::get<Options>(parsed);
+#ifdef PLIX_HAVE_DESKTOP
+    // A window run reads the player's settings first; a headless run never does.
+    if (!options.headless && !options.help && !options.version) {
+        std::variant<Options, int> settled = withSettings(options, args, messages);
+        if (const int* status = std::get_if<int>(&settled)) return *status;
+        options = std::get<Options>(std::move(settled));
+    }
+#endif
     if (options.help || options.version) {
         errno = 0;
         if (options.help) {

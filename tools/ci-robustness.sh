@@ -107,7 +107,8 @@ run_window() {
     local name=$1
     shift
     local status=0
-    env SDL_RENDER_DRIVER=software "$@" xvfb-run -a timeout --preserve-status -k 10 -s INT 20 \
+    env SDL_RENDER_DRIVER=software XDG_CONFIG_HOME="$scratch/config" XDG_STATE_HOME="$scratch/state" \
+        "$@" xvfb-run -a timeout --preserve-status -k 10 -s INT 20 \
         build/tsan/plix3d --speed 1000 --trace "$scratch/$name.jsonl" \
         >"$scratch/$name.log" 2>&1 || status=$?
     if ((status != 0)); then

@@ -35,6 +35,7 @@ packages=(
     build-essential cmake pkg-config   # compiler and build
     libsdl2-dev                         # window, audio and keyboard
     libpng-dev                          # screenshots
+    libinih-dev                         # the settings file
 )
 if ((tests)); then
     packages+=(

@@ -96,6 +96,25 @@ Problem addBinding(std::string_view value, Options& options) {
     return std::nullopt;
 }
 
+// BUTTON=PCKEY; BUTTON is checked by the window, which knows the pad's buttons.
+Problem addPadBinding(std::string_view value, Options& options) {
+    const std::size_t equals = value.find('=');
+    if (equals == 0 || equals == std::string_view::npos || equals + 1 == value.size()) {
+        return "--pad needs BUTTON=PCKEY, for example 'east=Enter', not " + quoted(value);
+    }
+    const std::string_view pcKeyName = value.substr(equals + 1);
+    const std::optional<Key> pcKey = keyByName(pcKeyName);
+    if (!pcKey) return "--pad: " + quoted(pcKeyName) + " is not a PC key name (see --help)";
+    options.padBindings.emplace_back(std::string(value.substr(0, equals)), *pcKey);
+    return std::nullopt;
+}
+
+Problem setYesNo(std::string_view name, std::string_view value, bool& target) {
+    if (value == "yes") return target = true, Problem{};
+    if (value == "no") return target = false, Problem{};
+    return std::string(name) + " needs 'yes' or 'no', not " + quoted(value);
+}
+
 struct OptionRule {
     std::string_view name;
     Scope scope;
@@ -190,7 +209,41 @@ constexpr std::array kOptions{
     OptionRule{"--bind", Scope::Window, Section::Window, true, addBinding, "KEY=PCKEY",
                "KEY presses the PC key PCKEY (repeatable); KEY is a\n"
                "character or a key name such as Left or Minus"},
+    OptionRule{"--config", Scope::Window, Section::Window, true,
+               [](std::string_view v, Options& o) { return setPath("--config", v, o.configPath); },
+               "FILE",
+               "read the settings from FILE instead of\n"
+               "$XDG_CONFIG_HOME/plix3d/plix3d.ini (~/.config/...)"},
+    OptionRule{
+        "--write-config", Scope::Window, Section::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.writeConfig = true, Problem{}; }, "",
+        "write the settings in force, each with a comment, to\n"
+        "the settings file, and exit"},
+    OptionRule{
+        "--no-gamepad", Scope::Window, Section::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.noGamepad = true, Problem{}; }, "",
+        "ignore game controllers"},
+    OptionRule{"--pad", Scope::Window, Section::Window, true, addPadBinding, "BUTTON=PCKEY",
+               "the pad's BUTTON presses PCKEY (repeatable): dpad_left,\n"
+               "dpad_right, left_shoulder, right_shoulder, south, east,\n"
+               "west, north, start, back"},
+    OptionRule{"--screenshot-scale", Scope::Window, Section::Window, true,
+               [](std::string_view v, Options& o) {
+                   return setWholeNumber("--screenshot-scale", v, 1, 8, o.screenshotScale);
+               },
+               "N",
+               "F12 and Print Screen also save the screen N times\n"
+               "larger, 1 to 8 (default 1: the 320 x 200 image alone)"},
+    OptionRule{"--pause-on-focus-loss", Scope::Window, Section::Window, true,
+               [](std::string_view v, Options& o) {
+                   return setYesNo("--pause-on-focus-loss", v, o.pauseOnFocusLoss);
+               },
+               "yes|no", "pause while the window has lost the focus (default yes)"},
 };
+
+// Options of every run that are settings too; and window options that are not.
+constexpr std::array<std::string_view, 2> kSettingsOfEveryRun{"--speed", "--volume"};
+constexpr std::array<std::string_view, 2> kNotSettings{"--config", "--write-config"};
 
 const OptionRule* findOption(std::string_view name) {
     for (const OptionRule& rule : kOptions) {
@@ -272,6 +325,24 @@ std::vector<HelpSection> helpSections() {
             {rule.name, rule.valueHint, rule.help});
     }
     return sections;
+}
+
+std::vector<SettingOption> settingOptions() {
+    std::vector<SettingOption> settings;
+    const auto among = [](const auto& names, std::string_view name) {
+        for (const std::string_view listed : names) {
+            if (listed == name) return true;
+        }
+        return false;
+    };
+    for (const OptionRule& rule : kOptions) {
+        const bool setting = rule.scope == Scope::Window ? !among(kNotSettings, rule.name)
+                                                         : among(kSettingsOfEveryRun, rule.name);
+        if (setting) {
+            settings.push_back({rule.name.substr(2), rule.takesValue, rule.valueHint, rule.help});
+        }
+    }
+    return settings;
 }
 
 std::string_view helpIntroduction() {

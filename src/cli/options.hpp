@@ -40,6 +40,15 @@ struct Options {
     bool laptopKeys = false;                            // --laptop-keys
     std::vector<std::pair<std::string, Key>> bindings;  // --bind KEY=PCKEY, in order
     bool verbose = false;                               // --verbose
+    // A settings file other than the default one, and whether to write the
+    // settings in force to it and exit.
+    std::string configPath;    // --config FILE
+    bool writeConfig = false;  // --write-config
+    bool noGamepad = false;    // --no-gamepad
+    // Pad button names and the PC key each one presses, in order.
+    std::vector<std::pair<std::string, Key>> padBindings;  // --pad BUTTON=PCKEY
+    int screenshotScale = 1;                               // --screenshot-scale N
+    bool pauseOnFocusLoss = true;                          // --pause-on-focus-loss yes|no
 };
 
 // The parse of a command line: the options, or one line saying what is wrong.
@@ -47,6 +56,16 @@ using ParsedCommandLine = std::variant<Options, std::string>;
 
 // `args` excludes the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
+
+// An option a settings file may set: every option of the window and the
+// sound, key and speed options, named without the leading "--".
+struct SettingOption {
+    std::string_view name;
+    bool takesValue;
+    std::string_view valueHint;
+    std::string_view help;
+};
+std::vector<SettingOption> settingOptions();
 
 // One option as --help and the manual page show it.
 struct OptionHelp {

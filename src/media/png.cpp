@@ -61,9 +61,10 @@ void readBytes(png_structp png, png_bytep data, png_size_t length) {
 
 // Holds a setjmp. Writes the header, the palette and the rows.
 bool writeImage(png_structp png, png_infop info, png_bytepp rows, png_colorp palette,
-                int paletteSize) {
+                int paletteSize, int scale) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(kScreenWidth * scale),
+                 static_cast<png_uint_32>(kScreenHeight * scale), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette, paletteSize);
     png_write_info(png, info);
@@ -128,6 +129,11 @@ struct ReadStructs {
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Screen& screen) {
+    return encodePngScaled(screen, 1);
+}
+
+std::vector<std::uint8_t> encodePngScaled(const Screen& screen, int scale) {
+    if (scale < 1 || scale > 16) return {};
     std::vector<std::uint8_t> bytes;
     WriteStructs structs;
     structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
@@ -137,9 +143,22 @@ std::vector<std::uint8_t> encodePng(const Screen& screen) {
 
     // Pixel memory holds one colour number per byte, which is already an
     // 8-bit palette index; libpng only reads the rows.
-    std::array<png_bytep, kScreenHeight> rows{};
-    for (int y = 0; y < kScreenHeight; ++y) {
-        rows[y] = const_cast<png_bytep>(screen.pixels().data() + y * kScreenWidth);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(kScreenHeight * scale));
+    std::vector<std::uint8_t> scaled;
+    if (scale == 1) {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            rows[y] = const_cast<png_bytep>(screen.pixels().data() + y * kScreenWidth);
+        }
+    } else {
+        // Each row widened once; its copies are the same row.
+        const std::size_t width = static_cast<std::size_t>(kScreenWidth * scale);
+        scaled.resize(width * kScreenHeight);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (std::size_t x = 0; x < width; ++x) {
+                scaled[y * width + x] = screen.pixels()[y * kScreenWidth + x / scale];
+            }
+            for (int copy = 0; copy < scale; ++copy) rows[y * scale + copy] = &scaled[y * width];
+        }
     }
     std::array<png_color, 4> palette{};
     const std::array<Rgb, 4> shown = screen.shownColours();
@@ -150,7 +169,7 @@ std::vector<std::uint8_t> encodePng(const Screen& screen) {
     Output output{&bytes};
     png_set_write_fn(structs.png, &output, writeBytes, flushBytes);
     if (!writeImage(structs.png, structs.info, rows.data(), palette.data(),
-                    static_cast<int>(palette.size()))) {
+                    static_cast<int>(palette.size()), scale)) {
         return {};
     }
     return bytes;

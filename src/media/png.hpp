@@ -14,6 +14,9 @@ namespace plix {
 // The 320 x 200 screen as an 8-bit palette PNG: each pixel's index is its
 // colour number, and the palette holds the colours the numbers now show.
 std::vector<std::uint8_t> encodePng(const Screen& screen);
+// The same image with each pixel a `scale` x `scale` block (1 to 16), for a
+// screenshot to look at on a large display. Native builds only.
+std::vector<std::uint8_t> encodePngScaled(const Screen& screen, int scale);
 
 // Any 8-bit grey, RGB, RGBA or palette PNG as RGB pixels, row by row from
 // the top left, with its size in `width` and `height`; alpha is dropped.

@@ -78,6 +78,20 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
         {"--trace=--odd=name", [](const Options& o) { return o.tracePath == "--odd=name"; }},
         // Asking for help or the version is never an error of mixing backends.
         {"--help --scale 2 --headless", [](const Options& o) { return o.help; }},
+        {"--config c.ini --write-config",
+         [](const Options& o) { return o.configPath == "c.ini" && o.writeConfig; }},
+        {"",
+         [](const Options& o) {
+             return !o.noGamepad && o.screenshotScale == 1 && o.pauseOnFocusLoss;
+         }},
+        {"--no-gamepad --pad east=Enter --pad=start=1 --screenshot-scale 8",
+         [](const Options& o) {
+             return o.noGamepad && o.screenshotScale == 8 && o.padBindings.size() == 2 &&
+                    o.padBindings[0] == std::pair<std::string, Key>{"east", Key::character(13)} &&
+                    o.padBindings[1] == std::pair<std::string, Key>{"start", Key::character('1')};
+         }},
+        {"--pause-on-focus-loss no", [](const Options& o) { return !o.pauseOnFocusLoss; }},
+        {"--pause-on-focus-loss=yes", [](const Options& o) { return o.pauseOnFocusLoss; }},
     };
     for (const GoodLine& good : cases) {
         const ParsedCommandLine parsed = parseCommandLine(split(good.line));
@@ -136,6 +150,14 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
          "--speed scales the machine's pace and cannot go with --pacing queue"},
         {"--speed=100 --pacing machine --pacing=queue --headless",
          "--speed scales the machine's pace and cannot go with --pacing queue"},
+        {"--pad east", "--pad needs BUTTON=PCKEY, for example 'east=Enter', not 'east'"},
+        {"--pad =Ins", "--pad needs BUTTON=PCKEY, for example 'east=Enter', not '=Ins'"},
+        {"--pad east=Nowhere", "--pad: 'Nowhere' is not a PC key name (see --help)"},
+        {"--screenshot-scale 9", "--screenshot-scale needs a whole number from 1 to 8, not '9'"},
+        {"--pause-on-focus-loss maybe", "--pause-on-focus-loss needs 'yes' or 'no', not 'maybe'"},
+        {"--headless --config c.ini", "--config is for the window and cannot go with --headless"},
+        {"--write-config --headless",
+         "--write-config is for the window and cannot go with --headless"},
         // What is quoted cannot steer the terminal, nor flood it.
         {"--aspect \x1b[2J\x07\\", "--aspect needs 'classic' or 'square', not '\\x1b[2J\\x07\\\\'"},
         {"--volume 1234567890123456789012345678901234567890123456789012345678901234567890",
@@ -168,6 +190,10 @@ TEST(CommandLine, UsageNamesEveryOption) {
          {"--help", "--version", "--headless", "--pacing", "--speed", "--volume", "--trace",
           "--start-time", "--keys", "--stop-after-plays", "--screenshot", "--wav", "--scale",
           "--fullscreen", "--aspect", "--integer", "--laptop-keys", "--bind", "--verbose"}) {
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    }
+    for (std::string_view name : {"--config", "--write-config", "--no-gamepad", "--pad",
+                                  "--screenshot-scale", "--pause-on-focus-loss"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

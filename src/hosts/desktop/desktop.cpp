@@ -67,23 +67,65 @@ bool startVideo() {
     return true;
 }
 
+// Puts the window where the last run left it, if that is still on a display.
+void restorePlace(Window& window, const WindowPlace& place) {
+    SDL_Window* sdl = window.sdlWindow();
+    if (place.fullscreen) {
+        if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) == 0) window.toggleFullscreen();
+        return;
+    }
+    const SDL_Point centre{place.x + place.width / 2, place.y + place.height / 2};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
+        if (SDL_PointInRect(&centre, &usable) == SDL_TRUE && place.width <= usable.w &&
+            place.height <= usable.h) {
+            SDL_SetWindowSize(sdl, place.width, place.height);
+            SDL_SetWindowPosition(sdl, place.x, place.y);
+            return;
+        }
+    }
+}
+
+WindowPlace placeOf(const Window& window) {
+    SDL_Window* sdl = window.sdlWindow();
+    WindowPlace place;
+    place.fullscreen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_GetWindowPosition(sdl, &place.x, &place.y);
+    SDL_GetWindowSize(sdl, &place.width, &place.height);
+    return place;
+}
+
 // Opens the window, then runs the program in it; when the window cannot be
 // made, the program never starts.
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
                       const std::function<void(std::string_view)>& warn) {
     RunReport report;
+    Comfort comfort;
+    if (config.gamepads) {
+        auto pads = PadKeys::make(config.padBindings);
+        if (auto* reason = std::get_if<std::string>(&pads)) {
+            report.problems.push_back(std::move(*reason));
+            return report;
+        }
+        comfort.pads = std::get<PadKeys>(std::move(pads));
+    }
+    comfort.screenshotScale = config.screenshotScale;
+    comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
+    comfort.volumePercent = config.volumePercent;
     auto opened = Window::open(config);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         report.problems.push_back(std::move(*reason));
         return report;
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
+    if (config.startPlace) restorePlace(window, *config.startPlace);
 
     // Every line goes on to the file at once, for whoever follows the run.
     std::optional<TraceLines> trace;
     if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::EveryLine);
 
-    SdlFrontend frontend(clock, window, std::move(keys));
+    SdlFrontend frontend(clock, window, std::move(keys), std::move(comfort));
     realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
     Machine machine(host, trace ? &*trace : nullptr);
     // Declared after the machine, so the device stops before the queue it plays goes away.
@@ -91,6 +133,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     SoundOutput sound(machine.notes, config.volumePercent, clock, warning);
     if (!warning.empty()) warn(warning);
     host.attachSound(sound);
+    frontend.attachSound(sound);
 
     SDL_StartTextInput();
     report.program = runProgram(machine);
@@ -106,6 +149,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         case RunOutcome::Stopped:
             break;
     }
+    if (config.endPlace != nullptr) *config.endPlace = placeOf(window);
     return report;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,15 @@
 #include "media/byte_sink.hpp"
 
 namespace plix {
+
+// Where the window stands on the desktop, in the window system's units.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+};
 
 // How the window's run goes.
 struct DesktopConfig {
@@ -29,6 +39,18 @@ struct DesktopConfig {
     // Say through `warn` how the window and its sound were set up (the
     // renderer chosen, the sound device's format and latency).
     bool verbose = false;
+    // Game controllers press PC keys (gamepad_map.hpp), by default or as
+    // `padBindings` (button names and PC keys, later ones winning) say.
+    bool gamepads = true;
+    std::vector<std::pair<std::string, Key>> padBindings;
+    // F12 and Print Screen also save the screen this many times larger (1: not).
+    int screenshotScale = 1;
+    // Pause while the window has lost the focus it had.
+    bool pauseOnFocusLoss = true;
+    // Where the window opens (its last place), if anywhere in particular.
+    std::optional<WindowPlace> startPlace;
+    // Receives where the window stands when the run ends; null = nobody asks.
+    WindowPlace* endPlace = nullptr;
 };
 
 // Runs the program in a window until it ends, the window is closed, or

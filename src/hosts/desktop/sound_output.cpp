@@ -24,7 +24,7 @@ bool keepsRealTime(std::string_view driver) {
 
 SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock& clock,
                          std::string& warning)
-    : queue_(queue), silent_(queue) {
+    : queue_(queue), silent_(queue), volume_(volumePercent), volumeApplied_(volumePercent) {
     synth_.setVolume(volumePercent);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         warning = std::string("no audio device (") + SDL_GetError() +
@@ -70,7 +70,26 @@ void SDLCALL SoundOutput::fill(void* self, Uint8* stream, int bytes) {
     auto& output = *static_cast<SoundOutput*>(self);
     std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
                                     static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+    // ---- Paused: the last level fades to silence over 5 ms (no click), and
+    // the note player stands still.
+    if (output.paused_.load(std::memory_order_acquire)) {
+        constexpr std::size_t kFadeSamples = Synth::kSampleRate / 200;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const long fade = i < kFadeSamples ? static_cast<long>(kFadeSamples - i) : 0;
+            samples[i] = static_cast<std::int16_t>(output.lastSample_ * fade /
+                                                   static_cast<long>(kFadeSamples));
+        }
+        output.lastSample_ = 0;
+        return;
+    }
+    const int volume = output.volume_.load(std::memory_order_acquire);
+    if (volume != output.volumeApplied_) {
+        output.synth_.setVolume(volume);
+        output.volumeApplied_ = volume;
+    }
+    // ---- (end of pause and volume)
     output.synth_.render(output.queue_, samples);
+    if (!samples.empty()) output.lastSample_ = samples.back();
     output.deviceTicks_.store(output.synth_.ticks(), std::memory_order_release);
 }
 

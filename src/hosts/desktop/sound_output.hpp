@@ -52,6 +52,14 @@ class SoundOutput final : public realtime::SoundClock {
     // the device, whose callback runs in bursts.
     std::uint64_t nextLookNanos(std::uint64_t nanos) const override;
 
+    // ---- Pause and volume, from the game thread: the callback fades the
+    // sound out and stops the note player; resume goes on from there.
+    void pause() override { paused_.store(true, std::memory_order_release); }
+    void resume() override { paused_.store(false, std::memory_order_release); }
+    // 0 to 100, from the next buffer on.
+    void setVolume(int percent) { volume_.store(percent, std::memory_order_release); }
+    // ---- (end of pause and volume)
+
   private:
     static void SDLCALL fill(void* self, Uint8* stream, int bytes);
 
@@ -62,6 +70,11 @@ class SoundOutput final : public realtime::SoundClock {
     // Ticks since program start when the device began to play.
     std::uint64_t deviceStartTicks_ = 0;
     SDL_AudioDeviceID device_ = 0;
+    // Pause and volume: set by the game thread; the rest the callback's own.
+    std::atomic<bool> paused_{false};
+    std::atomic<int> volume_;
+    int volumeApplied_;
+    std::int16_t lastSample_ = 0;
 };
 
 }  // namespace plix::desktop

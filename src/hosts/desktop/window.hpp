@@ -40,6 +40,10 @@ class Window {
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleRenderReset();
 
+    // The window itself, for what the event loop does to it besides drawing
+    // (its title, its place).
+    SDL_Window* sdlWindow() const { return window_; }
+
     // One refresh of the display the window is on.
     std::uint64_t refreshNanos() const { return refreshNanos_; }
 

@@ -34,6 +34,16 @@ class Frontend {
     // so that even an unchanged screen must be presented again.
     virtual bool needsRedraw() const = 0;
 
+    // Pause (a frontend that never pauses keeps these as they are). True
+    // once the player asked for a pause in the input last taken.
+    virtual bool pauseRequested() const { return false; }
+    // Holds the game until the player ends the pause, keeping `screen` shown.
+    // May throw RunStop.
+    virtual void waitWhilePaused(const Screen& screen) { (void)screen; }
+    // Whether the game now waits in an end-of-round or match-end wait, for a
+    // frontend that tells the player what to press.
+    virtual void keyWaiting(bool waiting) { (void)waiting; }
+
   protected:
     ~Frontend() = default;
 };

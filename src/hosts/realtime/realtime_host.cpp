@@ -21,7 +21,7 @@ std::int64_t RealTimeHost::timeOfDayHundredths() {
 
 void RealTimeHost::catchUp(MachinePort machine) {
     const std::int64_t due = pacer_.dueAt(machine.machineNanos);
-    const std::uint64_t now = frontend_.nanos();
+    const std::uint64_t now = steadyNanos();
     if (due > 0 && static_cast<std::uint64_t>(due) >= now + rules_.shortestSleepNanos) {
         sleepServiced(machine, static_cast<std::uint64_t>(due));
     } else {
@@ -29,13 +29,14 @@ void RealTimeHost::catchUp(MachinePort machine) {
         // Behind or nearly on time: go on, but let the frontend in now and then.
         if (rules_.yieldsWhileBehind && now >= lastYieldNanos_ + kServiceSliceNanos) sleep(0);
     }
-    pacer_.caughtUp(machine.machineNanos, static_cast<std::int64_t>(frontend_.nanos()));
+    pacer_.caughtUp(machine.machineNanos, static_cast<std::int64_t>(steadyNanos()));
 }
 
 void RealTimeHost::waitForNotePlayer(MachinePort machine) {
+    leaveKeyWait();
     service(machine);
     if (sound_ != nullptr) {
-        const std::uint64_t now = frontend_.nanos();
+        const std::uint64_t now = steadyNanos();
         const std::uint64_t look = sound_->nextLookNanos(now);
         if (look > now) {
             sleepServiced(machine, look);
@@ -44,26 +45,30 @@ void RealTimeHost::waitForNotePlayer(MachinePort machine) {
             service(machine);
         }
     }
-    pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(frontend_.nanos()));
+    pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(steadyNanos()));
 }
 
 void RealTimeHost::keyWaitFoundNothing(MachinePort machine) {
+    if (!inKeyWait_) {
+        inKeyWait_ = true;
+        frontend_.keyWaiting(true);
+    }
     service(machine);
     // Wait for input (a key, usually), but no longer than until the next
     // refresh, so the screen and the note player keep going.
-    const std::uint64_t now = frontend_.nanos();
+    const std::uint64_t now = steadyNanos();
     std::uint64_t until = now + kKeyWaitNanos;
     if (nextPresentNanos() > now) until = std::min(until, nextPresentNanos());
     frontend_.waitForInput(machine.keys, until - now);
-    lastYieldNanos_ = frontend_.nanos();
+    lastYieldNanos_ = steadyNanos();
     service(machine);
-    pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(frontend_.nanos()));
+    pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(steadyNanos()));
 }
 
 void RealTimeHost::sleepServiced(MachinePort machine, std::uint64_t until) {
     for (;;) {
         service(machine);
-        const std::uint64_t now = frontend_.nanos();
+        const std::uint64_t now = steadyNanos();
         if (now >= until) return;
         // Wake for a present that is waiting for its refresh, and every slice
         // for the frontend's input. (An unchanged screen has nothing to
@@ -76,14 +81,26 @@ void RealTimeHost::sleepServiced(MachinePort machine, std::uint64_t until) {
 
 void RealTimeHost::sleep(std::uint64_t nanos) {
     frontend_.sleep(nanos);
-    lastYieldNanos_ = frontend_.nanos();
+    lastYieldNanos_ = steadyNanos();
 }
 
 void RealTimeHost::service(MachinePort machine) {
-    if (sound_ != nullptr) sound_->runUntil(frontend_.nanos());
+    if (sound_ != nullptr) sound_->runUntil(steadyNanos());
     frontend_.takeInput(machine.keys);
-    presentIfDue(machine.screen, frontend_.nanos());
+    pauseIfAsked(machine);
+    presentIfDue(machine.screen, steadyNanos());
 }
+
+// ---- Pause
+void RealTimeHost::pauseIfAsked(MachinePort machine) {
+    if (!frontend_.pauseRequested()) return;
+    if (sound_ != nullptr) sound_->pause();
+    const std::uint64_t start = frontend_.nanos();
+    frontend_.waitWhilePaused(machine.screen);
+    pausedNanos_ += frontend_.nanos() - start;
+    if (sound_ != nullptr) sound_->resume();
+}
+// ---- (end of pause)
 
 void RealTimeHost::presentIfDue(const Screen& screen, std::uint64_t now) {
     if (presentedOnce_ && now < nextPresentNanos()) return;
@@ -95,7 +112,7 @@ void RealTimeHost::presentIfDue(const Screen& screen, std::uint64_t now) {
 
 void RealTimeHost::presentNow(const Screen& screen) {
     frontend_.present(screen);
-    lastPresentNanos_ = frontend_.nanos();
+    lastPresentNanos_ = steadyNanos();
     presentedOnce_ = true;
     presentedWrites_ = screen.writeCount();
     presentedColours_ = screen.shownColours();

@@ -67,13 +67,28 @@ class RealTimeHost final : public Host {
     std::int64_t timeOfDayHundredths() override;
     void waitForNotePlayer(MachinePort machine) override;
     void keyWaitFoundNothing(MachinePort machine) override;
-    void playReturned(MachinePort) override {}
+    void playReturned(MachinePort) override { leaveKeyWait(); }
     void catchUp(MachinePort machine) override;
 
     // Presents the screen as it stands, due or not.
     void presentNow(const Screen& screen);
 
   private:
+    // ---- Pause: the host's steady time is the frontend's less every pause,
+    // so the note player and the pacing go on as if no time had passed.
+    std::uint64_t steadyNanos() const { return frontend_.nanos() - pausedNanos_; }
+    void pauseIfAsked(MachinePort machine);
+    // A key wait reads keys, which catch up now and then; it ends when the
+    // game plays or waits for the note player again.
+    void leaveKeyWait() {
+        if (!inKeyWait_) return;
+        inKeyWait_ = false;
+        frontend_.keyWaiting(false);
+    }
+    std::uint64_t pausedNanos_ = 0;
+    bool inKeyWait_ = false;
+    // ---- (end of pause)
+
     // Runs the note player to now, takes the frontend's input and presents
     // the screen if a refresh is due.
     void service(MachinePort machine);

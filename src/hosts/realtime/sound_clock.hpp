@@ -18,6 +18,11 @@ class SoundClock {
     // (`nanos` is now): when the next entry starts, or soon where the
     // player runs in bursts.
     virtual std::uint64_t nextLookNanos(std::uint64_t nanos) const = 0;
+    // The run pauses: the note player stops where it is and the sound fades
+    // out; resume goes on from there. (A silent player needs neither: the
+    // host's time stands still while it is paused.)
+    virtual void pause() {}
+    virtual void resume() {}
 
   protected:
     ~SoundClock() = default;

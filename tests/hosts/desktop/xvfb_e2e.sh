@@ -19,7 +19,14 @@
 #     be written (a folder, a full device of the test's own) gives its name,
 #     the reason and status 3;
 #   - Ctrl+Break stops the game with "*Break*", the window stays until a key, status 1;
-#   - every trace event of a windowed run carries "ms".
+#   - every trace event of a windowed run carries "ms";
+#   - the end-of-round wait and the *Break* stop say in the title what to press;
+#   - the settings file is read, a bad line named, the command line over it;
+#   - F12 saves the headless run's title screen to the pictures folder of
+#     user-dirs.dirs (and, with --screenshot-scale, larger); the volume keys
+#     note what they did in the title;
+#   - the Pause key and a focus lost to another window pause the game (no Play
+#     in the trace), which goes on after.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
 set -uo pipefail
@@ -58,6 +65,9 @@ fi
 # ---- inside Xvfb ----
 work=$(mktemp -d /tmp/plix3d-e2e.XXXXXX)
 export SDL_AUDIODRIVER=dummy
+# The player's settings and the window's remembered place are the test's own.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 game_pid=
 game_window=
 game_trace=
@@ -250,6 +260,9 @@ note "ok: \"2\" starts a match whose arena is the headless run's ($off pixels of
 wait_for_count '"ev":"crash"' 1 60 "round 1 never ended"
 sleep 1
 (($(trace_count '"ev":"round"') == 1)) || fail "the end-of-round wait did not wait for the space bar"
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: press Space to continue, Esc to end" ]] ||
+    fail "the end-of-round wait's title is '$title'"
 key space
 wait_for_count '"ev":"round"' 2 5 "the space bar did not end the end-of-round wait"
 note "ok: the end-of-round wait holds until the space bar"
@@ -286,6 +299,8 @@ done
 wait_for_count '"ev":"fatal".*Break' 1 2 "Ctrl+Break did not stop the game"
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || fail "the window closed without a key after the *Break* stop"
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: press any key to close" ]] || fail "after the *Break* stop the title is '$title'"
 shot break
 last_key x
 wait_exit 5
@@ -293,6 +308,106 @@ status=$?
 ((status == 1)) || fail "after the *Break* stop the exit status is $status, not 1"
 grep -q 'Break' "$work/break.stderr" || fail "the *Break* stop wrote nothing to stderr"
 note "ok: Ctrl+Break stops the game; the window stays until a key; status 1"
+
+# ---- The settings file: read at the start, the command line over it. ----
+mkdir -p "$XDG_CONFIG_HOME/plix3d"
+printf '# the test'"'"'s settings\nscale = 2\naspect = square\ninteger = yes\nbogus = 1\nvolume = 0\n' \
+    >"$XDG_CONFIG_HOME/plix3d/plix3d.ini"
+start_game settings
+[[ $(window_size) == "640 400 " ]] || fail "the settings file's window is $(window_size)not 640 x 400"
+last_key Escape
+wait_exit 5 || fail "Esc with a settings file: exit status $?, not 0"
+[[ $(grep -c . "$work/settings.stderr") -ge 1 ]] &&
+    grep -qx "plix3d: $XDG_CONFIG_HOME/plix3d/plix3d.ini line 5: 'bogus' is not a setting (see plix3d --help)" \
+        "$work/settings.stderr" || fail "the bad setting's warning: $(cat "$work/settings.stderr")"
+start_game settings-overridden --scale 1
+[[ $(window_size) == "320 200 " ]] || fail "--scale 1 over the file's scale gives $(window_size)"
+last_key Escape
+wait_exit 5 || fail "Esc with a settings file: exit status $?, not 0"
+# A headless run is its command line's alone: it never reads the file.
+"$binary" --headless --stop-after-plays 1 --screenshot "$work/headless-settings.png" \
+    2>"$work/headless-settings.stderr" || fail "a headless run with a settings file failed"
+[[ ! -s "$work/headless-settings.stderr" ]] ||
+    fail "a headless run read the settings file: $(cat "$work/headless-settings.stderr")"
+cmp -s "$work/headless-settings.png" "$work/title-ref.png" ||
+    fail "a headless run's screen changed with a settings file"
+note "ok: the settings file is read, a bad line is named, the command line overrides it; headless runs never read it"
+rm "$XDG_CONFIG_HOME/plix3d/plix3d.ini"
+
+# ---- F12: the screen as the headless run saves it, in the pictures folder. ----
+printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+mkdir -p "$work/home"
+HOME="$work/home" start_game screenshot --screenshot-scale 2
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
+sleep 0.3
+key F12
+sleep 0.5
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: screenshot saved: plix3d-"*.png ]] || fail "F12's title note is '$title'"
+# The volume keys say what they did in the title too.
+key ctrl+minus
+sleep 0.3
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: volume 90 %" ]] || fail "Ctrl+Minus's title note is '$title'"
+key ctrl+m
+sleep 0.3
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: sound off"* ]] || fail "Ctrl+M's title note is '$title'"
+last_key Escape
+wait_exit 5 || fail "Esc after F12: exit status $?, not 0"
+shots=()
+for shot_file in "$work/home/Bilder/plix3d/"plix3d-*.png; do
+    [[ $shot_file == *-x2.png ]] || shots+=("$shot_file")
+done
+[[ ${#shots[@]} == 1 && -f ${shots[0]} ]] || fail "F12 saved no one screenshot in the pictures folder"
+[[ -f ${shots[0]%.png}-x2.png ]] || fail "F12 saved no image twice as large"
+[[ $(identify -format '%w %h %[colorspace] %[type]' "${shots[0]}") == "320 200 sRGB Palette"* ]] ||
+    fail "the screenshot is not a 320 x 200 palette image: $(identify "${shots[0]}")"
+[[ $(identify -format '%w %h' "${shots[0]%.png}-x2.png") == "640 400" ]] ||
+    fail "the larger screenshot is not 640 x 400"
+off=$(differing_pixels "${shots[0]}" "$work/title-ref.png" "$still_rows")
+((off == 0)) || fail "F12's title screen differs from the headless one in $off pixels"
+note "ok: F12 saves the headless run's screen (and twice as large) to the pictures folder; the volume keys say what they did"
+
+# ---- Pause: the Pause key, then the focus lost to another window. ----
+# plays_between SECONDS: Play events while the game runs that long.
+plays_between() {
+    local before
+    before=$(trace_count '"ev":"play"')
+    sleep "$1"
+    echo $(($(trace_count '"ev":"play"') - before))
+}
+start_game other --volume 0
+other_pid=$game_pid
+other_window=$game_window
+start_game pause --volume 0
+xdotool windowfocus --sync "$game_window"
+key 2
+wait_for_count '"ev":"round"' 1 5 "\"2\" started no round"
+key Pause
+sleep 0.3
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: Paused"* ]] || fail "the Pause key's title is '$title'"
+played=$(plays_between 1)
+((played == 0)) || fail "$played Plays while paused by the Pause key"
+key Pause
+played=$(plays_between 0.5)
+((played > 0)) || fail "no Play after the Pause key again"
+xdotool windowfocus --sync "$other_window"
+sleep 0.3
+played=$(plays_between 1)
+((played == 0)) || fail "$played Plays while the window had lost the focus"
+title=$(xdotool getwindowname "$game_window")
+[[ $title == "PLIX-3D: Paused"* ]] || fail "the title after the focus loss is '$title'"
+xdotool windowfocus --sync "$game_window"
+played=$(plays_between 0.5)
+((played > 0)) || fail "no Play once the focus came back"
+kill -TERM "$game_pid"
+wait_exit 5 || fail "a quit request after a pause: exit status $?, not 0"
+game_pid=$other_pid
+kill -TERM "$game_pid"
+wait_exit 5 || fail "the other window: exit status $?, not 0"
+note "ok: the Pause key and a lost focus pause the game (no Play), which goes on after"
 
 [[ -n "${PLIX_E2E_KEEP:-}" ]] && note "kept $work" || rm -rf "$work"
 note "all checks passed"

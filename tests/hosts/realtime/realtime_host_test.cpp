@@ -10,6 +10,8 @@
 #include <deque>
 #include <vector>
 
+#include "hosts/realtime/steady_note_player.hpp"
+
 namespace plix::realtime {
 namespace {
 
@@ -49,6 +51,14 @@ class FakeFrontend final : public Frontend {
     }
     std::uint64_t refreshNanos() const override { return kRefresh; }
     bool needsRedraw() const override { return redraw; }
+    // A pause asked for lasts `pauseNanos` of the frontend's clock.
+    bool pauseRequested() const override { return pauseAsked; }
+    void waitWhilePaused(const Screen&) override {
+        clock += pauseNanos;
+        pauseAsked = false;
+        ++pauses;
+    }
+    void keyWaiting(bool waiting) override { waitHints.push_back(waiting); }
 
     struct Sleep {
         std::uint64_t at;
@@ -59,6 +69,10 @@ class FakeFrontend final : public Frontend {
     std::deque<Arrival> arrivals;
     std::vector<Sleep> sleeps;
     std::vector<std::uint64_t> presents;
+    bool pauseAsked = false;
+    std::uint64_t pauseNanos = 0;
+    int pauses = 0;
+    std::vector<bool> waitHints;
 };
 
 class FakeSound final : public SoundClock {
@@ -239,6 +253,94 @@ TEST(RealTimeThread, ThePageGetsItsThreadBackWhileTheGameRunsBehind) {
         }
         EXPECT_EQ(sleeps.back().at, run.frontend.clock);  // the wait yielded too
     }
+}
+
+// The silent note player on the host's steady time, as the window runs it
+// without an audio device.
+class SteadySound final : public SoundClock {
+  public:
+    explicit SteadySound(NoteQueue& queue) : player(queue) {}
+    void runUntil(std::uint64_t nanos) override { player.runUntil(nanos); }
+    std::uint64_t ticks() const override { return player.ticks(); }
+    std::uint64_t nextLookNanos(std::uint64_t nanos) const override {
+        return player.nextStartNanos(nanos);
+    }
+    void pause() override { ++pauses; }
+    void resume() override { ++resumes; }
+
+    SteadyNotePlayer player;
+    int pauses = 0;
+    int resumes = 0;
+};
+
+// What the game saw at each millisecond of machine time: the note player's
+// ticks, its queue, and how far the frontend's clock had to go.
+struct Moment {
+    std::uint64_t ticks;
+    std::uint32_t untilNextStart;
+    int waiting;
+    std::uint64_t clock;
+    friend bool operator==(const Moment&, const Moment&) = default;
+};
+
+// 400 ms of a game that queues a 3-tick tone every 20 ms and catches up every
+// millisecond, with a pause of `pauseNanos` asked for at 150 ms.
+struct PauseRun {
+    std::vector<Moment> play(std::uint64_t pauseNanos) {
+        frontend.pauseNanos = pauseNanos;
+        std::vector<Moment> moments;
+        for (std::uint64_t ms = 1; ms <= 400; ++ms) {
+            if (ms % 20 == 0) notes.append({3, 1000});
+            if (ms == 150) frontend.pauseAsked = true;
+            host.catchUp({typed, notes, screen, ms * kMs, 0});
+            moments.push_back(
+                {sound.ticks(), notes.ticksUntilNextStart(), notes.waiting(), frontend.clock});
+        }
+        return moments;
+    }
+
+    FakeFrontend frontend;
+    NoteQueue notes;
+    SteadySound sound{notes};
+    TypedKeys typed;
+    Screen screen;
+    RealTimeHost host{frontend, kWindowRules, 100};
+    PauseRun() { host.attachSound(sound); }
+};
+
+TEST(RealTimePause, ResumesWhereItWasAsIfNoTimeHadPassed) {
+    PauseRun plainRun;
+    const std::vector<Moment> plain = plainRun.play(0);
+    PauseRun pausedRun;
+    constexpr std::uint64_t kPause = 5'000'000'000;
+    std::vector<Moment> paused = pausedRun.play(kPause);
+    EXPECT_EQ(pausedRun.frontend.pauses, 1);
+    EXPECT_EQ(pausedRun.sound.pauses, 1);
+    EXPECT_EQ(pausedRun.sound.resumes, 1);
+    // Before the pause, the same; after it the frontend's clock is 5 s on,
+    // and nothing else differs: the note player's ticks, its queue and the
+    // pacing (no catch-up burst, no extra sleep) go on from where they were.
+    ASSERT_EQ(paused.size(), plain.size());
+    for (std::size_t i = 0; i < paused.size(); ++i) {
+        if (i >= 149) paused[i].clock -= kPause;
+        EXPECT_EQ(paused[i], plain[i]) << "at " << i + 1 << " ms";
+    }
+    EXPECT_GT(plain.back().ticks, 0u);
+}
+
+TEST(RealTimeKeyWait, TheFrontendHearsWhenAWaitStartsAndEnds) {
+    HostRun run;
+    run.catchUpAt(kMs);
+    EXPECT_TRUE(run.frontend.waitHints.empty());
+    run.host.keyWaitFoundNothing(run.port());
+    // The wait's key reads catch up now and then: still the same wait.
+    run.catchUpAt(run.machineNanos + kMs);
+    run.host.keyWaitFoundNothing(run.port());
+    EXPECT_EQ(run.frontend.waitHints, std::vector<bool>{true});
+    // The key came: the game goes on and plays.
+    run.host.playReturned(run.port());
+    run.catchUpAt(run.machineNanos + kMs);
+    EXPECT_EQ(run.frontend.waitHints, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

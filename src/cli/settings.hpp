@@ -1,0 +1,69 @@
+// The player's settings file and the window's remembered place.
+//
+// The settings file holds `name = value` lines, one option of the command
+// line each, named as the option without its "--" (`scale = 3`,
+// `laptop_keys = yes`, `bind = z=Ins`); '_' and '-' are the same in a name.
+// Each line becomes the option `--name=value` and goes through the option
+// table, so a setting is checked exactly as the option is. The command line
+// comes after the file and so has the last word. Only window runs read it: a
+// headless run is a function of its command line and key script alone.
+//
+// The window's size, place and full-screen state live in a state file of
+// their own, which the program rewrites whole, so the settings file keeps
+// every comment the player wrote in it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.hpp"
+
+namespace plix {
+
+// $XDG_CONFIG_HOME/plix3d/plix3d.ini, else $HOME/.config/plix3d/plix3d.ini;
+// empty when neither is set. (An unset or empty variable is null or "".)
+std::string defaultSettingsPath(const char* xdgConfigHome, const char* home);
+// $XDG_STATE_HOME/plix3d/window.ini, else $HOME/.local/state/plix3d/window.ini.
+std::string defaultWindowStatePath(const char* xdgStateHome, const char* home);
+
+// A settings file's lines as options.
+struct SettingsRead {
+    // Each good line as the option it stands for, in the file's order.
+    std::vector<std::string> args;
+    // One line for each bad one: "FILE line N: what is wrong"; the rest still apply.
+    std::vector<std::string> warnings;
+};
+SettingsRead readSettings(std::string_view text, std::string_view fileName);
+
+// The command line after the settings: the file's options first.
+ParsedCommandLine parseWithSettings(const std::vector<std::string>& settingArgs,
+                                    const std::vector<std::string_view>& args);
+
+// The settings in force as a settings file, each with its help as a comment.
+std::string settingsText(const Options& options);
+
+// Where the window stood when the last window run ended.
+struct WindowState {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+    friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+// Nothing when the text is not a whole state file of sensible values.
+std::optional<WindowState> parseWindowState(std::string_view text);
+std::string windowStateText(const WindowState& state);
+
+// The whole file, or nothing when it cannot be read; `reason` then says why
+// ("No such file or directory" for a missing one, `missing` set).
+std::optional<std::string> readTextFile(const std::string& path, std::string& reason,
+                                        bool& missing);
+// Writes `text` to `path` through a new file in the same folder that then
+// takes its name, so a reader never sees half a file; makes the folders on
+// the way. Empty on success, else the reason.
+std::string writeFileAtomically(const std::string& path, std::string_view text);
+
+}  // namespace plix

@@ -1,0 +1,203 @@
+#include "cli/settings.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace plix {
+namespace {
+
+TEST(SettingsPaths, FollowTheXdgFoldersThenHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string settings;
+        std::string state;
+    };
+    const Case cases[] = {
+        {"/x/config", "/home/p", "/x/config/plix3d/plix3d.ini", "/x/config/plix3d/window.ini"},
+        {nullptr, "/home/p", "/home/p/.config/plix3d/plix3d.ini",
+         "/home/p/.local/state/plix3d/window.ini"},
+        // An empty or relative XDG folder is ignored, as the XDG rules say.
+        {"", "/home/p", "/home/p/.config/plix3d/plix3d.ini",
+         "/home/p/.local/state/plix3d/window.ini"},
+        {"relative", "/home/p", "/home/p/.config/plix3d/plix3d.ini",
+         "/home/p/.local/state/plix3d/window.ini"},
+        {nullptr, nullptr, "", ""},
+        {nullptr, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(defaultSettingsPath(c.xdg, c.home), c.settings) << (c.xdg ? c.xdg : "null");
+        EXPECT_EQ(defaultWindowStatePath(c.xdg, c.home), c.state) << (c.xdg ? c.xdg : "null");
+    }
+}
+
+struct FileCase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+};
+
+TEST(SettingsFile, EachGoodLineIsItsOptionAndEachBadLineOneWarning) {
+    const FileCase cases[] = {
+        {"empty", "", {}, {}},
+        {"comments and blanks", "# a comment\n; another\n\n   \n", {}, {}},
+        {"values, flags, spellings",
+         "scale = 3\nfullscreen = yes\nlaptop_keys=true\nlaptop-keys = 1\n"
+         "aspect = square ; inline comment\npause_on_focus_loss = no\n",
+         {"--scale=3", "--fullscreen", "--laptop-keys", "--laptop-keys", "--aspect=square",
+          "--pause-on-focus-loss=no"},
+         {}},
+        {"a flag set to no is left out", "integer = no\nverbose = off\n", {}, {}},
+        {"repeatable, with '=' in the value",
+         "bind = z=Ins\nbind = ==Del\npad = east=Enter\n",
+         {"--bind=z=Ins", "--bind===Del", "--pad=east=Enter"},
+         {}},
+        {"windows line ends and a byte-order mark",
+         "\xEF\xBB\xBFvolume = 40\r\nspeed = 150\r\n",
+         {"--volume=40", "--speed=150"},
+         {}},
+        {"bad lines are named and the rest still applies",
+         "scale = 99\nvolume = 50\nno equals here\nsize = 3\n[window]\nfullscreen = maybe\n"
+         "keys = k.txt\nheadless = yes\nbind = z=Nowhere\nspeed = 200\n",
+         {"--volume=50", "--speed=200"},
+         {"f.ini line 1: --scale needs a whole number from 1 to 16, not '99'",
+          "f.ini line 3: is not 'name = value'",
+          "f.ini line 4: 'size' is not a setting (see plix3d --help)",
+          "f.ini line 5: sections are not used: every setting goes on a line of its own",
+          "f.ini line 6: 'fullscreen' needs 'yes' or 'no', not 'maybe'",
+          "f.ini line 7: 'keys' is an option of the command line only (see plix3d --help)",
+          "f.ini line 8: 'headless' is an option of the command line only (see plix3d --help)",
+          "f.ini line 9: --bind: 'Nowhere' is not a PC key name (see --help)"}},
+        {"settings that name files or other settings files are refused",
+         "config = other.ini\nwrite_config = yes\ntrace = t.jsonl\n",
+         {},
+         {"f.ini line 1: 'config' is an option of the command line only (see plix3d --help)",
+          "f.ini line 2: 'write_config' is an option of the command line only (see plix3d "
+          "--help)",
+          "f.ini line 3: 'trace' is an option of the command line only (see plix3d --help)"}},
+        {"an over-long line is refused whole, not cut into lines",
+         "bind = " + std::string(300, 'x') + "\nscale = 2\n",
+         {"--scale=2"},
+         {"f.ini line 1: longer than 199 characters"}},
+        {"an empty value",
+         "scale =\n",
+         {},
+         {"f.ini line 1: --scale needs a whole number from 1 to 16, not ''"}},
+    };
+    for (const FileCase& c : cases) {
+        const SettingsRead read = readSettings(c.text, "f.ini");
+        EXPECT_EQ(read.args, c.args) << c.what;
+        EXPECT_EQ(read.warnings, c.warnings) << c.what;
+    }
+}
+
+Options parsed(const std::vector<std::string>& file, const std::vector<std::string_view>& args) {
+    ParsedCommandLine result = parseWithSettings(file, args);
+    EXPECT_TRUE(std::holds_alternative<Options>(result))
+        << (std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : "");
+    return std::holds_alternative<Options>(result) ? std::get<Options>(result) : Options{};
+}
+
+TEST(SettingsFile, TheCommandLineOverridesTheFile) {
+    const SettingsRead read = readSettings(
+        "scale = 3\nvolume = 40\nbind = z=Ins\naspect = square\nscreenshot_scale = 2\n", "f.ini");
+    ASSERT_TRUE(read.warnings.empty());
+
+    const Options fileAlone = parsed(read.args, {});
+    EXPECT_EQ(fileAlone.scale, 3);
+    EXPECT_EQ(fileAlone.volumePercent, 40);
+    EXPECT_EQ(fileAlone.aspect, Aspect::Square);
+    EXPECT_EQ(fileAlone.screenshotScale, 2);
+
+    const Options both =
+        parsed(read.args, {"--scale", "2", "--volume=90", "--bind", "z=Del", "--aspect=classic"});
+    EXPECT_EQ(both.scale, 2);
+    EXPECT_EQ(both.volumePercent, 90);
+    EXPECT_EQ(both.aspect, Aspect::Classic);
+    EXPECT_EQ(both.screenshotScale, 2);  // not on the command line: the file's
+    // Both bindings, the command line's last, so that it wins.
+    ASSERT_EQ(both.bindings.size(), 2u);
+    EXPECT_EQ(both.bindings[1].first, "z");
+    EXPECT_EQ(both.bindings[1].second, *keyByName("Del"));
+}
+
+TEST(SettingsFile, WrittenSettingsReadBackAsTheSameOptions) {
+    const Options defaults = parsed({}, {});
+    const Options changed =
+        parsed({}, {"--scale=4", "--fullscreen", "--aspect=square", "--integer", "--laptop-keys",
+                    "--verbose", "--bind", "z=Ins", "--bind", "x=F10", "--no-gamepad", "--pad",
+                    "east=Enter", "--screenshot-scale", "3", "--pause-on-focus-loss", "no",
+                    "--speed=150", "--volume=20"});
+    for (const Options* options : {&defaults, &changed}) {
+        const std::string text = settingsText(*options);
+        const SettingsRead read = readSettings(text, "w.ini");
+        EXPECT_TRUE(read.warnings.empty()) << read.warnings.front();
+        const Options back = parsed(read.args, {});
+        EXPECT_EQ(back.scale, options->scale);
+        EXPECT_EQ(back.fullscreen, options->fullscreen);
+        EXPECT_EQ(back.aspect, options->aspect);
+        EXPECT_EQ(back.integerScaling, options->integerScaling);
+        EXPECT_EQ(back.laptopKeys, options->laptopKeys);
+        EXPECT_EQ(back.verbose, options->verbose);
+        EXPECT_EQ(back.bindings, options->bindings);
+        EXPECT_EQ(back.noGamepad, options->noGamepad);
+        EXPECT_EQ(back.padBindings, options->padBindings);
+        EXPECT_EQ(back.screenshotScale, options->screenshotScale);
+        EXPECT_EQ(back.pauseOnFocusLoss, options->pauseOnFocusLoss);
+        EXPECT_EQ(back.speedPercent, options->speedPercent);
+        EXPECT_EQ(back.volumePercent, options->volumePercent);
+    }
+    // Every setting is in the written file with its help as a comment.
+    const std::string text = settingsText(defaults);
+    for (const SettingOption& setting : settingOptions()) {
+        std::string name(setting.name);
+        for (char& c : name) c = c == '-' ? '_' : c;
+        // Set, or (at a default without a value to show) commented out.
+        EXPECT_TRUE(text.find("\n" + name + " = ") != std::string::npos ||
+                    text.find("\n# " + name + " = ") != std::string::npos)
+            << name;
+        const std::string_view firstHelpLine = setting.help.substr(0, setting.help.find('\n'));
+        EXPECT_NE(text.find("# " + std::string(firstHelpLine) + "\n"), std::string::npos) << name;
+    }
+}
+
+TEST(WindowStateFile, ReadsBackWhatItWroteAndRefusesAnythingElse) {
+    const WindowState state{-20, 35, 1280, 960, true};
+    EXPECT_EQ(parseWindowState(windowStateText(state)), state);
+    const char* bad[] = {
+        "",
+        "x = 1\ny = 2\nwidth = 3\nheight = 4\n",                        // one missing
+        "x = 1\ny = 2\nwidth = 0\nheight = 4\nfullscreen = no\n",       // no width
+        "x = 1\ny = 2\nwidth = 3\nheight = 4\nfullscreen = perhaps\n",  // not yes or no
+        "x = 1\ny = 2\nwidth = 3\nheight = 4\nfullscreen = no\nz = 1\n",
+        "x = 99999999999\ny = 2\nwidth = 3\nheight = 4\nfullscreen = no\n",
+        "garbage",
+    };
+    for (const char* text : bad) EXPECT_EQ(parseWindowState(text), std::nullopt) << text;
+}
+
+TEST(AtomicWrite, ReplacesTheFileWholeAndMakesTheFolders) {
+    char scratch[] = "/tmp/plix3d-settings-test.XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    const std::string path = std::string(scratch) + "/a/b/plix3d.ini";
+    EXPECT_EQ(writeFileAtomically(path, "scale = 2\n"), "");
+    EXPECT_EQ(writeFileAtomically(path, "scale = 3\n"), "");
+    std::string reason;
+    bool missing = true;
+    EXPECT_EQ(readTextFile(path, reason, missing), std::optional<std::string>("scale = 3\n"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(readTextFile(path + ".none", reason, missing), std::nullopt);
+    EXPECT_TRUE(missing);
+    // A folder where the file's folder should be.
+    EXPECT_NE(writeFileAtomically(path + "/under-a-file", "x"), "");
+    std::system(("rm -rf " + std::string(scratch)).c_str());
+}
+
+}  // namespace
+}  // namespace plix
