@@ -107,6 +107,10 @@ async function keyboardOnThePage() {
     // A checkbox clicked with the mouse gives the keys back to the game.
     await page.click('#laptop-keys');
     await page.click('#laptop-keys');
+    // The page lets go of the control just after the click ends: wait for
+    // that (a page that keeps the focus still fails, after the timeout).
+    await page.waitForFunction(() => document.activeElement.id !== 'laptop-keys', null, { timeout: 2000 })
+        .catch(() => {});
     const focusAfterClick = await page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
     check(focusAfterClick !== 'laptop-keys', `a clicked checkbox does not keep the keys (focus on ${focusAfterClick})`);
 
