@@ -88,7 +88,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     Machine machine(host, trace ? &*trace : nullptr);
     // Declared after the machine, so the device stops before the queue it plays goes away.
     std::string warning;
-    SoundOutput sound(machine.notes, config.volumePercent, clock, warning);
+    SoundOutput sound(machine.notes, config.volumePercent, config.speaker, clock, warning);
     if (!warning.empty()) warn(warning);
     host.attachSound(sound);
 

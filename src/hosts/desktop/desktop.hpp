@@ -10,6 +10,7 @@
 #include "game/program.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/screen_shape.hpp"
+#include "machine/speaker.hpp"
 #include "media/byte_sink.hpp"
 
 namespace plix {
@@ -29,6 +30,8 @@ struct DesktopConfig {
     // Say through `warn` how the window and its sound were set up (the
     // renderer chosen, the sound device's format and latency).
     bool verbose = false;
+    // The sound's colour, the same as a headless run's WAV file has.
+    Speaker speaker = Speaker::Clean;
 };
 
 // Runs the program in a window until it ends, the window is closed, or

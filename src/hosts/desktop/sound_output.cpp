@@ -22,10 +22,11 @@ bool keepsRealTime(std::string_view driver) {
 
 }  // namespace
 
-SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock& clock,
-                         std::string& warning)
+SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, Speaker speaker,
+                         const ProgramClock& clock, std::string& warning)
     : queue_(queue), silent_(queue) {
     synth_.setVolume(volumePercent);
+    synth_.setSpeaker(speaker);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         warning = std::string("no audio device (") + SDL_GetError() +
                   "); the game plays silently at its normal pace";

@@ -35,7 +35,7 @@ class SoundOutput final : public realtime::SoundClock {
     // Opens the audio device for `queue` and starts it, or falls back to the
     // steady clock; `warning` receives the one line that says so. Ticks
     // count from program start either way.
-    SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock& clock,
+    SoundOutput(NoteQueue& queue, int volumePercent, Speaker speaker, const ProgramClock& clock,
                 std::string& warning);
     // Stops the device before the queue it plays can go away.
     ~SoundOutput();
