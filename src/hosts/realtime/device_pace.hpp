@@ -6,8 +6,8 @@
 // time since it first asked plus what it holds in its buffers; that surplus
 // (its lead) is about how long a sample written now waits before it is
 // heard. A device with no clock of its own (ALSA's null device) takes
-// samples as fast as they are made, and one that is stuck never asks: both
-// are found within the first second. A device that starts late or runs
+// samples as fast as they are made (found at once), and one that is stuck
+// never asks (found after a few seconds). A device that starts late or runs
 // slow keeps the note player with it; its lead only falls behind.
 #pragma once
 
@@ -30,7 +30,9 @@ enum class DevicePace { Undecided, RealTime, FarFromRealTime };
 // after its first fill.
 struct DevicePaceRule {
     static constexpr std::uint64_t kJudgedAfterNanos = 400'000'000;
-    static constexpr std::uint64_t kFirstFillByNanos = 1'000'000'000;
+    // Generous: a sound server may wake a suspended sink (a wireless one
+    // above all) slowly, and the game only waits at its start meanwhile.
+    static constexpr std::uint64_t kFirstFillByNanos = 3'000'000'000;
     static constexpr std::int64_t kFarNanos = 250'000'000;
 };
 

@@ -50,8 +50,8 @@ TEST(DevicePaceJudge, FindsDevicesWithoutAClockAndStuckOnes) {
         std::uint64_t now;
         DevicePace pace;
     } cases[] = {
-        {"not asked yet", none, 0, 999 * kMs, DevicePace::Undecided},
-        {"never asked in a second", none, 0, 1005 * kMs, DevicePace::FarFromRealTime},
+        {"not asked yet", none, 0, 2999 * kMs, DevicePace::Undecided},
+        {"never asked in three seconds", none, 0, 3005 * kMs, DevicePace::FarFromRealTime},
         {"a device at real time, early", 5 * kMs, samplesIn(95) + 1024, 100 * kMs,
          DevicePace::Undecided},
         {"a device at real time", 5 * kMs, samplesIn(400) + 1024, 405 * kMs, DevicePace::RealTime},
