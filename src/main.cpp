@@ -47,6 +47,7 @@ HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs) {
     config.pacing = options.pacing;
     config.speedPercent = options.speedPercent;
     config.volumePercent = options.volumePercent;
+    config.speaker = options.speaker;
     config.startTimeHundredths = options.startTimeHundredths;
     config.keysPath = options.keysPath;
     config.stopAfterPlays = options.stopAfterPlays;
@@ -61,6 +62,7 @@ DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
     DesktopConfig config;
     config.speedPercent = options.speedPercent;
     config.volumePercent = options.volumePercent;
+    config.speaker = options.speaker;
     config.trace = outputs.sink(kTraceOutput);
     config.scale = options.scale;
     config.fullscreen = options.fullscreen;

@@ -4,7 +4,8 @@
 # whole headless runs from fuzzed options and key scripts), a short key-storm
 # soak under ASan + UBSan, key scripts past their limits (2^31 lines, memory
 # running out), every benchmark once briefly (run, not timed), and
-# the window under ThreadSanitizer with the sound shared between two threads.
+# the window under ThreadSanitizer with the sound shared between two threads
+# (through PulseAudio's null sink).
 # Stays well under 15 minutes on two cores.
 #
 #   PLIX_FUZZ_SECONDS   seconds per fuzzer (default 60)
@@ -18,7 +19,8 @@ soak_frames=${PLIX_SOAK_FRAMES:-500000}
 soak_seed=${PLIX_SOAK_SEED:-$(date +%Y%m%d)}
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source tests/hosts/desktop/pulse_null_sink.sh
+trap 'stop_pulse_null_sink; rm -rf "$scratch"' EXIT
 
 # Sanitizer findings end the program with a failure status, UBSan's too.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -98,11 +100,11 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j"$jobs" --target plix3d
 # Each run plays the countdown and demo rounds at ten times the machine's
 # pace and ends as a closed window does (SIGINT becomes SDL's quit event).
-# ALSA's null device plays without real time, so the audio callback thread
-# renders flat out and shares the note queue with the game under load; the
-# dummy driver keeps the steady-clock note player on the game thread. SDL's
-# software renderer keeps Mesa's GL worker threads, which TSan cannot see
-# into and misreports, out of the process.
+# PulseAudio's null sink (a server of the run's own, with a real clock)
+# keeps the audio callback thread rendering and sharing the note queue with
+# the game; the dummy driver keeps the steady-clock note player on the game
+# thread. SDL's software renderer keeps Mesa's GL worker threads, which TSan
+# cannot see into and misreports, out of the process.
 run_window() {
     local name=$1
     shift
@@ -116,13 +118,15 @@ run_window() {
         echo "the window run with $name failed (status $status)"
         exit 1
     fi
-    if grep -q "no audio device" "$scratch/$name.log"; then
+    if grep -qE "no audio device|device of driver .* keeps no real time" "$scratch/$name.log"; then
         cat "$scratch/$name.log"
-        echo "the window run with $name opened no audio device"
+        echo "the window run with $name played without its audio device"
         exit 1
     fi
     echo "  $name: $(grep -c '"ev":"round"' "$scratch/$name.jsonl") rounds," \
         "$(grep -c '"ev":"play"' "$scratch/$name.jsonl") plays, no reports"
 }
-run_window alsa-null SDL_AUDIODRIVER=alsa AUDIODEV=null
+start_pulse_null_sink "$scratch/pulse"
+run_window pulse-null SDL_AUDIODRIVER=pulseaudio
+stop_pulse_null_sink
 run_window dummy-audio SDL_AUDIODRIVER=dummy

@@ -160,6 +160,15 @@ constexpr std::array kOptions{
                    return setWholeNumber("--volume", v, 0, 100, o.volumePercent);
                },
                "PERCENT", "sound volume, 0 to 100 (default 100)"},
+    OptionRule{"--speaker", Scope::Any, Section::General, true,
+               [](std::string_view v, Options& o) -> Problem {
+                   if (v == "clean") return o.speaker = Speaker::Clean, Problem{};
+                   if (v == "classic") return o.speaker = Speaker::Classic, Problem{};
+                   return "--speaker needs 'clean' or 'classic', not " + quoted(v);
+               },
+               "clean|classic",
+               "clean (default): the square wave as made; classic: as\n"
+               "a small PC speaker gives it, little bass, soft highs"},
     OptionRule{"--trace", Scope::Any, Section::General, true,
                [](std::string_view v, Options& o) { return setPath("--trace", v, o.tracePath); },
                "FILE.jsonl", "write one JSON line for every event of the run"},

@@ -11,6 +11,7 @@
 #include "machine/keyboard.hpp"
 #include "machine/pacing_mode.hpp"
 #include "machine/screen_shape.hpp"
+#include "machine/speaker.hpp"
 
 namespace plix {
 
@@ -24,6 +25,8 @@ struct Options {
     int speedPercent = 100;           // --speed, scales the machine model
     int volumePercent = 100;          // --volume 0..100
     std::string tracePath;            // --trace FILE.jsonl
+    // --speaker clean|classic
+    Speaker speaker = Speaker::Clean;
 
     // Headless only.
     std::int64_t startTimeHundredths = 12 * 60 * 60 * 100;  // --start-time HH:MM:SS.hh

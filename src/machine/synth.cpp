@@ -40,7 +40,53 @@ constexpr std::array<double, kMaxHarmonics> kOddHarmonicWeights = [] {
 constexpr double kSquareScale = 4.0 / std::numbers::pi;
 constexpr double kFullVolumeLevel = 32767.0 * 0.2512 / 1.18;
 
+// Filter state this far from zero is no longer heard or even rounded to a
+// sample: it is dropped, so a filter comes to rest exactly.
+constexpr double kRestLevel = 1e-6;
+
+// The pole of a one-pole filter with its corner at `hertz`.
+double poleAt(double hertz) {
+    return std::exp(-2.0 * std::numbers::pi * hertz / Synth::kSampleRate);
+}
+
 }  // namespace
+
+HighPass::HighPass(double cornerHz) : pole_(poleAt(cornerHz)) {}
+
+double HighPass::filter(double input) {
+    double output = input - previousInput_ + pole_ * previousOutput_;
+    if (input == 0.0 && std::abs(output) < kRestLevel) output = 0.0;
+    previousInput_ = input;
+    previousOutput_ = output;
+    return output;
+}
+
+LowPass::LowPass(double cornerHz) : pole_(poleAt(cornerHz)) {}
+
+double LowPass::filter(double input) {
+    double output = previousOutput_ + (1.0 - pole_) * (input - previousOutput_);
+    if (input == 0.0 && std::abs(output) < kRestLevel) output = 0.0;
+    previousOutput_ = output;
+    return output;
+}
+
+OutputStage::OutputStage(Speaker speaker)
+    : speaker_(speaker), centring_(kCentringHz), bass_(kBassHz), treble_(kTrebleHz) {}
+
+double OutputStage::filter(double input) {
+    const double centred = centring_.filter(input);
+    if (speaker_ == Speaker::Clean) return centred;
+    return treble_.filter(bass_.filter(centred));
+}
+
+bool OutputStage::settled() const {
+    return centring_.settled() &&
+           (speaker_ == Speaker::Clean || (bass_.settled() && treble_.settled()));
+}
+
+std::int16_t Synth::toSample(double value) {
+    return static_cast<std::int16_t>(std::clamp(std::round(value), -32768.0, 32767.0));
+}
 
 std::uint64_t Synth::tickStartSample(std::uint64_t tick) {
     // Split the tick count so the product cannot overflow for any run length
@@ -111,7 +157,14 @@ void Synth::tune(std::uint16_t period) {
 void Synth::renderSpan(std::uint16_t period, std::span<std::int16_t> out) {
     if (period == 0) {
         period_ = 0;
-        std::fill(out.begin(), out.end(), std::int16_t{0});
+        // What the output stage still holds from the last tone fades out.
+        for (std::int16_t& sample : out) {
+            if (stage_.settled()) {
+                std::fill(&sample, out.data() + out.size(), std::int16_t{0});
+                return;
+            }
+            sample = toSample(stage_.filter(0.0));
+        }
         return;
     }
     tune(period);
@@ -131,8 +184,7 @@ void Synth::renderSpan(std::uint16_t period, std::span<std::int16_t> out) {
             before = current;
             current = next;
         }
-        const double value = std::clamp(std::round(amplitude * sum), -32768.0, 32767.0);
-        sample = static_cast<std::int16_t>(value);
+        sample = toSample(stage_.filter(amplitude * sum));
         phase_ += step_;
         if (phase_ >= cycle_) phase_ %= cycle_;
     }

@@ -4,6 +4,15 @@
 // ticks the queue at exactly the sample where each tick begins (tick T begins
 // at sample floor(T x 2048 x 48000 / 1193182), computed from T with integer
 // arithmetic, so nothing drifts), and renders the tone the player is sounding.
+//
+// The band-limited square wave then passes the output stage: a high-pass
+// far below the lowest note keeps the signal centred (the short tone bursts
+// of the game, each starting on a rising edge, would otherwise push it off
+// centre by their partial cycles), and with Speaker::Classic a small
+// speaker's response follows. The stage is linear and runs on every sample,
+// silent ones too, so it adds no step of its own where a tone starts or
+// stops: a tone's edges are the square wave's, and after a tone the output
+// settles back to zero smoothly.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +20,58 @@
 #include <vector>
 
 #include "machine/note_queue.hpp"
+#include "machine/speaker.hpp"
 
 namespace plix {
+
+// A one-pole high-pass: y[n] = x[n] - x[n-1] + pole x y[n-1]. A step in
+// passes whole and then fades with the filter's time constant; a constant
+// input fades to nothing. State that has faded below a millionth of a
+// sample step is dropped, so long silences cost nothing.
+class HighPass {
+  public:
+    explicit HighPass(double cornerHz);
+    double filter(double input);
+    bool settled() const { return previousInput_ == 0.0 && previousOutput_ == 0.0; }
+
+  private:
+    double pole_;
+    double previousInput_ = 0.0;
+    double previousOutput_ = 0.0;
+};
+
+// A one-pole low-pass: y[n] = y[n-1] + (1 - pole) x (x[n] - y[n-1]).
+class LowPass {
+  public:
+    explicit LowPass(double cornerHz);
+    double filter(double input);
+    bool settled() const { return previousOutput_ == 0.0; }
+
+  private:
+    double pole_;
+    double previousOutput_ = 0.0;
+};
+
+// What follows the square wave: the centring high-pass, and for the classic
+// speaker a gentle band of a small cone (bass falls away below kBassHz, the
+// highs soften above kTrebleHz, both at 6 dB an octave).
+class OutputStage {
+  public:
+    static constexpr double kCentringHz = 20.0;
+    static constexpr double kBassHz = 180.0;
+    static constexpr double kTrebleHz = 6000.0;
+
+    explicit OutputStage(Speaker speaker = Speaker::Clean);
+    double filter(double input);
+    // No input has left anything behind: silence stays exactly zero.
+    bool settled() const;
+
+  private:
+    Speaker speaker_;
+    HighPass centring_;
+    HighPass bass_;
+    LowPass treble_;
+};
 
 class Synth {
   public:
@@ -23,6 +82,8 @@ class Synth {
 
     // Volume 0..100; the default gives a peak near -12 dBFS.
     void setVolume(int percent);
+    // The output stage after the square wave; set before the first sample.
+    void setSpeaker(Speaker speaker) { stage_ = OutputStage(speaker); }
 
     // Renders out.size() samples, ticking `queue` at every tick boundary the
     // samples cross (the tick starting at sample k is applied before sample k).
@@ -37,16 +98,18 @@ class Synth {
     std::uint64_t samples() const { return samples_; }
 
   private:
-    // Renders `out` with the tone of `period` (0: silence), carrying the
-    // oscillator's phase across calls.
+    // Renders `out` with the tone of `period` (0: silence) through the
+    // output stage, carrying the oscillator's phase across calls.
     void renderSpan(std::uint16_t period, std::span<std::int16_t> out);
     // Sets the oscillator to a new period: a tone after silence starts on its
     // rising edge, a tone after another tone keeps its place in the cycle.
     void tune(std::uint16_t period);
+    static std::int16_t toSample(double value);
 
     std::uint64_t ticks_ = 0;
     std::uint64_t samples_ = 0;
     int volume_ = 100;
+    OutputStage stage_;
     // The oscillator: the period it sounds (0: silent), its phase as the exact
     // fraction phase_ / cycle_ of one cycle, the phase step per sample and the
     // number of odd harmonics below the band limit.

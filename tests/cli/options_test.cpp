@@ -29,7 +29,8 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
         {"",
          [](const Options& o) {
              return !o.headless && o.pacing == Pacing::Machine && o.speedPercent == 100 &&
-                    o.volumePercent == 100 && o.startTimeHundredths == 4320000;
+                    o.volumePercent == 100 && o.startTimeHundredths == 4320000 &&
+                    o.speaker == Speaker::Clean;
          }},
         {"--help", [](const Options& o) { return o.help; }},
         {"-h", [](const Options& o) { return o.help; }},
@@ -43,6 +44,9 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
         {"--speed=1000", [](const Options& o) { return o.speedPercent == 1000; }},
         {"--volume 0", [](const Options& o) { return o.volumePercent == 0; }},
         {"--volume=100", [](const Options& o) { return o.volumePercent == 100; }},
+        {"--speaker classic", [](const Options& o) { return o.speaker == Speaker::Classic; }},
+        {"--headless --speaker=clean",
+         [](const Options& o) { return o.speaker == Speaker::Clean; }},
         {"--trace t.jsonl", [](const Options& o) { return o.tracePath == "t.jsonl"; }},
         {"--headless --start-time 09:05:07.49",
          [](const Options& o) {
@@ -117,6 +121,9 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
         {"--speed --headless", "--speed needs a value"},
         {"--volume 101", "--volume needs a whole number from 0 to 100, not '101'"},
         {"--volume=-1", "--volume needs a whole number from 0 to 100, not '-1'"},
+        {"--speaker loud", "--speaker needs 'clean' or 'classic', not 'loud'"},
+        {"--speaker=Classic", "--speaker needs 'clean' or 'classic', not 'Classic'"},
+        {"--speaker", "--speaker needs a value"},
         {"--scale 0", "--scale needs a whole number from 1 to 16, not '0'"},
         {"--scale 17", "--scale needs a whole number from 1 to 16, not '17'"},
         {"--headless --pacing fast", "--pacing needs 'queue' or 'machine', not 'fast'"},
@@ -187,9 +194,10 @@ TEST(CommandLine, StartTimeTakesExactlyTwoDigitsAFieldWithinTheDay) {
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (std::string_view name :
-         {"--help", "--version", "--headless", "--pacing", "--speed", "--volume", "--trace",
-          "--start-time", "--keys", "--stop-after-plays", "--screenshot", "--wav", "--scale",
-          "--fullscreen", "--aspect", "--integer", "--laptop-keys", "--bind", "--verbose"}) {
+         {"--help",       "--version",     "--headless",   "--pacing",     "--speed",
+          "--volume",     "--trace",       "--start-time", "--keys",       "--stop-after-plays",
+          "--screenshot", "--wav",         "--scale",      "--fullscreen", "--aspect",
+          "--integer",    "--laptop-keys", "--bind",       "--verbose",    "--speaker"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
     for (std::string_view name : {"--config", "--write-config", "--no-gamepad", "--pad",

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <numbers>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "analysis/tone_analysis.hpp"
@@ -53,35 +54,73 @@ TEST(SynthClock, TickStartsAtTheFlooredSample) {
     }
 }
 
-TEST(SynthTiming, FrameToneSoundsSixTicksThenTwoSilent) {
+// After a tone the output stage only fades: every sample from `from` on has
+// the sign of the first (or is zero) and is no larger than the one before,
+// and the output is exactly zero again well before the end.
+::testing::AssertionResult fadesOut(const std::vector<std::int16_t>& out, std::size_t from) {
+    const int sign = out[from] > 0 ? 1 : -1;
+    for (std::size_t i = from; i < out.size(); ++i) {
+        if (out[i] * sign < 0) return ::testing::AssertionFailure() << "sign changes at " << i;
+        if (i > from && std::abs(out[i]) > std::abs(out[i - 1])) {
+            return ::testing::AssertionFailure() << "grows at " << i;
+        }
+    }
+    if (out.back() != 0) return ::testing::AssertionFailure() << "still " << out.back();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SynthTiming, FrameToneSoundsSixTicksThenFadesOut) {
     for (const std::uint64_t start : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1000}}) {
-        NoteQueue queue;
-        Synth synth;
+        // The frame tone, and the same tone held on: they part exactly where
+        // the frame tone's six ticks end.
         std::vector<std::int16_t> out;
-        synth.renderToTick(queue, start, out);
-        play(queue, "N50");
-        synth.renderToTick(queue, start + 20, out);
-        ASSERT_EQ(out.size(), Synth::tickStartSample(start + 20));
+        std::vector<std::int16_t> held;
+        for (auto* samples : {&out, &held}) {
+            NoteQueue queue;
+            Synth synth;
+            synth.renderToTick(queue, start, *samples);
+            if (samples == &out) {
+                play(queue, "N50");
+            } else {
+                queue.append({20, notePeriod(50)});
+            }
+            synth.renderToTick(queue, start + 200, *samples);
+            ASSERT_EQ(samples->size(), Synth::tickStartSample(start + 200));
+            EXPECT_TRUE(queue.idle());
+            EXPECT_EQ(synth.ticks(), start + 200);
+        }
 
         const std::size_t toneStart = Synth::tickStartSample(start);
         const std::size_t toneEnd = Synth::tickStartSample(start + 6);
-        const std::size_t restEnd = Synth::tickStartSample(start + 8);
-        const auto silent = [&](std::size_t from, std::size_t to) {
-            return std::all_of(out.begin() + from, out.begin() + to, [](auto s) { return s == 0; });
-        };
-        EXPECT_TRUE(silent(0, toneStart)) << start;
+        EXPECT_TRUE(std::all_of(out.begin(), out.begin() + toneStart, [](auto s) {
+            return s == 0;
+        })) << start;
         EXPECT_NE(out[toneStart], 0) << start;
-        EXPECT_NE(out[toneEnd - 1], 0) << start;
         // No stretch of silence inside the tone.
         for (std::size_t i = toneStart; i + 1 < toneEnd; ++i) {
             ASSERT_FALSE(out[i] == 0 && out[i + 1] == 0) << start << " at " << i;
         }
-        EXPECT_TRUE(silent(toneEnd, out.size())) << start;
-        EXPECT_EQ(restEnd - toneEnd,
-                  Synth::tickStartSample(start + 8) - Synth::tickStartSample(start + 6));
-        EXPECT_TRUE(queue.idle());
-        EXPECT_EQ(synth.ticks(), start + 20);
+        const auto parted = std::mismatch(out.begin(), out.end(), held.begin());
+        EXPECT_EQ(parted.first - out.begin(), static_cast<std::ptrdiff_t>(toneEnd)) << start;
+        EXPECT_TRUE(fadesOut(out, toneEnd)) << start;
     }
+}
+
+TEST(SynthTiming, AToneStartsOnItsTickWhileTheLastOneFades) {
+    // Two frame tones eight ticks apart, and the first alone: the output is
+    // the same until the second tone's first sample, never sooner.
+    std::vector<std::int16_t> both;
+    std::vector<std::int16_t> first;
+    for (auto* samples : {&both, &first}) {
+        NoteQueue queue;
+        Synth synth;
+        play(queue, samples == &both ? "N3N0N40" : "N3");
+        synth.renderToTick(queue, 40, *samples);
+    }
+    const auto parted = std::mismatch(both.begin(), both.end(), first.begin());
+    EXPECT_EQ(parted.first - both.begin(), static_cast<std::ptrdiff_t>(Synth::tickStartSample(16)));
+    // The first tone's fade was still under way there.
+    EXPECT_NE(first[Synth::tickStartSample(16) - 1], 0);
 }
 
 TEST(SynthTiming, RestIsSilentForEightTicksAndKeepsThePlayerBusy) {
@@ -118,18 +157,47 @@ TEST(SynthPitch, SoundsTheGeneratorFrequency) {
     EXPECT_NEAR(spectrum::measuredHertz(out, 0, out.size()), 440.0, 0.2);
 }
 
-TEST(SynthLevel, PeakNearMinusTwelveDecibelsAndNoOffset) {
-    for (const int note : {1, 15, 34, 50, 74, 84}) {
-        NoteQueue queue;
-        Synth synth;
-        queue.append({60000, notePeriod(note)});
-        std::vector<std::int16_t> out;
-        synth.renderToTick(queue, 5830, out);  // about ten seconds
+// Ten seconds of one steady tone.
+std::vector<std::int16_t> steadyTone(int note, Speaker speaker = Speaker::Clean) {
+    NoteQueue queue;
+    Synth synth;
+    synth.setSpeaker(speaker);
+    queue.append({60000, notePeriod(note)});
+    std::vector<std::int16_t> out;
+    synth.renderToTick(queue, 5830, out);
+    return out;
+}
+
+double decibels(double level) {
+    return 20 * std::log10(level / 32768.0);
+}
+
+// The mean level of the second half, in dBFS.
+double rmsDb(const std::vector<std::int16_t>& out) {
+    double squares = 0;
+    for (std::size_t i = out.size() / 2; i < out.size(); ++i)
+        squares += static_cast<double>(out[i]) * out[i];
+    return decibels(std::sqrt(squares / static_cast<double>(out.size() - out.size() / 2)));
+}
+
+TEST(SynthLevel, LoudnessOfTheSquareWaveAndNoOffset) {
+    // The band-limited square wave's mean level: the centring high-pass
+    // lowers only the lowest note, by its slight tilt of the wave.
+    const struct {
+        int note;
+        double squareRmsDb;
+    } cases[] = {{1, -13.44}, {15, -13.45}, {34, -13.48}, {50, -13.54}, {74, -13.89}, {84, -14.35}};
+    for (const auto& c : cases) {
+        const std::vector<std::int16_t> out = steadyTone(c.note);
+        EXPECT_NEAR(rmsDb(out), c.squareRmsDb, 0.35) << "N" << c.note;
+        // The tilt raises the peaks of low notes; never near clipping.
         const int peak = std::abs(*std::max_element(
             out.begin(), out.end(), [](int a, int b) { return std::abs(a) < std::abs(b); }));
-        const double peakDb = 20 * std::log10(peak / 32768.0);
-        EXPECT_GT(peakDb, -13.0) << "N" << note;
-        EXPECT_LT(peakDb, -11.0) << "N" << note;
+        EXPECT_LT(decibels(peak), -8.0) << "N" << c.note;
+        if (c.note >= 34) {
+            EXPECT_GT(decibels(peak), -13.0) << "N" << c.note;
+            EXPECT_LT(decibels(peak), -11.0) << "N" << c.note;
+        }
         // Over whole cycles, from one rising edge to the last one.
         std::size_t first = 0;
         std::size_t last = 0;
@@ -138,7 +206,29 @@ TEST(SynthLevel, PeakNearMinusTwelveDecibelsAndNoOffset) {
         }
         const double mean =
             std::accumulate(out.begin() + first, out.begin() + last, 0.0) / (last - first);
-        EXPECT_LT(std::abs(mean), 2.0) << "N" << note;
+        EXPECT_LT(std::abs(mean), 2.0) << "N" << c.note;
+    }
+}
+
+TEST(SynthLevel, FrameTonesStayCentred) {
+    // Tone bursts of six ticks start on a rising edge: the low ones are
+    // mostly their first half cycle, which alone would sit far above zero.
+    for (const Speaker speaker : {Speaker::Clean, Speaker::Classic}) {
+        NoteQueue queue;
+        Synth synth;
+        synth.setSpeaker(speaker);
+        std::vector<std::int16_t> out;
+        double sum = 0;
+        std::size_t count = 0;
+        for (int frame = 0; frame < 1500; ++frame) {
+            play(queue, "N" + std::to_string(1 + frame / 30 % 50));
+            synth.renderToTick(queue, synth.ticks() + 8, out);
+            for (const auto s : out) sum += s;
+            count += out.size();
+            out.clear();
+        }
+        EXPECT_LT(std::abs(sum / static_cast<double>(count)) / 32768.0, 0.001)
+            << static_cast<int>(speaker);
     }
 }
 
@@ -188,6 +278,88 @@ TEST(SynthRender, BuffersOfAnySizeMatchRenderingToTicks) {
         out.resize(expected.size());
         EXPECT_EQ(out, expected) << "buffers of " << buffer;
         EXPECT_TRUE(queue.idle());
+    }
+}
+
+// The output stage on its own, sample by sample.
+TEST(OutputFilters, TheHighPassPassesAStepAndLetsItFade) {
+    // A step of 1000 comes out whole and fades with the pole: e^(-2 pi 20 / 48000) a sample.
+    const double pole = std::exp(-2 * std::numbers::pi * 20.0 / 48000);
+    const struct {
+        int sample;
+        double expected;
+    } cases[] = {{0, 1000.0},
+                 {1, 1000.0 * pole},
+                 {382, 1000.0 * std::pow(pole, 382)},  // one time constant, 8 ms: about 1/e
+                 {2400, 1000.0 * std::pow(pole, 2400)},
+                 {9600, 1000.0 * std::pow(pole, 9600)}};  // 200 ms: far below a sample step
+    HighPass filter(20.0);
+    std::vector<double> out;
+    for (int i = 0; i <= 9600; ++i) out.push_back(filter.filter(1000.0));
+    for (const auto& c : cases) {
+        EXPECT_NEAR(out[static_cast<std::size_t>(c.sample)], c.expected, 1e-9) << c.sample;
+    }
+    EXPECT_NEAR(out[382] / 1000.0, std::exp(-1.0), 0.01);
+    EXPECT_LT(std::abs(out.back()), 0.5);
+    // The step back down: the same fall, and then the filter rests exactly.
+    EXPECT_NEAR(filter.filter(0.0), out.back() - 1000.0, 1e-9);
+    int restedAfter = 0;
+    while (!filter.settled() && restedAfter < 48000) {
+        filter.filter(0.0);
+        ++restedAfter;
+    }
+    EXPECT_TRUE(filter.settled());
+    EXPECT_LT(restedAfter, 48000 / 4);
+}
+
+TEST(OutputFilters, DcLevelFadesToNothing) {
+    for (const double level : {-32768.0, -1.0, 0.5, 7000.0}) {
+        HighPass filter(20.0);
+        double out = 0;
+        for (int i = 0; i < 48000; ++i) out = filter.filter(level);
+        EXPECT_LT(std::abs(out), 1e-6) << level;
+    }
+}
+
+// Gain in dB of the output stage for a steady sine of `hertz`.
+double stageGainDb(Speaker speaker, double hertz) {
+    OutputStage stage(speaker);
+    double inSquares = 0;
+    double outSquares = 0;
+    for (int i = 0; i < 96000; ++i) {
+        const double in = std::sin(2 * std::numbers::pi * hertz * i / 48000);
+        const double out = stage.filter(in);
+        if (i >= 48000) {
+            inSquares += in * in;
+            outSquares += out * out;
+        }
+    }
+    return 10 * std::log10(outSquares / inSquares);
+}
+
+TEST(OutputFilters, CleanAndClassicResponses) {
+    const struct {
+        Speaker speaker;
+        double hertz;
+        double gainDb;
+    } cases[] = {
+        // Clean: centring only, 3 dB down at its corner, flat over the notes.
+        {Speaker::Clean, 5, -12.5},
+        {Speaker::Clean, 20, -3.0},
+        {Speaker::Clean, 65, -0.4},
+        {Speaker::Clean, 440, 0.0},
+        {Speaker::Clean, 7902, 0.0},
+        // Classic: the small cone's bass roll-off and soft highs (the digital
+        // one-pole low-pass falls a little more gently than 6 dB an octave).
+        {Speaker::Classic, 65, -9.7},
+        {Speaker::Classic, 180, -3.0},
+        {Speaker::Classic, 1109, -0.2},
+        {Speaker::Classic, 6000, -2.7},
+        {Speaker::Classic, 12000, -6.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(stageGainDb(c.speaker, c.hertz), c.gainDb, 0.3)
+            << static_cast<int>(c.speaker) << " at " << c.hertz << " Hz";
     }
 }
 

@@ -129,9 +129,8 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
     Machine machine(host, trace ? &*trace : nullptr);
     // Declared after the machine, so the device stops before the queue it plays goes away.
-    std::string warning;
-    SoundOutput sound(machine.notes, config.volumePercent, clock, warning);
-    if (!warning.empty()) warn(warning);
+    SoundOutput sound(machine.notes, config.volumePercent, config.speaker, clock, config.verbose,
+                      warn);
     host.attachSound(sound);
     frontend.attachSound(sound);
 

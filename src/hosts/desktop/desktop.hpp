@@ -11,6 +11,7 @@
 #include "game/program.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/screen_shape.hpp"
+#include "machine/speaker.hpp"
 #include "media/byte_sink.hpp"
 
 namespace plix {
@@ -51,6 +52,8 @@ struct DesktopConfig {
     std::optional<WindowPlace> startPlace;
     // Receives where the window stands when the run ends; null = nobody asks.
     WindowPlace* endPlace = nullptr;
+    // The sound's colour, the same as a headless run's WAV file has.
+    Speaker speaker = Speaker::Clean;
 };
 
 // Runs the program in a window until it ends, the window is closed, or

@@ -2,26 +2,32 @@
 //
 // With a usable audio device, the device's sample clock is the note player's
 // clock: the audio callback renders the square wave and ticks the note queue
-// at exact sample boundaries. Without one (no device, or SDL's "dummy" and
-// "disk" drivers, whose clocks do not keep real time) the steady clock runs
-// the same note player silently from the game thread, so the game keeps
-// exactly its pace either way.
+// at exact sample boundaries. Without one (no device, SDL's "dummy" and
+// "disk" drivers, or a device found over its first few hundred milliseconds
+// to take samples far from real time, as ALSA's null device does) the
+// steady clock runs the same note player silently from the game thread, so
+// the game keeps exactly its pace either way.
 //
-// The audio callback shares only the note queue (which has its own lock)
-// and the count of ticks it has applied (an atomic); the synthesiser is
-// touched by the callback alone once the device runs.
+// The audio callback shares only the note queue (which has its own lock),
+// and atomics: the ticks it has applied, the samples it has taken and when
+// it first asked. The synthesiser is touched by the callback alone while the
+// device runs.
 #pragma once
 
 #include <SDL_audio.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "hosts/desktop/program_clock.hpp"
+#include "hosts/realtime/device_pace.hpp"
 #include "hosts/realtime/sound_clock.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "machine/note_queue.hpp"
+#include "machine/speaker.hpp"
 #include "machine/synth.hpp"
 
 namespace plix::desktop {
@@ -33,17 +39,19 @@ class SoundOutput final : public realtime::SoundClock {
     static constexpr int kBufferSamples = 512;
 
     // Opens the audio device for `queue` and starts it, or falls back to the
-    // steady clock; `warning` receives the one line that says so. Ticks
-    // count from program start either way.
-    SoundOutput(NoteQueue& queue, int volumePercent, const ProgramClock& clock,
-                std::string& warning);
+    // steady clock; `warn` receives the one line that says so, and with
+    // `verbose` the device's format, its buffer and its lead. Ticks count
+    // from program start either way. `warn` must outlive the output.
+    SoundOutput(NoteQueue& queue, int volumePercent, Speaker speaker, const ProgramClock& clock,
+                bool verbose, const std::function<void(std::string_view)>& warn);
     // Stops the device before the queue it plays can go away.
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
     // Game thread. The silent player applies the ticks begun by `nanos`
-    // (steady time since program start); with a device this does nothing.
+    // (steady time since program start); with a device this judges, until
+    // it has, whether the device keeps real time.
     void runUntil(std::uint64_t nanos) override;
     // Ticks of the note player so far.
     std::uint64_t ticks() const override;
@@ -62,14 +70,31 @@ class SoundOutput final : public realtime::SoundClock {
 
   private:
     static void SDLCALL fill(void* self, Uint8* stream, int bytes);
+    // Closes the device; the steady clock plays on from its ticks at `nanos`.
+    void closeDevice(std::uint64_t nanos);
 
     NoteQueue& queue_;
+    const ProgramClock& clock_;
+    bool verbose_;
+    const std::function<void(std::string_view)>& warn_;
     realtime::SteadyNotePlayer silent_;
     Synth synth_;
-    std::atomic<std::uint64_t> deviceTicks_{0};
+    std::string driver_;
+    SDL_AudioDeviceID device_ = 0;
     // Ticks since program start when the device began to play.
     std::uint64_t deviceStartTicks_ = 0;
-    SDL_AudioDeviceID device_ = 0;
+    std::uint64_t openedNanos_ = 0;
+    bool paceJudged_ = false;
+
+    // Written by the callback.
+    std::atomic<std::uint64_t> deviceTicks_{0};
+    std::atomic<std::uint64_t> takenSamples_{0};
+    // Steady time of the first callback plus one; 0 until then.
+    std::atomic<std::uint64_t> firstFillNanosPlusOne_{0};
+    // Written by the game thread once the device is found to keep real
+    // time: from then on the callback never holds it back (a sound card's
+    // crystal and the steady clock part by a few milliseconds a minute).
+    std::atomic<bool> keepsRealTime_{false};
     // Pause and volume: set by the game thread; the rest the callback's own.
     std::atomic<bool> paused_{false};
     std::atomic<int> volume_;

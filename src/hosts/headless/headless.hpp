@@ -7,6 +7,7 @@
 
 #include "game/program.hpp"
 #include "machine/pacing_mode.hpp"
+#include "machine/speaker.hpp"
 #include "media/byte_sink.hpp"
 #include "media/wav.hpp"
 
@@ -18,6 +19,7 @@ struct HeadlessConfig {
     Pacing pacing = Pacing::Machine;
     int speedPercent = 100;                                 // scales the machine model (1..1000)
     int volumePercent = 100;                                // of the recorded sound (0..100)
+    Speaker speaker = Speaker::Clean;                       // the recorded sound's colour
     std::int64_t startTimeHundredths = 12 * 60 * 60 * 100;  // time of day at program start
     std::string keysPath;                                   // the key script
     std::uint64_t stopAfterPlays = 0;                       // stop after that Play; 0 = never

@@ -40,6 +40,7 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
         wav_.emplace(*options.wav, Synth::kSampleRate, options.largestWavDataBytes);
         synth_.emplace();
         synth_->setVolume(options.volumePercent);
+        synth_->setSpeaker(options.speaker);
     }
 }
 

@@ -30,8 +30,15 @@ std::uint64_t nanosAtTick(std::uint64_t tick) {
            (rest * kTickNanosTimesTimerHz + kTimerHz - 1) / kTimerHz;
 }
 
+void SteadyNotePlayer::resumeFrom(std::uint64_t nanos, std::uint64_t ticks) {
+    originNanos_ = nanos;
+    originTicks_ = ticks;
+    ticks_ = ticks;
+}
+
 void SteadyNotePlayer::runUntil(std::uint64_t nanos) {
-    const std::uint64_t due = ticksAtNanos(nanos);
+    if (nanos < originNanos_) return;
+    const std::uint64_t due = originTicks_ + ticksAtNanos(nanos - originNanos_);
     if (due <= ticks_) return;
     queue_.advance(due - ticks_);
     ticks_ = due;
@@ -40,7 +47,7 @@ void SteadyNotePlayer::runUntil(std::uint64_t nanos) {
 std::uint64_t SteadyNotePlayer::nextStartNanos(std::uint64_t nanos) const {
     const std::uint32_t remaining = queue_.ticksUntilNextStart();
     if (remaining == 0) return nanos;
-    return std::max(nanos, nanosAtTick(ticks_ + remaining));
+    return std::max(nanos, originNanos_ + nanosAtTick(ticks_ + remaining - originTicks_));
 }
 
 }  // namespace plix::realtime

@@ -22,6 +22,10 @@ class SteadyNotePlayer {
   public:
     explicit SteadyNotePlayer(NoteQueue& queue) : queue_(queue) {}
 
+    // Takes the queue over at steady time `nanos`, where another clock (an
+    // audio device that lost real time) has played it to tick `ticks`: from
+    // then on the player's ticks count on from `ticks` as steady time passes.
+    void resumeFrom(std::uint64_t nanos, std::uint64_t ticks);
     // Applies every tick that has begun by `nanos`.
     void runUntil(std::uint64_t nanos);
     // Ticks applied so far: the note player's time.
@@ -33,6 +37,10 @@ class SteadyNotePlayer {
   private:
     NoteQueue& queue_;
     std::uint64_t ticks_ = 0;
+    // Steady time and ticks from which the player counts (program start, or
+    // where it took over).
+    std::uint64_t originNanos_ = 0;
+    std::uint64_t originTicks_ = 0;
 };
 
 }  // namespace plix::realtime

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -154,7 +155,16 @@ TEST(MachinePacing, ABreakCutsTheRecordedSoundAtItsTick) {
     const auto breakSample =
         samples.begin() + static_cast<std::ptrdiff_t>(Synth::tickStartSample(100));
     EXPECT_TRUE(std::any_of(samples.begin(), breakSample, [](std::int16_t s) { return s != 0; }));
-    EXPECT_TRUE(std::all_of(breakSample, samples.end(), [](std::int16_t s) { return s == 0; }));
+    // From the break on the tone is gone: what the output stage still holds
+    // fades without a new edge, and then the sound is silent.
+    const int sign = *breakSample < 0 ? -1 : 1;
+    for (auto sample = breakSample; sample != samples.end(); ++sample) {
+        ASSERT_GE(*sample * sign, 0) << sample - samples.begin();
+        if (sample != breakSample) {
+            ASSERT_LE(std::abs(*sample), std::abs(*(sample - 1)));
+        }
+    }
+    EXPECT_EQ(samples.back(), 0);
     EXPECT_EQ(keysWaiting(run.machine), "\x03");
 }
 

@@ -152,6 +152,23 @@ TEST_F(HeadlessRunTest, TheSoundCoversTheRunToItsLastTickAndRunsRepeatExactly) {
     EXPECT_EQ(screenshot_.bytes, png);
 }
 
+TEST_F(HeadlessRunTest, TheClassicSpeakerColoursOnlyTheSound) {
+    askForEveryOutput();
+    config_.stopAfterPlays = 400;
+    ASSERT_EQ(outcomeOf(run()), RunOutcome::Stopped);
+    const std::string trace = trace_.text();
+    const std::vector<std::uint8_t> wav = wav_.bytes;
+    const std::vector<std::uint8_t> png = screenshot_.bytes;
+
+    config_.speaker = Speaker::Classic;
+    ASSERT_EQ(outcomeOf(run()), RunOutcome::Stopped);
+    EXPECT_EQ(trace_.text(), trace);
+    EXPECT_EQ(screenshot_.bytes, png);
+    ASSERT_EQ(wav_.bytes.size(), wav.size());
+    EXPECT_TRUE(std::equal(wav.begin(), wav.begin() + 44, wav_.bytes.begin()));  // the header
+    EXPECT_NE(wav_.bytes, wav);
+}
+
 // The trace and the sound go to their sinks as the run goes, a line or a
 // few thousand samples at a time, however long the run: a wait of 10^8
 // ticks (two days of game time) needs no more memory than a short one.

@@ -70,5 +70,26 @@ TEST_F(SteadyNotePlayerTest, TimeNeverRunsBackward) {
     EXPECT_EQ(player.nextStartNanos(1'000'000'000), nanosAtTick(590));
 }
 
+TEST_F(SteadyNotePlayerTest, TakesOverWhereAnotherClockLeftTheQueue) {
+    // A device played 10 000 ticks in its first 0.4 s, far ahead of real time.
+    const std::uint64_t handover = 400'000'000;
+    player.resumeFrom(handover, 10'000);
+    queue.append({6, 1076});
+    queue.append({2, 0});
+    EXPECT_EQ(player.ticks(), 10'000u);
+    player.runUntil(handover - 1);  // before the handover: nothing
+    EXPECT_EQ(player.ticks(), 10'000u);
+    EXPECT_EQ(player.nextStartNanos(handover), handover + nanosAtTick(6));
+    player.runUntil(handover + nanosAtTick(6) - 1);
+    EXPECT_EQ(player.ticks(), 10'005u);
+    EXPECT_EQ(queue.soundingPeriod(), 1076);
+    player.runUntil(handover + nanosAtTick(6));
+    EXPECT_EQ(queue.soundingPeriod(), 0);
+    // Steady time then counts on from the handover, a tick every 1.72 ms.
+    player.runUntil(handover + 1'000'000'000);
+    EXPECT_EQ(player.ticks(), 10'582u);
+    EXPECT_TRUE(queue.idle());
+}
+
 }  // namespace
 }  // namespace plix::realtime
