@@ -251,7 +251,7 @@ constexpr std::array kOptions{
 };
 
 // Options of every run that are settings too; and window options that are not.
-constexpr std::array<std::string_view, 2> kSettingsOfEveryRun{"--speed", "--volume"};
+constexpr std::array<std::string_view, 3> kSettingsOfEveryRun{"--speed", "--volume", "--speaker"};
 constexpr std::array<std::string_view, 2> kNotSettings{"--config", "--write-config"};
 
 const OptionRule* findOption(std::string_view name) {

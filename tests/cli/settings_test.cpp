@@ -59,8 +59,8 @@ TEST(SettingsFile, EachGoodLineIsItsOptionAndEachBadLineOneWarning) {
          {"--bind=z=Ins", "--bind===Del", "--pad=east=Enter"},
          {}},
         {"windows line ends and a byte-order mark",
-         "\xEF\xBB\xBFvolume = 40\r\nspeed = 150\r\n",
-         {"--volume=40", "--speed=150"},
+         "\xEF\xBB\xBFvolume = 40\r\nspeed = 150\r\nspeaker = classic\r\n",
+         {"--volume=40", "--speed=150", "--speaker=classic"},
          {}},
         {"bad lines are named and the rest still applies",
          "scale = 99\nvolume = 50\nno equals here\nsize = 3\n[window]\nfullscreen = maybe\n"
