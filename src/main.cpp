@@ -16,6 +16,8 @@
 #include "cli/output_files.hpp"
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
+#include "hosts/headless/input_file.hpp"
+#include "media/replay_file.hpp"
 #ifdef PLIX_HAVE_DESKTOP
 #include <dlfcn.h>
 #include <unistd.h>
@@ -31,15 +33,48 @@ namespace {
 using namespace plix;
 
 // The outputs a command line may ask for, in the order their sinks are numbered.
-enum OutputIndex : std::size_t { kTraceOutput, kScreenshotOutput, kWavOutput };
+enum OutputIndex : std::size_t { kTraceOutput, kScreenshotOutput, kWavOutput, kRecordOutput };
 
 std::vector<OutputRequest> outputRequests(const Options& options) {
     return {{"--trace", options.tracePath},
             {"--screenshot", options.screenshotPath},
-            {"--wav", options.wavPath}};
+            {"--wav", options.wavPath},
+            {"--record", options.recordPath, true}};
 }
 
-HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs) {
+// The recording of --replay, read whole before anything runs; or the one
+// line that says why it cannot be replayed.
+std::variant<Replay, std::string> loadReplay(const std::string& path) {
+    std::string text;
+    const ReplayLimits limits;
+    bool tooLarge = false;
+    if (std::optional<std::string> failure = readFileInPieces(path, [&](std::string_view piece) {
+            if (piece.size() > limits.fileBytes - text.size()) {
+                tooLarge = true;
+                return false;
+            }
+            text += piece;
+            return true;
+        })) {
+        return "recording: " + *failure;
+    }
+    std::variant<Replay, ReplayError> parsed = parseReplay(text, limits);
+    if (tooLarge)
+        parsed = ReplayError{0, "the recording is larger than the 64 MiB a recording may hold"};
+    if (auto* error = std::get_if<ReplayError>(&parsed)) {
+        std::string line = path;
+        if (error->lineNumber != 0) {
+            line += ':';
+            line += std::to_string(error->lineNumber);
+        }
+        line += ": ";
+        line += error->message;
+        return line;
+    }
+    return std::get<Replay>(std::move(parsed));
+}
+
+HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs, const Replay* replay) {
     HeadlessConfig config;
     config.pacing = options.pacing;
     config.speedPercent = options.speedPercent;
@@ -50,6 +85,9 @@ HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs) {
     config.trace = outputs.sink(kTraceOutput);
     config.screenshot = outputs.sink(kScreenshotOutput);
     config.wav = outputs.sink(kWavOutput);
+    config.record = outputs.sink(kRecordOutput);
+    config.programVersion = PLIX_VERSION;
+    config.replay = replay;
     return config;
 }
 
@@ -131,8 +169,9 @@ std::variant<RunDesktopEntry*, std::string> loadWindowModule() {
 }
 #endif
 
-RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& messages) {
-    if (options.headless) return runHeadless(headlessConfig(options, outputs));
+RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& messages,
+                  const Replay* replay) {
+    if (options.headless) return runHeadless(headlessConfig(options, outputs, replay));
 #ifdef PLIX_HAVE_DESKTOP
     const auto entry = loadWindowModule();
     if (const auto* problem = std::get_if<std::string>(&entry)) {
@@ -174,7 +213,9 @@ int main(int argc, char** argv) {
     // run ends normally when SIGINT or SIGTERM closes its window.
     if (options.headless) endRunOnSignals();
     const std::vector<OutputRequest> requests = outputRequests(options);
-    auto opened = OutputFiles::open(requests, options.keysPath,
+    const InputRequest inputs[] = {{"the key script", options.keysPath},
+                                   {"the recording to replay", options.replayPath}};
+    auto opened = OutputFiles::open(requests, inputs,
                                     options.headless ? OutputMode::Whole : OutputMode::InPlace);
     if (const auto* failure = std::get_if<OutputsNotOpened>(&opened)) {
         if (failure->clash) return finishRun(RunReport{std::nullopt, {failure->line}}, messages);
@@ -182,9 +223,19 @@ int main(int argc, char** argv) {
     }
     OutputFiles& outputs = std::get<OutputFiles>(opened);
 
+    std::optional<Replay> replay;
+    if (!options.replayPath.empty()) {
+        std::variant<Replay, std::string> loaded = loadReplay(options.replayPath);
+        if (const auto* problem = std::get_if<std::string>(&loaded)) {
+            outputs.discard();
+            return finishRun(RunReport{std::nullopt, {*problem}}, messages);
+        }
+        replay = std::get<Replay>(std::move(loaded));
+    }
+
     RunReport report;
     try {
-        report = runOnce(options, outputs, messages);
+        report = runOnce(options, outputs, messages, replay ? &*replay : nullptr);
     } catch (const std::bad_alloc&) {
         outputs.discard();
         return finishFailedRun("out of memory", messages);

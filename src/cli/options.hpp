@@ -24,6 +24,8 @@ struct Options {
     int speedPercent = 100;           // --speed, scales the machine model
     int volumePercent = 100;          // --volume 0..100
     std::string tracePath;            // --trace FILE.jsonl
+    std::string recordPath;           // --record FILE
+    std::string replayPath;           // --replay FILE
 
     // Headless only.
     std::int64_t startTimeHundredths = 12 * 60 * 60 * 100;  // --start-time HH:MM:SS.hh
@@ -40,6 +42,7 @@ struct Options {
     bool laptopKeys = false;                            // --laptop-keys
     std::vector<std::pair<std::string, Key>> bindings;  // --bind KEY=PCKEY, in order
     bool verbose = false;                               // --verbose
+    bool noReplayHistory = false;                       // --no-replay-history
 };
 
 // The parse of a command line: the options, or one line saying what is wrong.
