@@ -81,6 +81,13 @@ class Parser {
             }
             if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
             if (std::optional<std::string> problem = takeLine(raw, lineNumber)) {
+                // A run killed while its last line was on the way leaves that
+                // line cut short: the recording ends before it.
+                const bool cutShort = end == std::string_view::npos && stage_ == Stage::Events;
+                if (cutShort) {
+                    --lineNumber;
+                    break;
+                }
                 return ReplayError{lineNumber, std::move(*problem)};
             }
         }

@@ -198,8 +198,21 @@ void ReplayPlayer::runEnded(const EndCheckpoint& checkpoint, std::uint64_t) {
     if (divergence_ || note_) return;
     if (checkpoint.ending == RunEnding::Stopped && !recordedStop_) return;
     if (checkpoint.ending == RunEnding::Idle && !recordedStop_) {
-        divergence_ = "the replay waits for a key the recording does not have (after line " +
-                      std::to_string(lastLineConsumed_) + ")";
+        // The game waits for a key where the recorded run did not: it went
+        // another way since the last checkpoint.
+        std::string line = "the replay differs before the ";
+        if (nextRound_ < rounds_.size()) {
+            line += "round checkpoint of line " + std::to_string(rounds_[nextRound_]->line) +
+                    ": recorded " + roundText(rounds_[nextRound_]->round);
+        } else if (replay_.end) {
+            line += "end checkpoint of line " + std::to_string(replay_.endLine) + ": recorded " +
+                    endText(*replay_.end, false);
+        } else {
+            line += "recording's last line " + std::to_string(replay_.lastLine) + ": recorded more";
+        }
+        line += ", replayed a key wait with no recorded key left (after line " +
+                std::to_string(lastLineConsumed_) + ")";
+        divergence_ = std::move(line);
         return;
     }
     if (!replay_.end) {
