@@ -3,6 +3,7 @@
 // finishes the run: its exit status, its lines and its outputs.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -22,8 +23,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <ctime>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "hosts/desktop/desktop.hpp"
 #endif
@@ -92,7 +97,59 @@ HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs, cons
 }
 
 #ifdef PLIX_HAVE_DESKTOP
-DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
+// How many recordings of past window runs the replay history keeps.
+constexpr std::size_t kReplayHistoryRuns = 10;
+
+// A new file in the replay history ($XDG_DATA_HOME/plix3d/replays/, by
+// default ~/.local/share/plix3d/replays/), named by the local time and the
+// process, after pruning the oldest so that with it the newest
+// kReplayHistoryRuns are kept. Empty when there is no such folder and none
+// can be made: the run then keeps no history.
+std::string replayHistoryFile() {
+    namespace fs = std::filesystem;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder;
+    if (data != nullptr && data[0] == '/') {
+        folder = data;
+    } else if (home != nullptr && home[0] == '/') {
+        folder = fs::path(home) / ".local/share";
+    } else {
+        return {};
+    }
+    folder /= "plix3d/replays";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) return {};
+
+    // The names sort by time: the oldest come first.
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && name.size() > 7 &&
+            name.compare(name.size() - 7, 7, ".replay") == 0) {
+            kept.push_back(entry.path());
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    while (kept.size() >= kReplayHistoryRuns) {
+        fs::remove(kept.front(), error);
+        kept.erase(kept.begin());
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "run";
+    if (localtime_r(&now, &local) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    }
+    std::string name = stamp;
+    name += '-';
+    name += std::to_string(getpid());
+    name += ".replay";
+    return (folder / name).string();
+}
+
+DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs, const Replay* replay) {
     DesktopConfig config;
     config.speedPercent = options.speedPercent;
     config.volumePercent = options.volumePercent;
@@ -104,6 +161,10 @@ DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
     config.laptopKeys = options.laptopKeys;
     config.bindings = options.bindings;
     config.verbose = options.verbose;
+    config.record = outputs.sink(kRecordOutput);
+    config.programVersion = PLIX_VERSION;
+    config.replay = replay;
+    config.screenshot = outputs.sink(kScreenshotOutput);
     return config;
 }
 
@@ -179,7 +240,7 @@ RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& mes
     }
     RunReport report;
     std::get<RunDesktopEntry*>(entry)(
-        desktopConfig(options, outputs),
+        desktopConfig(options, outputs, replay),
         [&messages](std::string_view line) { messages.note(line); }, report);
     return report;
 #else
@@ -212,7 +273,14 @@ int main(int argc, char** argv) {
     // A headless run ended by a signal leaves no output behind; a window's
     // run ends normally when SIGINT or SIGTERM closes its window.
     if (options.headless) endRunOnSignals();
-    const std::vector<OutputRequest> requests = outputRequests(options);
+    std::vector<OutputRequest> requests = outputRequests(options);
+#ifdef PLIX_HAVE_DESKTOP
+    // Without --record a window run still keeps its recording, in the history.
+    if (!options.headless && options.recordPath.empty() && options.replayPath.empty() &&
+        !options.noReplayHistory) {
+        requests[kRecordOutput].path = replayHistoryFile();
+    }
+#endif
     const InputRequest inputs[] = {{"the key script", options.keysPath},
                                    {"the recording to replay", options.replayPath}};
     auto opened = OutputFiles::open(requests, inputs,

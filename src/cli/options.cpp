@@ -163,7 +163,7 @@ constexpr std::array kOptions{
     OptionRule{"--stop-after-plays", Scope::Headless, Section::Headless, true, setStopAfterPlays,
                "N", "stop right after the N-th Play returns"},
     OptionRule{
-        "--screenshot", Scope::Headless, Section::Headless, true,
+        "--screenshot", Scope::Any, Section::General, true,
         [](std::string_view v, Options& o) { return setPath("--screenshot", v, o.screenshotPath); },
         "FILE.png", "the screen when the run stops or ends"},
     OptionRule{"--wav", Scope::Headless, Section::Headless, true,

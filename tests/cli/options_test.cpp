@@ -64,6 +64,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
         {"--replay r.replay --speed 400",
          [](const Options& o) { return o.replayPath == "r.replay" && o.speedPercent == 400; }},
         {"--no-replay-history", [](const Options& o) { return o.noReplayHistory; }},
+        {"--screenshot s.png", [](const Options& o) { return o.screenshotPath == "s.png"; }},
         {"--headless --screenshot s.png --wav w.wav",
          [](const Options& o) { return o.screenshotPath == "s.png" && o.wavPath == "w.wav"; }},
         // --headless may come after the options that need it.
@@ -145,7 +146,6 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
         {"--bind z=Break", "--bind: 'Break' is not a PC key name (see --help)"},
         {"--keys k.txt", "--keys works only with --headless"},
         {"--stop-after-plays 3 --wav w.wav", "--stop-after-plays works only with --headless"},
-        {"--screenshot s.png", "--screenshot works only with --headless"},
         {"--headless --fullscreen", "--fullscreen is for the window and cannot go with --headless"},
         {"--bind z=Ins --headless", "--bind is for the window and cannot go with --headless"},
         {"--pacing queue", "--pacing queue works only with --headless"},

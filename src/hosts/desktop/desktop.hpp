@@ -11,6 +11,7 @@
 #include "machine/keyboard.hpp"
 #include "machine/screen_shape.hpp"
 #include "media/byte_sink.hpp"
+#include "media/replay_file.hpp"
 
 namespace plix {
 
@@ -29,6 +30,14 @@ struct DesktopConfig {
     // Say through `warn` how the window and its sound were set up (the
     // renderer chosen, the sound device's format and latency).
     bool verbose = false;
+    // The recording, written as the run goes; null = none.
+    ByteSink* record = nullptr;
+    std::string programVersion;  // for the recording's version line
+    // A recording to play back instead of the player's keys (its owner
+    // keeps it): at the game's own pace with sound, or at `speedPercent`
+    // silently on the steady clock when that is not 100.
+    const Replay* replay = nullptr;
+    ByteSink* screenshot = nullptr;  // the screen at program end, as PNG; null = none
 };
 
 // Runs the program in a window until it ends, the window is closed, or

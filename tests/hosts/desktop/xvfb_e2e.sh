@@ -19,7 +19,10 @@
 #     be written (a folder, a full device of the test's own) gives its name,
 #     the reason and status 3;
 #   - Ctrl+Break stops the game with "*Break*", the window stays until a key, status 1;
-#   - every trace event of a windowed run carries "ms".
+#   - every trace event of a windowed run carries "ms";
+#   - a match recorded in the window replays headless to the same trace
+#     (without ticks and milliseconds), the same final screen and status;
+#   - the replay history keeps the newest 10 runs, none with --no-replay-history.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
 set -uo pipefail
@@ -33,6 +36,10 @@ fail() {
     exit 1
 }
 note() { echo "xvfb_e2e: $*"; }
+
+# The runs without a display keep no replay history anywhere but here.
+outer_data=${XDG_DATA_HOME_OF_E2E:-$(mktemp -d /tmp/plix3d-e2e-data.XXXXXX)}
+export XDG_DATA_HOME_OF_E2E=$outer_data XDG_DATA_HOME=$outer_data
 
 if [[ "${2:-}" != --inner ]]; then
     [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
@@ -58,6 +65,9 @@ fi
 # ---- inside Xvfb ----
 work=$(mktemp -d /tmp/plix3d-e2e.XXXXXX)
 export SDL_AUDIODRIVER=dummy
+# The replay history of these runs goes to the work folder.
+export XDG_DATA_HOME="$work/data"
+rm -rf "$outer_data"
 game_pid=
 game_window=
 game_trace=
@@ -293,6 +303,68 @@ status=$?
 ((status == 1)) || fail "after the *Break* stop the exit status is $status, not 1"
 grep -q 'Break' "$work/break.stderr" || fail "the *Break* stop wrote nothing to stderr"
 note "ok: Ctrl+Break stops the game; the window stays until a key; status 1"
+
+# ---- A recorded match replays headless to the same game. ----
+# Turns, wall keys and a Ctrl+Break (a break read by the player's step
+# passes unnoticed, one before a frame tone ends the program: either way the
+# recording says which call took it), then Esc in the end-of-round wait or
+# the *Break* stop. The recording replays headless to the window's trace
+# (without its "tick" and "ms"), the window's final screen and status 0.
+start_game recorded --record "$work/recorded.replay" --screenshot "$work/recorded-end.png"
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
+key 2
+wait_for_count '"ev":"round"' 1 5 "\"2\" started no round"
+for k in Insert F10 Delete F9 Insert ctrl+Pause Delete Insert; do
+    (($(trace_count '"ev":"crash"|"ev":"fatal"') == 0)) || break
+    key "$k"
+    sleep 0.15
+done
+deadline=$((SECONDS + 60))
+while (($(trace_count '"ev":"crash"|"ev":"fatal"') == 0)); do
+    ((SECONDS < deadline)) || fail "the recorded round never ended"
+    sleep 0.05
+done
+sleep 0.5
+last_key Escape
+wait_exit 10
+window_status=$?
+((window_status == 0 || window_status == 1)) || fail "the recorded match: exit status $window_status"
+grep -q '^end ' "$work/recorded.replay" || fail "the recording has no end line"
+grep -q '^break ' "$work/recorded.replay" || fail "the recording holds no break"
+"$binary" --headless --replay "$work/recorded.replay" --trace "$work/replayed.jsonl" \
+    --screenshot "$work/replayed-end.png" 2>"$work/replayed.stderr"
+replay_status=$?
+((replay_status == window_status)) ||
+    fail "the headless replay: exit status $replay_status, not $window_status ($(cat "$work/replayed.stderr"))"
+strip() { sed -E 's/,"tick":[0-9]+//; s/,"ms":[0-9]+//' "$1"; }
+cmp -s <(strip "$work/recorded.jsonl") <(strip "$work/replayed.jsonl") ||
+    fail "the replay's trace is not the window's: $(diff <(strip "$work/recorded.jsonl") <(strip "$work/replayed.jsonl") | head -4)"
+cmp -s "$work/recorded-end.png" "$work/replayed-end.png" ||
+    fail "the replay's final screen is not the window's"
+note "ok: a recorded match replays headless to the window's trace and final screen"
+
+# ---- Without --record, the replay history keeps the newest runs. ----
+history="$work/data/plix3d/replays"
+kept=$(ls "$history"/*.replay 2>/dev/null | wc -l)
+((kept >= 5)) || fail "the window runs left $kept recordings in the replay history, not 5 or more"
+for f in "$history"/*.replay; do
+    [[ $(head -1 "$f") == "plix3d-replay 1" ]] || fail "$f in the replay history is no recording"
+done
+runs=("$history"/2*.replay)
+for i in 01 02 03 04 05 06 07 08 09 10 11 12; do printf 'plix3d-replay 1\n' >"$history/20000101-0000$i-1.replay"; done
+start_game pruned
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
+kill -TERM "$game_pid"
+wait_exit 5 || fail "the pruned run: exit status $?"
+(($(ls "$history"/*.replay | wc -l) == 10)) || fail "the replay history holds $(ls "$history" | wc -l) recordings, not 10"
+# The oldest went: the runs of this test are all still there, and the pruned run.
+for f in "${runs[@]}"; do [[ -e "$f" ]] || fail "the replay history pruned $f, one of its newest"; done
+[[ ! -e "$history/20000101-000001-1.replay" ]] || fail "the replay history did not prune its oldest"
+start_game unrecorded --no-replay-history
+kill -TERM "$game_pid"
+wait_exit 5
+(($(ls "$history"/*.replay | wc -l) == 10)) || fail "--no-replay-history still added a recording"
+note "ok: the replay history keeps the newest 10 runs; --no-replay-history keeps none"
 
 [[ -n "${PLIX_E2E_KEEP:-}" ]] && note "kept $work" || rm -rf "$work"
 note "all checks passed"
