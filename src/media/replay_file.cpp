@@ -335,8 +335,9 @@ std::string_view endingName(RunEnding ending) {
 }
 
 std::string replayKeyName(Key key) {
+    // A name stands only for the very key it names: '2' is code 50 and scan 0.
     std::string name = keyName(key);
-    if (!name.empty()) return name;
+    if (!name.empty() && keyByName(name) == key) return name;
     name = number(key.code);
     name += '/';
     name += number(key.scan);

@@ -155,6 +155,25 @@ TEST(ReplayFile, ABadRecordingNamesItsFirstBadLine) {
     }
 }
 
+// Every key the PC can deliver is written so that it reads back as itself.
+TEST(ReplayFile, KeysAreWrittenByNameOrCodeAndScanAndReadBackAsThemselves) {
+    const struct {
+        Key key;
+        std::string_view written;
+    } cases[] = {
+        {Key::extended(82), "Ins"}, {Key::character(32), "Space"}, {Key::character('q'), "q"},
+        {Key{3, 0}, "3/0"},         {Key{50, 59}, "50/59"},        {Key::extended(200), "0/200"},
+        {Key{255, 255}, "255/255"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(replayKeyName(c.key), c.written);
+        const auto parsed =
+            parseReplay(std::string(kHead) + "key 1 " + std::string(c.written) + " 0 0\n");
+        ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << c.written;
+        EXPECT_EQ(std::get<Replay>(parsed).events.at(0).key, c.key) << c.written;
+    }
+}
+
 TEST(ReplayFile, CommentsBlankLinesAndLineEndsWithCarriageReturnsAreRead) {
     const std::string text =
         "plix3d-replay 1\r\n# made by hand\r\nversion 1\r\n\r\nstart\r\n  key 1 Space 0 0  \r\n";
