@@ -22,6 +22,8 @@
 #   - every trace event of a windowed run carries "ms";
 #   - a match recorded in the window replays headless to the same trace
 #     (without ticks and milliseconds), the same final screen and status;
+#   - the recording replays in the window at --speed 1000 to the same trace
+#     and final screen; Esc ends a window replay;
 #   - the replay history keeps the newest 10 runs, none with --no-replay-history.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
@@ -342,6 +344,30 @@ cmp -s <(strip "$work/recorded.jsonl") <(strip "$work/replayed.jsonl") ||
 cmp -s "$work/recorded-end.png" "$work/replayed-end.png" ||
     fail "the replay's final screen is not the window's"
 note "ok: a recorded match replays headless to the window's trace and final screen"
+
+# The same recording in the window: fast-forwarded to the same game; at its
+# own pace, Esc ends it.
+start_game window-replay --replay "$work/recorded.replay" --speed 1000 --screenshot "$work/window-replay-end.png"
+if ((window_status == 1)); then
+    # The *Break* stop stays on the screen until a key.
+    wait_for_count '"ev":"fatal"' 1 30 "the window replay did not reach the *Break* stop"
+    sleep 0.3
+    last_key x
+fi
+wait_exit 60
+status=$?
+((status == window_status)) || fail "the window replay: exit status $status ($(cat "$work/window-replay.stderr"))"
+cmp -s <(strip "$work/recorded.jsonl") <(strip "$work/window-replay.jsonl") ||
+    fail "the window replay's trace is not the recorded window's"
+cmp -s "$work/recorded-end.png" "$work/window-replay-end.png" ||
+    fail "the window replay's final screen is not the recorded window's"
+start_game window-replay-esc --replay "$work/recorded.replay"
+wait_for_count '"ev":"round"' 1 10 "the window replay started no round"
+last_key Escape
+wait_exit 5 || fail "Esc in a window replay: exit status $?, not 0"
+grep -q 'Esc ended the replay' "$work/window-replay-esc.stderr" ||
+    fail "Esc in a window replay: $(cat "$work/window-replay-esc.stderr")"
+note "ok: the recording replays in the window fast-forwarded to the same game; Esc ends a replay"
 
 # ---- Without --record, the replay history keeps the newest runs. ----
 history="$work/data/plix3d/replays"
