@@ -3,6 +3,7 @@
 // finishes the run: its exit status, its lines and its outputs.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -16,14 +17,19 @@
 #include "cli/output_files.hpp"
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
+#include "hosts/headless/input_file.hpp"
 #include "machine/quoted.hpp"
+#include "media/replay_file.hpp"
 #ifdef PLIX_HAVE_DESKTOP
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "cli/settings.hpp"
 #include "hosts/desktop/desktop.hpp"
@@ -34,15 +40,48 @@ namespace {
 using namespace plix;
 
 // The outputs a command line may ask for, in the order their sinks are numbered.
-enum OutputIndex : std::size_t { kTraceOutput, kScreenshotOutput, kWavOutput };
+enum OutputIndex : std::size_t { kTraceOutput, kScreenshotOutput, kWavOutput, kRecordOutput };
 
 std::vector<OutputRequest> outputRequests(const Options& options) {
     return {{"--trace", options.tracePath},
             {"--screenshot", options.screenshotPath},
-            {"--wav", options.wavPath}};
+            {"--wav", options.wavPath},
+            {"--record", options.recordPath, true}};
 }
 
-HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs) {
+// The recording of --replay, read whole before anything runs; or the one
+// line that says why it cannot be replayed.
+std::variant<Replay, std::string> loadReplay(const std::string& path) {
+    std::string text;
+    const ReplayLimits limits;
+    bool tooLarge = false;
+    if (std::optional<std::string> failure = readFileInPieces(path, [&](std::string_view piece) {
+            if (piece.size() > limits.fileBytes - text.size()) {
+                tooLarge = true;
+                return false;
+            }
+            text += piece;
+            return true;
+        })) {
+        return "recording: " + *failure;
+    }
+    std::variant<Replay, ReplayError> parsed = parseReplay(text, limits);
+    if (tooLarge)
+        parsed = ReplayError{0, "the recording is larger than the 64 MiB a recording may hold"};
+    if (auto* error = std::get_if<ReplayError>(&parsed)) {
+        std::string line = path;
+        if (error->lineNumber != 0) {
+            line += ':';
+            line += std::to_string(error->lineNumber);
+        }
+        line += ": ";
+        line += error->message;
+        return line;
+    }
+    return std::get<Replay>(std::move(parsed));
+}
+
+HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs, const Replay* replay) {
     HeadlessConfig config;
     config.pacing = options.pacing;
     config.speedPercent = options.speedPercent;
@@ -54,11 +93,66 @@ HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs) {
     config.trace = outputs.sink(kTraceOutput);
     config.screenshot = outputs.sink(kScreenshotOutput);
     config.wav = outputs.sink(kWavOutput);
+    config.record = outputs.sink(kRecordOutput);
+    config.programVersion = PLIX_VERSION;
+    config.replay = replay;
     return config;
 }
 
 #ifdef PLIX_HAVE_DESKTOP
-DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
+// How many recordings of past window runs the replay history keeps.
+constexpr std::size_t kReplayHistoryRuns = 10;
+
+// A new file in the replay history ($XDG_DATA_HOME/plix3d/replays/, by
+// default ~/.local/share/plix3d/replays/), named by the local time and the
+// process, after pruning the oldest so that with it the newest
+// kReplayHistoryRuns are kept. Empty when there is no such folder and none
+// can be made: the run then keeps no history.
+std::string replayHistoryFile() {
+    namespace fs = std::filesystem;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder;
+    if (data != nullptr && data[0] == '/') {
+        folder = data;
+    } else if (home != nullptr && home[0] == '/') {
+        folder = fs::path(home) / ".local/share";
+    } else {
+        return {};
+    }
+    folder /= "plix3d/replays";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) return {};
+
+    // The names sort by time: the oldest come first.
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && name.size() > 7 &&
+            name.compare(name.size() - 7, 7, ".replay") == 0) {
+            kept.push_back(entry.path());
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    while (kept.size() >= kReplayHistoryRuns) {
+        fs::remove(kept.front(), error);
+        kept.erase(kept.begin());
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "run";
+    if (localtime_r(&now, &local) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    }
+    std::string name = stamp;
+    name += '-';
+    name += std::to_string(getpid());
+    name += ".replay";
+    return (folder / name).string();
+}
+
+DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs, const Replay* replay) {
     DesktopConfig config;
     config.speedPercent = options.speedPercent;
     config.volumePercent = options.volumePercent;
@@ -75,6 +169,10 @@ DesktopConfig desktopConfig(const Options& options, OutputFiles& outputs) {
     config.padBindings = options.padBindings;
     config.screenshotScale = options.screenshotScale;
     config.pauseOnFocusLoss = options.pauseOnFocusLoss;
+    config.record = outputs.sink(kRecordOutput);
+    config.programVersion = PLIX_VERSION;
+    config.replay = replay;
+    config.screenshot = outputs.sink(kScreenshotOutput);
     return config;
 }
 
@@ -98,10 +196,10 @@ std::variant<Options, int> withSettings(const Options& given,
             // A file the player named must be there.
             return finishRun(
                 RunReport{std::nullopt,
-                          {"cannot read the settings file " + quoted(path) + ": " + reason}},
+                          {"cannot read the settings file " + plix::quoted(path) + ": " + reason}},
                 messages);
         } else if (!missing) {
-            messages.note("cannot read the settings file " + quoted(path) + ": " + reason +
+            messages.note("cannot read the settings file " + plix::quoted(path) + ": " + reason +
                           "; going on without it");
         }
     }
@@ -120,10 +218,10 @@ std::variant<Options, int> withSettings(const Options& given,
     }
     const std::string failure = writeFileAtomically(path, settingsText(options));
     if (!failure.empty()) {
-        messages.note("cannot write the settings file " + quoted(path) + ": " + failure);
+        messages.note("cannot write the settings file " + plix::quoted(path) + ": " + failure);
         return kExitOutputFailed;
     }
-    messages.note("wrote the settings to " + quoted(path));
+    messages.note("wrote the settings to " + plix::quoted(path));
     return kExitEnded;
 }
 
@@ -164,7 +262,7 @@ void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& 
     }
     const std::string failure = writeFileAtomically(path, windowStateText(state));
     if (!failure.empty()) {
-        messages.note("cannot remember the window's place in " + quoted(path) + ": " + failure);
+        messages.note("cannot remember the window's place in " + plix::quoted(path) + ": " + failure);
     }
 }
 
@@ -230,15 +328,16 @@ std::variant<RunDesktopEntry*, std::string> loadWindowModule() {
 }
 #endif
 
-RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& messages) {
-    if (options.headless) return runHeadless(headlessConfig(options, outputs));
+RunReport runOnce(const Options& options, OutputFiles& outputs, RunMessages& messages,
+                  const Replay* replay) {
+    if (options.headless) return runHeadless(headlessConfig(options, outputs, replay));
 #ifdef PLIX_HAVE_DESKTOP
     const auto entry = loadWindowModule();
     if (const auto* problem = std::get_if<std::string>(&entry)) {
         return RunReport{std::nullopt, {*problem}};
     }
     RunReport report;
-    DesktopConfig config = desktopConfig(options, outputs);
+    DesktopConfig config = desktopConfig(options, outputs, replay);
     config.startPlace = rememberedPlace(options);
     WindowPlace endPlace;
     config.endPlace = &endPlace;
@@ -284,8 +383,17 @@ int main(int argc, char** argv) {
     // A headless run ended by a signal leaves no output behind; a window's
     // run ends normally when SIGINT or SIGTERM closes its window.
     if (options.headless) endRunOnSignals();
-    const std::vector<OutputRequest> requests = outputRequests(options);
-    auto opened = OutputFiles::open(requests, options.keysPath,
+    std::vector<OutputRequest> requests = outputRequests(options);
+#ifdef PLIX_HAVE_DESKTOP
+    // Without --record a window run still keeps its recording, in the history.
+    if (!options.headless && options.recordPath.empty() && options.replayPath.empty() &&
+        !options.noReplayHistory) {
+        requests[kRecordOutput].path = replayHistoryFile();
+    }
+#endif
+    const InputRequest inputs[] = {{"the key script", options.keysPath},
+                                   {"the recording to replay", options.replayPath}};
+    auto opened = OutputFiles::open(requests, inputs,
                                     options.headless ? OutputMode::Whole : OutputMode::InPlace);
     if (const auto* failure = std::get_if<OutputsNotOpened>(&opened)) {
         if (failure->clash) return finishRun(RunReport{std::nullopt, {failure->line}}, messages);
@@ -293,9 +401,19 @@ int main(int argc, char** argv) {
     }
     OutputFiles& outputs = std::get<OutputFiles>(opened);
 
+    std::optional<Replay> replay;
+    if (!options.replayPath.empty()) {
+        std::variant<Replay, std::string> loaded = loadReplay(options.replayPath);
+        if (const auto* problem = std::get_if<std::string>(&loaded)) {
+            outputs.discard();
+            return finishRun(RunReport{std::nullopt, {*problem}}, messages);
+        }
+        replay = std::get<Replay>(std::move(loaded));
+    }
+
     RunReport report;
     try {
-        report = runOnce(options, outputs, messages);
+        report = runOnce(options, outputs, messages, replay ? &*replay : nullptr);
     } catch (const std::bad_alloc&) {
         outputs.discard();
         return finishFailedRun("out of memory", messages);

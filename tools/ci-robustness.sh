@@ -30,8 +30,8 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 echo "-- fuzzers, ${fuzz_seconds} s each"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target music_fuzzer key_script_fuzzer command_line_fuzzer \
-    headless_run_fuzzer
-for fuzzer in music key_script command_line headless_run; do
+    headless_run_fuzzer replay_fuzzer
+for fuzzer in music key_script command_line headless_run replay; do
     # The fuzzer adds what it finds to its corpus: a copy, never the repo's.
     work="$scratch/$fuzzer"
     mkdir -p "$work"

@@ -172,6 +172,14 @@ constexpr std::array kOptions{
     OptionRule{"--trace", Scope::Any, Section::General, true,
                [](std::string_view v, Options& o) { return setPath("--trace", v, o.tracePath); },
                "FILE.jsonl", "write one JSON line for every event of the run"},
+    OptionRule{"--record", Scope::Any, Section::General, true,
+               [](std::string_view v, Options& o) { return setPath("--record", v, o.recordPath); },
+               "FILE", "record the run's keys and clock to FILE as it goes"},
+    OptionRule{"--replay", Scope::Any, Section::General, true,
+               [](std::string_view v, Options& o) { return setPath("--replay", v, o.replayPath); },
+               "FILE",
+               "play a recording back exactly, checking it as it goes;\n"
+               "a difference ends the run with exit status 4"},
     OptionRule{"--start-time", Scope::Headless, Section::Headless, true, setStartTime,
                "HH:MM:SS[.hh]", "time of day at program start (default 12:00:00.00)"},
     OptionRule{"--keys", Scope::Headless, Section::Headless, true,
@@ -183,7 +191,7 @@ constexpr std::array kOptions{
     OptionRule{"--stop-after-plays", Scope::Headless, Section::Headless, true, setStopAfterPlays,
                "N", "stop right after the N-th Play returns"},
     OptionRule{
-        "--screenshot", Scope::Headless, Section::Headless, true,
+        "--screenshot", Scope::Any, Section::General, true,
         [](std::string_view v, Options& o) { return setPath("--screenshot", v, o.screenshotPath); },
         "FILE.png", "the screen when the run stops or ends"},
     OptionRule{"--wav", Scope::Headless, Section::Headless, true,
@@ -215,6 +223,10 @@ constexpr std::array kOptions{
     OptionRule{"--verbose", Scope::Window, Section::Window, false,
                [](std::string_view, Options& o) -> Problem { return o.verbose = true, Problem{}; },
                "", "say on standard error how the window and its sound were set up"},
+    OptionRule{
+        "--no-replay-history", Scope::Window, Section::Window, false,
+        [](std::string_view, Options& o) -> Problem { return o.noReplayHistory = true, Problem{}; },
+        "", "keep no recordings of the last runs"},
     OptionRule{"--bind", Scope::Window, Section::Window, true, addBinding, "KEY=PCKEY",
                "KEY presses the PC key PCKEY (repeatable); KEY is a\n"
                "character or a key name such as Left or Minus"},
@@ -271,6 +283,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     std::string_view firstWindowOnly;
     bool queuePacing = false;
     bool speedGiven = false;
+    bool startTimeGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         // -h is the one short option: the name people try first.
@@ -301,6 +314,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         if (rule->scope == Scope::Window && firstWindowOnly.empty()) firstWindowOnly = name;
         if (name == "--pacing") queuePacing = options.pacing == Pacing::Queue;
         if (name == "--speed") speedGiven = true;
+        if (name == "--start-time") startTimeGiven = true;
     }
 
     if (options.help || options.version) return options;
@@ -316,6 +330,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     // The speed scales the machine's pace, which the sound alone replaces.
     if (queuePacing && speedGiven) {
         return "--speed scales the machine's pace and cannot go with --pacing queue";
+    }
+    // A replay's keys and clock are its recording's.
+    if (!options.replayPath.empty() && !options.keysPath.empty()) {
+        return "--replay plays a recording's own keys and cannot go with --keys";
+    }
+    if (!options.replayPath.empty() && startTimeGiven) {
+        return "--replay plays a recording's own clock and cannot go with --start-time";
+    }
+    if (!options.replayPath.empty() && !options.recordPath.empty()) {
+        return "--record cannot go with --replay: the recording is already made";
     }
     return options;
 }
@@ -365,7 +389,8 @@ std::string_view helpKeyNames() {
 }
 
 std::string_view helpExitStatus() {
-    return "Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error.";
+    return "Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error,\n"
+           "3 an output not written, 4 a replay that differs from its recording.";
 }
 
 std::string usageText() {

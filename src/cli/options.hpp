@@ -27,6 +27,8 @@ struct Options {
     std::string tracePath;            // --trace FILE.jsonl
     // --speaker clean|classic
     Speaker speaker = Speaker::Clean;
+    std::string recordPath;  // --record FILE
+    std::string replayPath;  // --replay FILE
 
     // Headless only.
     std::int64_t startTimeHundredths = 12 * 60 * 60 * 100;  // --start-time HH:MM:SS.hh
@@ -52,6 +54,7 @@ struct Options {
     std::vector<std::pair<std::string, Key>> padBindings;  // --pad BUTTON=PCKEY
     int screenshotScale = 1;                               // --screenshot-scale N
     bool pauseOnFocusLoss = true;                          // --pause-on-focus-loss yes|no
+    bool noReplayHistory = false;                          // --no-replay-history
 };
 
 // The parse of a command line: the options, or one line saying what is wrong.

@@ -452,14 +452,26 @@ OutputFiles::~OutputFiles() {
 
 std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
     std::span<const OutputRequest> requests, std::string_view keysPath, OutputMode mode) {
-    const Identity keys = keysPath.empty() ? Identity{} : identityOf(std::string(keysPath));
+    const InputRequest keys{"the key script", std::string(keysPath)};
+    return open(requests, std::span(&keys, 1), mode);
+}
+
+std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
+    std::span<const OutputRequest> requests, std::span<const InputRequest> inputs,
+    OutputMode mode) {
+    std::vector<Identity> inputIdentities;
+    for (const InputRequest& input : inputs) {
+        inputIdentities.push_back(input.path.empty() ? Identity{} : identityOf(input.path));
+    }
     std::vector<Identity> seen;
     for (const OutputRequest& request : requests) {
         seen.push_back(request.path.empty() ? Identity{} : identityOf(request.path));
         const Identity& identity = seen.back();
-        if (identity == keys) {
-            return OutputsNotOpened{true, std::string(request.option) + " names the key script (" +
-                                              quoted(keysPath) + "); it would be lost"};
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (inputs[i].path.empty() || !(identity == inputIdentities[i])) continue;
+            return OutputsNotOpened{true, std::string(request.option) + " names " +
+                                              std::string(inputs[i].what) + " (" +
+                                              quoted(inputs[i].path) + "); it would be lost"};
         }
         for (std::size_t earlier = 0; earlier + 1 < seen.size(); ++earlier) {
             if (!(seen[earlier] == identity)) continue;
@@ -480,7 +492,7 @@ std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
             outputs.files_.emplace_back();
             continue;
         }
-        Opened opened = openOutput(request.path, mode);
+        Opened opened = openOutput(request.path, request.log ? OutputMode::InPlace : mode);
         if (auto* line = std::get_if<std::string>(&opened)) {
             return OutputsNotOpened{false, std::move(*line)};
         }

@@ -33,6 +33,16 @@ namespace plix {
 struct OutputRequest {
     std::string_view option;
     std::string path;
+    // A log (the recording) is written in place as the run goes whatever
+    // the mode of the others: a run killed half-way still leaves what it
+    // had flushed.
+    bool log = false;
+};
+
+// A file the run reads (the key script, a recording): no output may name it.
+struct InputRequest {
+    std::string_view what;  // "the key script"
+    std::string path;       // empty: none
 };
 
 enum class OutputMode {
@@ -63,6 +73,10 @@ class OutputFiles {
     // (`keysPath`, empty for none), name one file, then opens each.
     static std::variant<OutputFiles, OutputsNotOpened> open(std::span<const OutputRequest> requests,
                                                             std::string_view keysPath,
+                                                            OutputMode mode);
+    // The same with any number of inputs.
+    static std::variant<OutputFiles, OutputsNotOpened> open(std::span<const OutputRequest> requests,
+                                                            std::span<const InputRequest> inputs,
                                                             OutputMode mode);
 
     OutputFiles(OutputFiles&&) noexcept;

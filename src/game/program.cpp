@@ -5,6 +5,16 @@
 
 namespace plix {
 
+namespace {
+
+// The end checkpoint goes to the machine's run log with the scores.
+RunResult finished(Machine& machine, const GameState& state, RunEnding ending, RunResult result) {
+    machine.runFinished(ending, state.playerScore, state.computerScore);
+    return result;
+}
+
+}  // namespace
+
 RunResult runProgram(Machine& machine) {
     GameState state;
     return runProgram(machine, state);
@@ -17,15 +27,16 @@ RunResult runProgram(Machine& machine, GameState& state) {
         runGame(machine, state);
     } catch (const ProgramEnd&) {
         machine.programEnded();
-        return {RunOutcome::Ended, {}};
+        return finished(machine, state, RunEnding::Ended, {RunOutcome::Ended, {}});
     } catch (const FatalError& error) {
         machine.fatalStop(error);
-        return {RunOutcome::Fatal, error};
+        return finished(machine, state, RunEnding::Fatal, {RunOutcome::Fatal, error});
     } catch (const RunStop& stop) {
         if (stop.idle) machine.trace("idle");
-        return {RunOutcome::Stopped, {}};
+        return finished(machine, state, stop.idle ? RunEnding::Idle : RunEnding::Stopped,
+                        {RunOutcome::Stopped, {}});
     }
-    return {RunOutcome::Ended, {}};
+    return finished(machine, state, RunEnding::Ended, {RunOutcome::Ended, {}});
 }
 
 }  // namespace plix

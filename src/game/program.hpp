@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/fatal.hpp"
@@ -29,10 +30,19 @@ struct RunResult {
 // write, no display to open a window on), one line each. The exit status
 // and the closing messages follow from this alone, the same for every host.
 struct RunReport {
+    RunReport() = default;
+    RunReport(std::optional<RunResult> ended, std::vector<std::string> lines = {})
+        : program(std::move(ended)), problems(std::move(lines)) {}
+
     // How the program ended; nothing when the host could not start it.
     std::optional<RunResult> program;
     // Each in words fit for one error line, without the program's name.
     std::vector<std::string> problems;
+    // A replay whose run differed from its recording: the first difference
+    // (exit status 4).
+    std::optional<std::string> replayDifference;
+    // Lines about the run that change nothing of its exit status.
+    std::vector<std::string> notes;
 };
 
 // Runs start-up, the title screen, the attract countdown, matches and

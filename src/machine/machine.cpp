@@ -28,8 +28,10 @@ void Machine::play(std::string_view musicString) {
 void Machine::addEntry(NoteEntry entry) {
     // The break is checked before each entry is stored and on every round of
     // the wait; an entry queued after a break ends the program.
+    if (log_ != nullptr) log_->beforeEntry(++entries_);
     for (;;) {
         if (keyboard.breakPending()) {
+            if (log_ != nullptr) log_->breakTaken(BreakConsumer::QueueEntry, entries_, host_.now());
             keyboard.clearBreak();
             notes.stop();
             throw FatalError{kBreakMessage, {}};
@@ -43,11 +45,28 @@ void Machine::addEntry(NoteEntry entry) {
 
 std::string Machine::readKey() {
     chargeService(pacing::kReadKeyNanos);
+    if (log_ != nullptr) return loggedReadKey();
     return keyboard.read();
 }
 
+std::string Machine::loggedReadKey() {
+    log_->beforeReadKey(++reads_);
+    const bool breakTaken = keyboard.breakPending();
+    std::string text = keyboard.read();
+    if (breakTaken) {
+        log_->breakTaken(BreakConsumer::ReadKey, reads_, host_.now());
+    } else if (!text.empty()) {
+        const Key key = text.size() == 1 ? Key::character(static_cast<std::uint8_t>(text[0]))
+                                         : Key::extended(static_cast<std::uint8_t>(text[1]));
+        log_->keyRead(reads_, key, host_.now());
+    }
+    return text;
+}
+
 std::string Machine::timeOfDay() {
-    return formatTimeOfDay(host_.timeOfDayHundredths());
+    std::int64_t hundredths = host_.timeOfDayHundredths();
+    if (log_ != nullptr) hundredths = log_->timeOfDay(++timeCalls_, hundredths, host_.now());
+    return formatTimeOfDay(hundredths);
 }
 
 void Machine::resetMusic() {
@@ -56,6 +75,7 @@ void Machine::resetMusic() {
 }
 
 void Machine::pressBreak() {
+    if (log_ != nullptr && !log_->breakPressed(host_.now())) return;
     notes.stop();
     keyboard.pressBreak();
 }
@@ -76,6 +96,13 @@ void Machine::fatalStop(const FatalError& error) {
 void Machine::programEnded() {
     notes.stop();
     trace("end", {});
+}
+
+void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) {
+    if (log_ == nullptr) return;
+    log_->runEnded(
+        {ending, playerScore, computerScore, screenChecksum(screen.pixels()), reads_, plays_},
+        host_.now());
 }
 
 void Machine::trace(std::string_view event, std::initializer_list<TraceField> fields) {

@@ -14,6 +14,7 @@
 #include "machine/music.hpp"
 #include "machine/note_queue.hpp"
 #include "machine/random.hpp"
+#include "machine/run_log.hpp"
 #include "machine/screen.hpp"
 
 namespace plix {
@@ -60,7 +61,9 @@ class Machine final : public KeyInput, private EntrySink {
     void keyWaitFoundNothing() { host_.keyWaitFoundNothing(port()); }
 
     // --- what backends deliver (KeyInput) ---
-    void pressKey(Key key) override { keyboard.press(key); }
+    void pressKey(Key key) override {
+        if (log_ == nullptr || log_->keyPressed(key, host_.now())) keyboard.press(key);
+    }
     // Ctrl+Break: silence and empty the queue at once, report it to the next read.
     void pressBreak() override;
 
@@ -78,6 +81,15 @@ class Machine final : public KeyInput, private EntrySink {
     // fills in its own (start, round, crash, idle).
     void trace(std::string_view event, std::initializer_list<TraceField> fields = {});
 
+    // --- the run's log (run_log.hpp): nothing is called without one ---
+    void attachRunLog(RunLog* log) { log_ = log; }
+    // Round setup has reseeded: the round's checkpoint.
+    void roundCheckpoint(const RoundCheckpoint& checkpoint) {
+        if (log_ != nullptr) log_->roundSetUp(checkpoint, host_.now());
+    }
+    // The program's run is over (the game gives its scores): the end checkpoint.
+    void runFinished(RunEnding ending, int playerScore, int computerScore);
+
     std::uint64_t plays() const { return plays_; }
     // Modelled machine time so far, in nanoseconds (pacing.hpp).
     std::uint64_t machineNanos() const { return screen.machineNanos() + serviceNanos_; }
@@ -87,12 +99,18 @@ class Machine final : public KeyInput, private EntrySink {
     MachinePort port() { return {*this, notes, screen, machineNanos(), plays_}; }
     void addEntry(NoteEntry entry) override;
     void chargeService(std::uint64_t nanos);
+    std::string loggedReadKey();
 
     Host& host_;
     TraceSink* trace_;
     std::uint64_t plays_ = 0;
     std::uint64_t serviceNanos_ = 0;
     std::uint64_t nextCatchUpNanos_ = 0;
+    // Counted only while a run log is attached.
+    RunLog* log_ = nullptr;
+    std::uint64_t reads_ = 0;
+    std::uint64_t entries_ = 0;
+    std::uint64_t timeCalls_ = 0;
 };
 
 // JSON string literal of `text` (quotes included), bytes outside printable

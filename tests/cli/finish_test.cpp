@@ -36,6 +36,8 @@ struct FinishCase {
     std::vector<std::string> outputProblems;
     int status;
     std::vector<std::string> lines;
+    std::optional<std::string> replayDifference = std::nullopt;
+    std::vector<std::string> notes = {};
 };
 
 TEST(FinishRun, ExitStatusAndLinesForEveryOutcomeAndProblem) {
@@ -86,10 +88,37 @@ TEST(FinishRun, ExitStatusAndLinesForEveryOutcomeAndProblem) {
          3,
          {"note: cannot write 'd': it is a directory"}},
         {"never started, nothing said", std::nullopt, {}, {}, 2, {}},
+        // A replay that differed: its line after the others, status 4 under
+        // a lost output's 3; a note changes nothing.
+        {"a replay that differed",
+         ended(RunOutcome::Stopped),
+         {},
+         {},
+         4,
+         {"note: the replay differs"},
+         "the replay differs"},
+        {"a replay that differed, an output not written",
+         ended(RunOutcome::Stopped),
+         {},
+         {"cannot write 'a'"},
+         3,
+         {"note: cannot write 'a'", "note: the replay differs"},
+         "the replay differs"},
+        {"a replay cut short",
+         ended(RunOutcome::Stopped),
+         {},
+         {},
+         0,
+         {"note: no end line"},
+         std::nullopt,
+         {"no end line"}},
     };
     for (const FinishCase& c : cases) {
         RecordedMessages messages;
-        const int status = finishRun(RunReport{c.program, c.problems}, messages, c.outputProblems);
+        RunReport report{c.program, c.problems};
+        report.replayDifference = c.replayDifference;
+        report.notes = c.notes;
+        const int status = finishRun(report, messages, c.outputProblems);
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(messages.lines, c.lines) << c.what;
     }

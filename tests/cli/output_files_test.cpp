@@ -318,6 +318,50 @@ TEST(OutputFiles, OutputsThatShareAFileOrNameTheKeyScriptAreAUsageError) {
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"keys", "link", "old", "sub"}));
 }
 
+// The recording is a log: written in place however the run's other outputs
+// are written, and under the rule that no output names an input or another.
+TEST(OutputFiles, TheRecordingIsALogInPlaceAndClashesLikeAnOutput) {
+    const ScratchFolder folder;
+    folder.write("keys", "0 Esc\n");
+    folder.write("old.replay", "plix3d-replay 1\n");
+    folder.write("record", "old contents");
+    const std::string keys = folder / "keys", old = folder / "old.replay";
+    const InputRequest inputs[] = {{"the key script", keys}, {"the recording to replay", old}};
+    struct Case {
+        std::string trace, record;
+        std::string line;
+    };
+    const Case cases[] = {
+        {folder / "t", keys, "--record names the key script ('" + keys + "'); it would be lost"},
+        {folder / "t", old,
+         "--record names the recording to replay ('" + old + "'); it would be lost"},
+        {folder / "same", folder / "same",
+         "--trace and --record name the same file ('" + (folder / "same") +
+             "'); each output needs a file of its own"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<OutputRequest> requests{{"--trace", c.trace},
+                                                  {"--record", c.record, true}};
+        auto opened = OutputFiles::open(requests, inputs, OutputMode::Whole);
+        const auto* failure = std::get_if<OutputsNotOpened>(&opened);
+        ASSERT_NE(failure, nullptr) << c.line;
+        EXPECT_TRUE(failure->clash);
+        EXPECT_EQ(failure->line, c.line);
+    }
+
+    const ino_t inode = statusOf(folder / "record").st_ino;
+    const std::vector<OutputRequest> requests{{"--record", folder / "record", true}};
+    auto opened = OutputFiles::open(requests, inputs, OutputMode::Whole);
+    ASSERT_TRUE(std::holds_alternative<OutputFiles>(opened));
+    OutputFiles& outputs = std::get<OutputFiles>(opened);
+    writeText(*outputs.sink(0), "plix3d-replay 1\n");
+    outputs.sink(0)->flush();
+    // Before the run ends, the file itself already holds what was flushed.
+    EXPECT_EQ(statusOf(folder / "record").st_ino, inode);
+    EXPECT_EQ(folder.read("record"), "plix3d-replay 1\n");
+    EXPECT_TRUE(outputs.commit().empty());
+}
+
 // A windowed run's trace is written in place for whoever follows it: the
 // same file throughout, its old contents kept until the run writes, and a
 // file the run made removed again if the run never started.

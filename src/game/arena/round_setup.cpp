@@ -66,6 +66,7 @@ void setUpRound(GameState& state, Machine& machine) {
                             {"level", state.level.digit()},
                             {"wall", state.wallHeight},
                             {"seed", seed}});
+    machine.roundCheckpoint({state.round, state.level.digit(), state.wallHeight, seed});
 
     drawArena(state, machine.screen);
 

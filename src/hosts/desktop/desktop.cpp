@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -17,6 +19,9 @@
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
 #include "hosts/realtime/realtime_host.hpp"
+#include "hosts/realtime/steady_note_player.hpp"
+#include "media/png.hpp"
+#include "media/replay_player.hpp"
 #include "media/trace_lines.hpp"
 
 namespace plix {
@@ -96,6 +101,27 @@ WindowPlace placeOf(const Window& window) {
     return place;
 }
 
+// A replay's note player away from the audio device, which cannot run at
+// any pace but its own: the steady clock scaled by the replay's speed.
+class ScaledSteadySound final : public realtime::SoundClock {
+  public:
+    ScaledSteadySound(NoteQueue& queue, int speedPercent)
+        : player_(queue), speed_(static_cast<std::uint64_t>(speedPercent)) {}
+    void runUntil(std::uint64_t nanos) override { player_.runUntil(scaled(nanos)); }
+    std::uint64_t ticks() const override { return player_.ticks(); }
+    std::uint64_t nextLookNanos(std::uint64_t nanos) const override {
+        const std::uint64_t next = player_.nextStartNanos(scaled(nanos));
+        return std::max(nanos, next / speed_ * 100 + (next % speed_ * 100 + speed_ - 1) / speed_);
+    }
+
+  private:
+    std::uint64_t scaled(std::uint64_t nanos) const {
+        return nanos / 100 * speed_ + nanos % 100 * speed_ / 100;
+    }
+    realtime::SteadyNotePlayer player_;
+    std::uint64_t speed_;
+};
+
 // Opens the window, then runs the program in it; when the window cannot be
 // made, the program never starts.
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
@@ -129,13 +155,40 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
     Machine machine(host, trace ? &*trace : nullptr);
     // Declared after the machine, so the device stops before the queue it plays goes away.
-    SoundOutput sound(machine.notes, config.volumePercent, config.speaker, clock, config.verbose,
+    std::optional<ScaledSteadySound> steady;
+    std::optional<SoundOutput> sound;
+    if (config.replay != nullptr && config.speedPercent != 100) {
+        steady.emplace(machine.notes, config.speedPercent);
+        host.attachSound(*steady);
+    } else {
+        sound.emplace(machine.notes, config.volumePercent, config.speaker, clock, config.verbose,
                       warn);
-    host.attachSound(sound);
-    frontend.attachSound(sound);
+        host.attachSound(*sound);
+        frontend.attachSound(*sound);
+    }
+
+    // The run's log: a replay feeds the recording (the player's keys
+    // ignored, Esc ending it), a recorder writes one.
+    std::optional<ReplayPlayer> player;
+    std::optional<ReplayWriter> writer;
+    if (config.replay != nullptr) {
+        player.emplace(*config.replay, machine, nullptr, false);
+        machine.attachRunLog(&*player);
+    } else if (config.record != nullptr) {
+        writer.emplace(*config.record,
+                       ReplayHeader{config.programVersion,
+                                    "host=window speed=" + std::to_string(config.speedPercent)});
+        machine.attachRunLog(&*writer);
+    }
 
     SDL_StartTextInput();
     report.program = runProgram(machine);
+    if (player) {
+        report.replayDifference = player->divergence();
+        if (player->note()) report.notes.push_back(*player->note());
+    }
+    // The screen as the run left it, before End program's text mode.
+    if (config.screenshot != nullptr) config.screenshot->write(encodePng(machine.screen));
     switch (report.program->outcome) {
         case RunOutcome::Ended:
             // End program returns the display to text mode, which clears it.

@@ -13,6 +13,7 @@
 #include "machine/screen_shape.hpp"
 #include "machine/speaker.hpp"
 #include "media/byte_sink.hpp"
+#include "media/replay_file.hpp"
 
 namespace plix {
 
@@ -54,6 +55,14 @@ struct DesktopConfig {
     WindowPlace* endPlace = nullptr;
     // The sound's colour, the same as a headless run's WAV file has.
     Speaker speaker = Speaker::Clean;
+    // The recording, written as the run goes; null = none.
+    ByteSink* record = nullptr;
+    std::string programVersion;  // for the recording's version line
+    // A recording to play back instead of the player's keys (its owner
+    // keeps it): at the game's own pace with sound, or at `speedPercent`
+    // silently on the steady clock when that is not 100.
+    const Replay* replay = nullptr;
+    ByteSink* screenshot = nullptr;  // the screen at program end, as PNG; null = none
 };
 
 // Runs the program in a window until it ends, the window is closed, or

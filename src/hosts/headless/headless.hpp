@@ -9,6 +9,7 @@
 #include "machine/pacing_mode.hpp"
 #include "machine/speaker.hpp"
 #include "media/byte_sink.hpp"
+#include "media/replay_file.hpp"
 #include "media/wav.hpp"
 
 namespace plix {
@@ -26,6 +27,10 @@ struct HeadlessConfig {
     ByteSink* trace = nullptr;       // one JSON line per event, as the run goes
     ByteSink* screenshot = nullptr;  // the screen when the run stops or ends, as PNG
     ByteSink* wav = nullptr;         // the sound of the whole run, 48 000 Hz mono
+    ByteSink* record = nullptr;      // the recording, written as the run goes
+    std::string programVersion;      // for the recording's version line
+    // A recording to replay instead of a key script; its owner keeps it.
+    const Replay* replay = nullptr;
     // The WAV format's limit; only tests lower it.
     std::uint64_t largestWavDataBytes = WavWriter::kLargestDataBytes;
 };

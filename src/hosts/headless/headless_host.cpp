@@ -53,6 +53,7 @@ std::int64_t HeadlessHost::timeOfDayHundredths() {
 }
 
 void HeadlessHost::waitForNotePlayer(MachinePort machine) {
+    if (replay_ != nullptr) replay_->atHostCall();
     // Under the machine model the wait first lets the clock catch up with the
     // time the game has spent; if that moved it, the queue may have room now.
     if (pacing_ == Pacing::Machine && catchUpMachineTime(machine)) return;
@@ -68,6 +69,11 @@ void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
     const std::uint64_t keysBefore = keysEntered_;
     if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
     if (keysEntered_ != keysBefore) return;
+    if (replay_ != nullptr) {
+        replay_->atHostCall();
+        // The recorded key comes with a later read, however the waits went.
+        if (lines_.empty() && replay_->keyAhead()) return;
+    }
     if (lines_.empty()) throw RunStop{true};
     // Nobody presses a key the game waits for: the next line of the script
     // becomes due at once, a tick line after the clock has reached its tick.
@@ -82,10 +88,12 @@ void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
 
 void HeadlessHost::playReturned(MachinePort machine) {
     enterDueKeys(machine.keys, machine.plays);
+    if (replay_ != nullptr) replay_->atHostCall();
     if (stopAfterPlays_ != 0 && machine.plays == stopAfterPlays_) throw RunStop{};
 }
 
 void HeadlessHost::catchUp(MachinePort machine) {
+    if (replay_ != nullptr) replay_->atHostCall();
     if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
 }
 
@@ -123,6 +131,12 @@ bool HeadlessHost::advanceTo(MachinePort machine, std::uint64_t target, bool ret
         }
     }
     return entered;
+}
+
+void HeadlessHost::advanceTo(std::uint64_t tick) {
+    if (machine_ == nullptr || tick <= now_) return;
+    Machine& m = *machine_;
+    advanceTo(MachinePort{m, m.notes, m.screen, m.machineNanos(), m.plays()}, tick, false);
 }
 
 void HeadlessHost::finishSound() {

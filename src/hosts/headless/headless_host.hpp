@@ -16,12 +16,14 @@
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/key_script.hpp"
 #include "machine/host.hpp"
+#include "machine/machine.hpp"
 #include "machine/synth.hpp"
+#include "media/replay_player.hpp"
 #include "media/wav.hpp"
 
 namespace plix {
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public Host, public ReplayClock {
   public:
     // Uses the pacing, speed, start time, stop-after-plays and volume of
     // `options`; records sound when it has a sink for the WAV file.
@@ -36,6 +38,15 @@ class HeadlessHost final : public Host {
     void keyWaitFoundNothing(MachinePort machine) override;
     void playReturned(MachinePort machine) override;
     void catchUp(MachinePort machine) override;
+
+    // A replay: the script holds its recorded arrivals, `player` feeds the
+    // keys and stops the run where the recording stopped.
+    void attachReplay(ReplayPlayer& player, Machine& machine) {
+        replay_ = &player;
+        machine_ = &machine;
+    }
+    // The player's break taken by a queue entry arrived during its wait.
+    void advanceTo(std::uint64_t tick) override;
 
     bool recordsSound() const { return wav_.has_value(); }
     // Ends the WAV file of the sound from tick 0 to now: its header gets its sizes.
@@ -78,6 +89,9 @@ class HeadlessHost final : public Host {
     std::optional<WavWriter> wav_;
     std::optional<Synth> synth_;
     std::vector<std::int16_t> piece_;
+
+    ReplayPlayer* replay_ = nullptr;
+    Machine* machine_ = nullptr;
 };
 
 }  // namespace plix

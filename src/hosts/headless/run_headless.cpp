@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <variant>
@@ -6,10 +7,28 @@
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/key_script.hpp"
+#include "machine/clock.hpp"
 #include "media/png.hpp"
+#include "media/replay_player.hpp"
 #include "media/trace_lines.hpp"
 
 namespace plix {
+
+namespace {
+
+KeyScript arrivalScript(const Replay& replay) {
+    KeyScript script;
+    for (const ReplayArrival& arrival : replayArrivals(replay)) {
+        KeyLine line;
+        line.at = std::min(arrival.tick, kLatestScriptTick);
+        line.key = arrival.key;
+        line.isBreak = arrival.isBreak;
+        script.lines.push_back(line);
+    }
+    return script;
+}
+
+}  // namespace
 
 RunReport runHeadless(const HeadlessConfig& config) {
     RunReport report;
@@ -23,11 +42,32 @@ RunReport runHeadless(const HeadlessConfig& config) {
 
     std::optional<TraceLines> trace;
     if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::WhenFull);
+    // A replay's key script is its recorded arrivals, each at its tick, so
+    // that the waits end where they did.
+    if (config.replay != nullptr) script = arrivalScript(*config.replay);
     HeadlessHost host(config, std::get<KeyScript>(std::move(script)));
     Machine machine(host, trace ? &*trace : nullptr);
+    std::optional<ReplayPlayer> player;
+    std::optional<ReplayWriter> writer;
+    if (config.replay != nullptr) {
+        player.emplace(*config.replay, machine, &host, true);
+        host.attachReplay(*player, machine);
+        machine.attachRunLog(&*player);
+    } else if (config.record != nullptr) {
+        std::string start = "host=headless pacing=";
+        start += config.pacing == Pacing::Queue ? "queue" : "machine";
+        start += " speed=";
+        start += std::to_string(config.speedPercent);
+        writer.emplace(*config.record, ReplayHeader{config.programVersion, start});
+        machine.attachRunLog(&*writer);
+    }
     host.start(machine);
     const RunResult result = runProgram(machine);
     report.program = result;
+    if (player) {
+        report.replayDifference = player->divergence();
+        if (player->note()) report.notes.push_back(*player->note());
+    }
 
     // The screenshot shows the screen as the run left it: at End program
     // still in graphics mode, just before the switch back to text mode.

@@ -27,6 +27,11 @@
 #     note what they did in the title;
 #   - the Pause key and a focus lost to another window pause the game (no Play
 #     in the trace), which goes on after.
+#   - a match recorded in the window replays headless to the same trace
+#     (without ticks and milliseconds), the same final screen and status;
+#   - the recording replays in the window at --speed 1000 to the same trace
+#     and final screen; Esc ends a window replay;
+#   - the replay history keeps the newest 10 runs, none with --no-replay-history.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
 set -uo pipefail
@@ -40,6 +45,10 @@ fail() {
     exit 1
 }
 note() { echo "xvfb_e2e: $*"; }
+
+# The runs without a display keep no replay history anywhere but here.
+outer_data=${XDG_DATA_HOME_OF_E2E:-$(mktemp -d /tmp/plix3d-e2e-data.XXXXXX)}
+export XDG_DATA_HOME_OF_E2E=$outer_data XDG_DATA_HOME=$outer_data
 
 if [[ "${2:-}" != --inner ]]; then
     [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
@@ -68,6 +77,9 @@ export SDL_AUDIODRIVER=dummy
 # The player's settings and the window's remembered place are the test's own.
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
+# The replay history of these runs goes to the work folder.
+export XDG_DATA_HOME="$work/data"
+rm -rf "$outer_data"
 game_pid=
 game_window=
 game_trace=
@@ -408,6 +420,92 @@ game_pid=$other_pid
 kill -TERM "$game_pid"
 wait_exit 5 || fail "the other window: exit status $?, not 0"
 note "ok: the Pause key and a lost focus pause the game (no Play), which goes on after"
+
+# ---- A recorded match replays headless to the same game. ----
+# Turns, wall keys and a Ctrl+Break (a break read by the player's step
+# passes unnoticed, one before a frame tone ends the program: either way the
+# recording says which call took it), then Esc in the end-of-round wait or
+# the *Break* stop. The recording replays headless to the window's trace
+# (without its "tick" and "ms"), the window's final screen and status 0.
+start_game recorded --record "$work/recorded.replay" --screenshot "$work/recorded-end.png"
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
+key 2
+wait_for_count '"ev":"round"' 1 5 "\"2\" started no round"
+for k in Insert F10 Delete F9 Insert ctrl+Pause Delete Insert; do
+    (($(trace_count '"ev":"crash"|"ev":"fatal"') == 0)) || break
+    key "$k"
+    sleep 0.15
+done
+deadline=$((SECONDS + 60))
+while (($(trace_count '"ev":"crash"|"ev":"fatal"') == 0)); do
+    ((SECONDS < deadline)) || fail "the recorded round never ended"
+    sleep 0.05
+done
+sleep 0.5
+last_key Escape
+wait_exit 10
+window_status=$?
+((window_status == 0 || window_status == 1)) || fail "the recorded match: exit status $window_status"
+grep -q '^end ' "$work/recorded.replay" || fail "the recording has no end line"
+grep -q '^break ' "$work/recorded.replay" || fail "the recording holds no break"
+"$binary" --headless --replay "$work/recorded.replay" --trace "$work/replayed.jsonl" \
+    --screenshot "$work/replayed-end.png" 2>"$work/replayed.stderr"
+replay_status=$?
+((replay_status == window_status)) ||
+    fail "the headless replay: exit status $replay_status, not $window_status ($(cat "$work/replayed.stderr"))"
+strip() { sed -E 's/,"tick":[0-9]+//; s/,"ms":[0-9]+//' "$1"; }
+cmp -s <(strip "$work/recorded.jsonl") <(strip "$work/replayed.jsonl") ||
+    fail "the replay's trace is not the window's: $(diff <(strip "$work/recorded.jsonl") <(strip "$work/replayed.jsonl") | head -4)"
+cmp -s "$work/recorded-end.png" "$work/replayed-end.png" ||
+    fail "the replay's final screen is not the window's"
+note "ok: a recorded match replays headless to the window's trace and final screen"
+
+# The same recording in the window: fast-forwarded to the same game; at its
+# own pace, Esc ends it.
+start_game window-replay --replay "$work/recorded.replay" --speed 1000 --screenshot "$work/window-replay-end.png"
+if ((window_status == 1)); then
+    # The *Break* stop stays on the screen until a key.
+    wait_for_count '"ev":"fatal"' 1 30 "the window replay did not reach the *Break* stop"
+    sleep 0.3
+    last_key x
+fi
+wait_exit 60
+status=$?
+((status == window_status)) || fail "the window replay: exit status $status ($(cat "$work/window-replay.stderr"))"
+cmp -s <(strip "$work/recorded.jsonl") <(strip "$work/window-replay.jsonl") ||
+    fail "the window replay's trace is not the recorded window's"
+cmp -s "$work/recorded-end.png" "$work/window-replay-end.png" ||
+    fail "the window replay's final screen is not the recorded window's"
+start_game window-replay-esc --replay "$work/recorded.replay"
+wait_for_count '"ev":"round"' 1 10 "the window replay started no round"
+last_key Escape
+wait_exit 5 || fail "Esc in a window replay: exit status $?, not 0"
+grep -q 'Esc ended the replay' "$work/window-replay-esc.stderr" ||
+    fail "Esc in a window replay: $(cat "$work/window-replay-esc.stderr")"
+note "ok: the recording replays in the window fast-forwarded to the same game; Esc ends a replay"
+
+# ---- Without --record, the replay history keeps the newest runs. ----
+history="$work/data/plix3d/replays"
+kept=$(ls "$history"/*.replay 2>/dev/null | wc -l)
+((kept >= 5)) || fail "the window runs left $kept recordings in the replay history, not 5 or more"
+for f in "$history"/*.replay; do
+    [[ $(head -1 "$f") == "plix3d-replay 1" ]] || fail "$f in the replay history is no recording"
+done
+runs=("$history"/2*.replay)
+for i in 01 02 03 04 05 06 07 08 09 10 11 12; do printf 'plix3d-replay 1\n' >"$history/20000101-0000$i-1.replay"; done
+start_game pruned
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
+kill -TERM "$game_pid"
+wait_exit 5 || fail "the pruned run: exit status $?"
+(($(ls "$history"/*.replay | wc -l) == 10)) || fail "the replay history holds $(ls "$history" | wc -l) recordings, not 10"
+# The oldest went: the runs of this test are all still there, and the pruned run.
+for f in "${runs[@]}"; do [[ -e "$f" ]] || fail "the replay history pruned $f, one of its newest"; done
+[[ ! -e "$history/20000101-000001-1.replay" ]] || fail "the replay history did not prune its oldest"
+start_game unrecorded --no-replay-history
+kill -TERM "$game_pid"
+wait_exit 5
+(($(ls "$history"/*.replay | wc -l) == 10)) || fail "--no-replay-history still added a recording"
+note "ok: the replay history keeps the newest 10 runs; --no-replay-history keeps none"
 
 [[ -n "${PLIX_E2E_KEEP:-}" ]] && note "kept $work" || rm -rf "$work"
 note "all checks passed"

@@ -1,0 +1,91 @@
+// What decides a run, as the machine sees it: every value from outside that
+// the game's state depends on (each key a Read key returns, each Time of day,
+// where a Ctrl+Break is taken), the moments keys and breaks arrive, and the
+// checkpoints the game reports (each round setup, the end). A recorder writes
+// these down; a replay feeds them back and compares the checkpoints.
+//
+// The machine calls an attached log at each of these points; with no log
+// attached it calls nothing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "machine/keyboard.hpp"
+#include "machine/screen.hpp"
+
+namespace plix {
+
+// Which call took a pending break: the next Read key (which returned code 3)
+// or the next queued music entry (which ended the program with "*Break*").
+enum class BreakConsumer : std::uint8_t { ReadKey, QueueEntry };
+
+// What round setup has decided, reported by the game after reseeding.
+struct RoundCheckpoint {
+    int round = 0;
+    int level = 0;  // the level's digit, 1 to 3
+    int wallHeight = 0;
+    int seed = 0;
+    friend bool operator==(const RoundCheckpoint&, const RoundCheckpoint&) = default;
+};
+
+// How the program's run ended.
+enum class RunEnding : std::uint8_t {
+    Ended,    // End program
+    Fatal,    // a fatal error stop or the break ending
+    Stopped,  // the host stopped the run
+    Idle,     // the host stopped the run: a key wait would never get a key
+};
+
+// The run as it ended: the scores, the screen (FNV-1a of its 64 000 pixel
+// bytes, before an ended program's switch back to text mode) and how far the
+// game had come, in Read key calls and Plays.
+struct EndCheckpoint {
+    RunEnding ending = RunEnding::Ended;
+    int playerScore = 0;
+    int computerScore = 0;
+    std::uint64_t screenChecksum = 0;
+    std::uint64_t reads = 0;
+    std::uint64_t plays = 0;
+};
+
+class RunLog {
+  public:
+    // A key arrives from the host at note-player tick `tick`; false when the
+    // keyboard is not to take it (a replay feeds its own keys).
+    virtual bool keyPressed(Key key, std::uint64_t tick) = 0;
+    // Ctrl+Break arrives; false when the machine is to do nothing with it.
+    virtual bool breakPressed(std::uint64_t tick) = 0;
+    // Read key call number `call` (from 1) is about to read the keyboard.
+    virtual void beforeReadKey(std::uint64_t call) = 0;
+    // Read key call `call` returned `key` (never called for a read that found
+    // nothing or took a break).
+    virtual void keyRead(std::uint64_t call, Key key, std::uint64_t tick) = 0;
+    // Music entry number `entry` (from 1, every entry offered to the queue)
+    // is about to be checked for a pending break.
+    virtual void beforeEntry(std::uint64_t entry) = 0;
+    // A pending break was taken by Read key call or queue entry `index`.
+    virtual void breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) = 0;
+    // Time of day call `call` (from 1): the host's value in hundredths of a
+    // second since midnight; returns the value the game is to get.
+    virtual std::int64_t timeOfDay(std::uint64_t call, std::int64_t hundredths,
+                                   std::uint64_t tick) = 0;
+    virtual void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) = 0;
+    virtual void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) = 0;
+
+  protected:
+    ~RunLog() = default;
+};
+
+// FNV-1a, 64 bits, of the screen's pixel bytes row by row.
+inline std::uint64_t screenChecksum(std::span<const std::uint8_t> pixels) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const std::uint8_t byte : pixels) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+}  // namespace plix

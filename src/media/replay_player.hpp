@@ -1,0 +1,106 @@
+// A replay: a RunLog that feeds a recording back into the machine and
+// compares the run's checkpoints with the recorded ones.
+//
+// Each recorded key goes into the keyboard buffer just before the Read key
+// call that returned it, each Time of day call gets its recorded value, and
+// a break is made pending just before the call that took it. So the game
+// makes the same calls in the same order and reaches the same state however
+// the replay's clock runs; the recorded ticks only shape the waits (a
+// host that keeps a virtual clock enters the arrivals at their ticks). Keys
+// and breaks from the host's own input are ignored, except that Esc ends
+// the replay.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/machine.hpp"
+#include "machine/run_log.hpp"
+#include "media/replay_file.hpp"
+
+namespace plix {
+
+// The virtual clock of a host that can let time pass on request: a break
+// taken by a queue entry arrived during that entry's wait, at its tick.
+class ReplayClock {
+  public:
+    virtual void advanceTo(std::uint64_t tick) = 0;
+
+  protected:
+    ~ReplayClock() = default;
+};
+
+// One recorded arrival: a key or a break at its tick.
+struct ReplayArrival {
+    std::uint64_t tick = 0;
+    bool isBreak = false;
+    Key key;
+};
+// The recording's arrivals in the order they came.
+std::vector<ReplayArrival> replayArrivals(const Replay& replay);
+
+class ReplayPlayer final : public RunLog {
+  public:
+    // `clock`: null where time is real (a window). With `scriptedArrivals`,
+    // the host enters each recorded arrival (replayArrivals) at its tick through
+    // the machine's key input; else every key the host enters is the player's.
+    ReplayPlayer(const Replay& replay, Machine& machine, ReplayClock* clock, bool scriptedArrivals);
+
+    // Called by the host at each of its calls: stops the run where the
+    // recording stopped, where it was cut short, or when Esc was pressed.
+    void atHostCall() { stopIfDone(); }
+    // A key wait found nothing: false when no recorded key or break is left
+    // for it, so that it would wait for ever (the replay then stops).
+    bool keyAhead() const { return nextRead_ < reads_.size(); }
+
+    // What the host says after the run: the first difference (exit status
+    // 4), or that the recording had no end line; nothing when all agreed.
+    const std::optional<std::string>& divergence() const { return divergence_; }
+    const std::optional<std::string>& note() const { return note_; }
+    bool escaped() const { return escaped_; }
+
+    bool keyPressed(Key key, std::uint64_t tick) override;
+    bool breakPressed(std::uint64_t tick) override;
+    void beforeReadKey(std::uint64_t call) override;
+    void keyRead(std::uint64_t, Key, std::uint64_t) override {}
+    void beforeEntry(std::uint64_t entry) override;
+    void breakTaken(BreakConsumer, std::uint64_t, std::uint64_t) override {}
+    std::int64_t timeOfDay(std::uint64_t call, std::int64_t hundredths,
+                           std::uint64_t tick) override;
+    void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) override;
+    void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) override;
+
+  private:
+    [[noreturn]] void diverged(std::string line);
+    void consumed(const ReplayEvent& event);
+    std::uint64_t firstLeftLine() const;
+    void stopIfDone();
+    void pressBreakFor(const ReplayEvent& event);
+
+    const Replay& replay_;
+    Machine& machine_;
+    ReplayClock* clock_;
+    bool scripted_;
+    // The events by what consumes them, each in order.
+    std::vector<const ReplayEvent*> reads_;    // keys, and breaks taken by Read key
+    std::vector<const ReplayEvent*> entries_;  // breaks taken by a queue entry
+    std::vector<const ReplayEvent*> times_;
+    std::vector<const ReplayEvent*> rounds_;
+    std::vector<const ReplayEvent*> breaks_;  // every break, in order of arrival
+    std::size_t nextRead_ = 0, nextEntry_ = 0, nextTime_ = 0, nextRound_ = 0;
+    std::size_t consumedEvents_ = 0;
+    std::uint64_t lastLineConsumed_ = 0;
+    // The breaks whose arrival (the sound stop) has been entered.
+    std::size_t breaksArrived_ = 0;
+    std::uint64_t readCalls_ = 0;
+    bool stopping_ = false;
+    bool recordedStop_ = false;
+    bool escaped_ = false;
+    std::optional<std::string> divergence_;
+    std::optional<std::string> note_;
+};
+
+}  // namespace plix

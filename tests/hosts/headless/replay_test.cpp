@@ -1,0 +1,293 @@
+// Recordings of whole headless runs, replayed: the same outputs byte for
+// byte, a changed recording caught at its next checkpoint, a recording cut
+// short replayed to its last event.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "hosts/headless/headless.hpp"
+#include "media/replay_file.hpp"
+#include "support/memory_sink.hpp"
+
+namespace plix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MemorySink;
+
+struct Outputs {
+    RunReport report;
+    std::string trace, screenshot, wav;
+};
+
+Outputs run(HeadlessConfig config) {
+    MemorySink trace, screenshot, wav;
+    config.trace = &trace;
+    config.screenshot = &screenshot;
+    config.wav = &wav;
+    Outputs out;
+    out.report = runHeadless(config);
+    out.trace = trace.text();
+    out.screenshot = screenshot.text();
+    out.wav = wav.text();
+    return out;
+}
+
+// The recording of a run of `config`, and the run's own outputs.
+std::string record(HeadlessConfig config, Outputs* outputs = nullptr) {
+    MemorySink recording;
+    config.record = &recording;
+    config.programVersion = "test";
+    Outputs out = run(config);
+    if (outputs != nullptr) *outputs = std::move(out);
+    return recording.text();
+}
+
+Replay parsed(const std::string& text) {
+    auto result = parseReplay(text);
+    EXPECT_TRUE(std::holds_alternative<Replay>(result))
+        << std::get<ReplayError>(result).lineNumber << ": "
+        << std::get<ReplayError>(result).message;
+    return std::holds_alternative<Replay>(result) ? std::get<Replay>(result) : Replay{};
+}
+
+Outputs replay(const Replay& recording, Pacing pacing) {
+    HeadlessConfig config;
+    config.pacing = pacing;
+    config.replay = &recording;
+    return run(config);
+}
+
+// `text` with its line that holds `part` for the `skip`+1-th time replaced
+// by what `edit` makes of it.
+template <typename Edit>
+std::string editLine(const std::string& text, const std::string& part, int skip, Edit edit) {
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        if (line.find(part) != std::string::npos && skip-- == 0) line = edit(line);
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+class ReplayGolden : public ::testing::TestWithParam<const char*> {};
+
+// A golden case's key script, recorded and replayed with the same pacing:
+// the trace, the screen and the sound come out byte for byte the same, and
+// so do how the run ended and what it reported.
+TEST_P(ReplayGolden, ReplaysItsKeyScriptRunToTheSameOutputs) {
+    const fs::path dir = fs::path(PLIX_GOLDEN_DIR) / GetParam();
+    std::ifstream argsFile(dir / "args");
+    std::stringstream args;
+    args << argsFile.rdbuf();
+    HeadlessConfig config;
+    std::istringstream words(args.str());
+    for (std::string word; words >> word;) {
+        std::string value;
+        words >> value;
+        if (word == "--pacing") config.pacing = value == "queue" ? Pacing::Queue : Pacing::Machine;
+        if (word == "--stop-after-plays") config.stopAfterPlays = std::stoull(value);
+        if (word == "--start-time") {
+            config.startTimeHundredths =
+                ((std::stoi(value.substr(0, 2)) * 60 + std::stoi(value.substr(3, 2))) * 60 +
+                 std::stoi(value.substr(6, 2))) *
+                100;
+        }
+    }
+    if (fs::exists(dir / "keys")) config.keysPath = (dir / "keys").string();
+    config.wav = nullptr;
+
+    Outputs recorded;
+    const std::string text = record(config, &recorded);
+    const Replay recording = parsed(text);
+    ASSERT_TRUE(recording.end.has_value()) << text;
+    const Outputs replayed = replay(recording, config.pacing);
+
+    EXPECT_FALSE(replayed.report.replayDifference.has_value()) << *replayed.report.replayDifference;
+    EXPECT_TRUE(replayed.report.notes.empty());
+    ASSERT_TRUE(replayed.report.program.has_value());
+    EXPECT_EQ(replayed.report.program->outcome, recorded.report.program->outcome);
+    EXPECT_EQ(replayed.trace, recorded.trace);
+    EXPECT_EQ(replayed.screenshot, recorded.screenshot);
+    EXPECT_EQ(replayed.wav, recorded.wav);
+    EXPECT_FALSE(recorded.trace.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GoldenCases, ReplayGolden,
+                         ::testing::Values("average-no-sound-wall-keys", "break-during-play-wait",
+                                           "countdown-keys-ignored", "demo-congratulation",
+                                           "esc-in-countdown", "keys-ignored-in-round-and-wait",
+                                           "machine-pacing-demo", "suicidal-sound-wall-keys",
+                                           "title-screen"));
+
+class ReplayScratch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "plix_replay_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    HeadlessConfig withKeys(std::string_view script, Pacing pacing) {
+        std::ofstream(dir_ / "keys") << script;
+        HeadlessConfig config;
+        config.pacing = pacing;
+        config.keysPath = (dir_ / "keys").string();
+        return config;
+    }
+    fs::path dir_;
+};
+
+// Breaks taken either way, under either pacing, with the sound recorded:
+// the sound stops where it did, the program ends where it did.
+TEST_F(ReplayScratch, BreaksReplayWhereTheyWereTaken) {
+    struct Case {
+        const char* script;
+        Pacing pacing;
+        const char* takenBy;
+    };
+    const Case cases[] = {
+        // In the end-of-round wait: the next Read key takes it.
+        {"@1 1\n4000 Break\n4100 Space\n9000 Esc\n", Pacing::Queue, " read "},
+        // In the demo's Play wait: the next queue entry takes it.
+        {"@1 1\n4000 Break\n4100 Space\n9000 Esc\n", Pacing::Machine, " read "},
+        {"3000 Break\n", Pacing::Queue, " entry "},
+        {"@1 2\n1200 Ins\n1500 Break\n", Pacing::Machine, " entry "},
+    };
+    for (const Case& c : cases) {
+        HeadlessConfig config = withKeys(c.script, c.pacing);
+        config.stopAfterPlays = 5000;
+        Outputs recorded;
+        const std::string text = record(config, &recorded);
+        EXPECT_NE(text.find(std::string("\nbreak ")), std::string::npos) << text;
+        EXPECT_NE(text.find(c.takenBy), std::string::npos) << text;
+        const Replay recording = parsed(text);
+        const Outputs replayed = replay(recording, c.pacing);
+        EXPECT_FALSE(replayed.report.replayDifference.has_value()) << c.script;
+        EXPECT_EQ(replayed.trace, recorded.trace) << c.script;
+        EXPECT_EQ(replayed.screenshot, recorded.screenshot) << c.script;
+        EXPECT_EQ(replayed.wav, recorded.wav) << c.script;
+    }
+}
+
+// The game state depends on the recorded inputs alone: a recording made
+// under one pacing replays under the other to the same checkpoints.
+TEST_F(ReplayScratch, ARecordingReplaysUnderTheOtherPacing) {
+    const char* script = "@1 1\n1000 Ins\n1400 Del\n1800 Ins\n2600 F10\n4000 Space\n@900 Esc\n";
+    for (const Pacing pacing : {Pacing::Queue, Pacing::Machine}) {
+        const std::string text = record(withKeys(script, pacing));
+        const Replay recording = parsed(text);
+        const Pacing other = pacing == Pacing::Queue ? Pacing::Machine : Pacing::Queue;
+        const Outputs replayed = replay(recording, other);
+        EXPECT_FALSE(replayed.report.replayDifference.has_value())
+            << *replayed.report.replayDifference << "\n"
+            << text;
+        ASSERT_TRUE(replayed.report.program.has_value());
+        EXPECT_EQ(replayed.report.program->outcome, RunOutcome::Ended);
+    }
+}
+
+TEST_F(ReplayScratch, AChangedRecordingIsCaughtAtTheNextCheckpoint) {
+    const fs::path dir = fs::path(PLIX_GOLDEN_DIR) / "suicidal-sound-wall-keys";
+    HeadlessConfig config;
+    config.pacing = Pacing::Queue;
+    config.keysPath = (dir / "keys").string();
+    const std::string text = record(config);
+
+    struct Case {
+        const char* what;
+        std::string edited;
+        std::string_view says;
+    };
+    const auto swapTurn = [](std::string line) {
+        return line.replace(line.find(" Ins "), 5, " Del ");
+    };
+    const auto laterMinute = [](std::string line) {
+        // time CALL HUNDREDTHS TICK: one minute more.
+        const std::size_t first = line.find(' ', 5) + 1;
+        const std::size_t end = line.find(' ', first);
+        const long value = std::stol(line.substr(first, end - first)) + 6000;
+        return line.replace(first, end - first, std::to_string(value));
+    };
+    const auto laterSecond = [](std::string line) {
+        const std::size_t first = line.find(' ', 5) + 1;
+        const std::size_t end = line.find(' ', first);
+        const long value = std::stol(line.substr(first, end - first)) + 100;
+        return line.replace(first, end - first, std::to_string(value));
+    };
+    const Case cases[] = {
+        {"a turn key of a round", editLine(text, " Ins ", 0, swapTurn), "checkpoint of line"},
+        {"the minutes before round setup", editLine(text, "time ", 2, laterMinute),
+         "round checkpoint of line"},
+        {"the seconds before round setup", editLine(text, "time ", 3, laterSecond),
+         "round checkpoint of line"},
+        {"the end's scores",
+         editLine(text, "end ", 0,
+                  [](std::string line) {
+                      // end ENDING YOU COMPUTER ...: one more for YOU.
+                      const std::size_t you = line.find(' ', 4) + 1;
+                      return line.insert(you, "1");
+                  }),
+         "end checkpoint of line"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.edited, text) << c.what;
+        const Replay recording = parsed(c.edited);
+        const Outputs replayed = replay(recording, Pacing::Queue);
+        ASSERT_TRUE(replayed.report.replayDifference.has_value()) << c.what;
+        const std::string& line = *replayed.report.replayDifference;
+        EXPECT_NE(line.find(c.says), std::string::npos) << c.what << ": " << line;
+        EXPECT_NE(line.find("recorded "), std::string::npos) << line;
+        EXPECT_NE(line.find(", replayed "), std::string::npos) << line;
+        // The outputs go up to the difference, no further.
+        EXPECT_FALSE(replayed.trace.empty());
+        EXPECT_FALSE(replayed.screenshot.empty());
+    }
+}
+
+TEST_F(ReplayScratch, ARecordingWithoutItsEndStopsAtItsLastEvent) {
+    const std::string text =
+        record(withKeys("@1 1\n1000 Ins\n4000 Space\n4800 Del\n9000 Esc\n", Pacing::Queue));
+    // Cut right after the second round setup, as a killed run leaves it.
+    std::size_t cut = text.find("\nround ");
+    cut = text.find("\nround ", cut + 1);
+    ASSERT_NE(cut, std::string::npos) << text;
+    cut = text.find('\n', cut + 1) + 1;
+    const Replay recording = parsed(text.substr(0, cut));
+    ASSERT_FALSE(recording.end.has_value());
+    const Outputs replayed = replay(recording, Pacing::Queue);
+    EXPECT_FALSE(replayed.report.replayDifference.has_value());
+    ASSERT_EQ(replayed.report.notes.size(), 1U);
+    EXPECT_NE(replayed.report.notes[0].find("no end line"), std::string::npos);
+    ASSERT_TRUE(replayed.report.program.has_value());
+    EXPECT_EQ(replayed.report.program->outcome, RunOutcome::Stopped);
+    // The trace ends with the second round's setup: nothing of the demo after it.
+    const std::size_t lastRound = replayed.trace.rfind("\"ev\":\"round\"");
+    ASSERT_NE(lastRound, std::string::npos);
+    EXPECT_EQ(replayed.trace.find("\"ev\":\"round\"", lastRound + 1), std::string::npos);
+    EXPECT_EQ(std::count(replayed.trace.begin(), replayed.trace.end(), '\n') -
+                  std::count(replayed.trace.begin(), replayed.trace.begin() + lastRound, '\n'),
+              1);
+}
+
+TEST_F(ReplayScratch, StopAfterPlaysStillStopsAReplay) {
+    const std::string text = record(withKeys("@1 1\n9000 Esc\n", Pacing::Queue));
+    const Replay recording = parsed(text);
+    HeadlessConfig config;
+    config.pacing = Pacing::Queue;
+    config.replay = &recording;
+    config.stopAfterPlays = 20;
+    const Outputs replayed = run(config);
+    ASSERT_TRUE(replayed.report.program.has_value());
+    EXPECT_EQ(replayed.report.program->outcome, RunOutcome::Stopped);
+    EXPECT_FALSE(replayed.report.replayDifference.has_value());
+}
+
+}  // namespace
+}  // namespace plix

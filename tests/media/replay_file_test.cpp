@@ -1,0 +1,194 @@
+#include "media/replay_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "support/memory_sink.hpp"
+
+namespace plix {
+namespace {
+
+using testing::MemorySink;
+
+constexpr std::string_view kHead =
+    "plix3d-replay 1\nversion 1.0.0\nstart host=headless pacing=queue speed=100\n";
+
+// A writer's lines for a short run: keys with their arrival, a break each
+// way, the clock, a round and the end.
+std::string writtenRun(MemorySink& sink) {
+    ReplayWriter writer(sink, {"1.0.0", "host=headless pacing=queue speed=100"});
+    EXPECT_TRUE(writer.keyPressed(Key::character('1'), 5));
+    EXPECT_TRUE(writer.keyPressed(Key::extended(82), 9));
+    writer.keyRead(3, Key::character('1'), 10);
+    EXPECT_EQ(writer.timeOfDay(1, 4320000, 11), 4320000);
+    writer.roundSetUp({1, 49, 22, 537}, 11);
+    writer.keyRead(7, Key::extended(82), 20);
+    EXPECT_TRUE(writer.breakPressed(30));
+    EXPECT_TRUE(writer.breakPressed(31));  // a second break before the first is taken
+    writer.breakTaken(BreakConsumer::ReadKey, 9, 35);
+    writer.keyPressed(Key{3, 0}, 36);
+    writer.keyRead(10, Key{3, 0}, 37);
+    writer.breakPressed(40);
+    writer.breakTaken(BreakConsumer::QueueEntry, 77, 44);
+    writer.runEnded({RunEnding::Fatal, 2, 3, 0x0123456789abcdefULL, 12, 40}, 44);
+    return sink.text();
+}
+
+TEST(ReplayWriter, WritesOneLineAnEventAndFlushesAtRoundsAndTheEnd) {
+    MemorySink sink;
+    const std::string text = writtenRun(sink);
+    EXPECT_EQ(text, std::string(kHead) +
+                        "key 3 1 5 10\n"
+                        "time 1 4320000 11\n"
+                        "round 1 49 22 537 11\n"
+                        "key 7 Ins 9 20\n"
+                        "break 30 read 9 35\n"
+                        "key 10 3/0 36 37\n"
+                        "break 40 entry 77 44\n"
+                        "end fatal 2 3 0123456789abcdef 12 40 44\n");
+    // The header, the round and the end line each reach the file at once.
+    ASSERT_EQ(sink.flushedAt.size(), 3U);
+    EXPECT_EQ(sink.flushedAt[0], kHead.size());
+    EXPECT_EQ(sink.flushedAt[1], text.find("key 7"));
+    EXPECT_EQ(sink.flushedAt[2], text.size());
+}
+
+TEST(ReplayWriter, FlushesOnceSomeSecondsHavePassed) {
+    MemorySink sink;
+    ReplayWriter writer(sink, {"1", "x"});
+    writer.keyRead(1, Key::character('a'), 10);
+    writer.keyRead(2, Key::character('a'), ReplayWriter::kFlushTicks - 1);
+    EXPECT_EQ(sink.flushedAt.size(), 1U);
+    writer.keyRead(3, Key::character('a'), ReplayWriter::kFlushTicks + 5);
+    EXPECT_EQ(sink.flushedAt.size(), 2U);
+    EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
+}
+
+TEST(ReplayFile, WhatTheWriterWritesParsesBackEventForEvent) {
+    MemorySink sink;
+    const auto parsed = parseReplay(writtenRun(sink));
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << std::get<ReplayError>(parsed).message;
+    const Replay& replay = std::get<Replay>(parsed);
+    EXPECT_EQ(replay.version, "1.0.0");
+    EXPECT_EQ(replay.start, "host=headless pacing=queue speed=100");
+    ASSERT_EQ(replay.events.size(), 7U);
+    for (std::size_t i = 0; i < replay.events.size(); ++i) {
+        // Each event writes back to the very line it came from.
+        const std::string text = sink.text();
+        std::size_t at = 0;
+        for (std::uint64_t line = 1; line < replay.events[i].line; ++line) {
+            at = text.find('\n', at) + 1;
+        }
+        EXPECT_EQ(replayLine(replay.events[i]), text.substr(at, text.find('\n', at) - at));
+    }
+    EXPECT_EQ(replay.events[5].key, (Key{3, 0}));
+    ASSERT_TRUE(replay.end.has_value());
+    EXPECT_EQ(replay.end->ending, RunEnding::Fatal);
+    EXPECT_EQ(replay.end->screenChecksum, 0x0123456789abcdefULL);
+    EXPECT_EQ(replay.end->reads, 12U);
+    EXPECT_EQ(replay.end->plays, 40U);
+}
+
+TEST(ReplayFile, ARecordingCutShortHasNoEndAndKeepsItsWholeLines) {
+    const std::string whole = std::string(kHead) + "time 1 4320000 0\nround 1 49 22 0 0\n";
+    struct Case {
+        std::string text;
+        std::size_t events;
+    };
+    const Case cases[] = {
+        {whole, 2},
+        {whole + "key 4 Ins 1", 2},    // killed half-way through a line
+        {whole + "key 4 Ins 1 2", 3},  // the last line whole, its line end lost
+        {std::string(kHead), 0},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseReplay(c.text);
+        ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << c.text;
+        EXPECT_FALSE(std::get<Replay>(parsed).end.has_value());
+        EXPECT_EQ(std::get<Replay>(parsed).events.size(), c.events) << c.text;
+    }
+}
+
+TEST(ReplayFile, ABadRecordingNamesItsFirstBadLine) {
+    const std::string head(kHead);
+    struct Case {
+        std::string text;
+        std::uint64_t line;
+        std::string_view says;
+    };
+    const Case cases[] = {
+        {"", 0, "ends before the first line"},
+        {"\x89PNG\r\n\x1a\n", 1, "not a recording"},
+        {"plix3d-replay 2\n", 1, "format 1, not '2'"},
+        {"plix3d-replay 1\nstart x\n", 2, "expected 'version VERSION'"},
+        {"plix3d-replay 1\nversion 1\n", 2, "ends before the start line"},
+        {"plix3d-replay 1\nversion 1\nkey 1 a 0 0\n", 3, "expected the start line"},
+        {head + "press 1 a\n", 4, "'press' is not an event"},
+        {head + "key 1 Foo 0 0\n", 4, "'Foo' is not a key name"},
+        {head + "key 1 a 0\n", 4, "expected 'key CALL KEY PRESSTICK TICK'"},
+        {head + "key 1 a x 0\n", 4, "PRESSTICK must be a whole number, not 'x'"},
+        {head + "key 1 a 5 4\n", 4, "read before it arrives"},
+        {head + "key 5 a 0 0\nkey 5 b 0 0\n", 5, "call 5 comes after call 5"},
+        {head + "key 5 a 0 9\nkey 6 b 0 8\n", 5, "tick 8 comes after tick 9"},
+        {head + "key 5 a 0 0\nbreak 0 read 4 0\n", 5, "call 4 comes after call 5"},
+        {head + "break 0 entry 9 0\nbreak 0 entry 9 0\n", 5, "entry 9 comes after entry 9"},
+        {head + "break 0 later 9 0\n", 4, "expected 'break PRESSTICK read|entry CALL TICK'"},
+        {head + "time 2 0 0\n", 4, "call 2 should be call 1"},
+        {head + "time 1 8640000 0\n", 4, "past midnight"},
+        {head + "round 1 49 22 40000 0\n", 4, "out of range"},
+        {head + "end won 0 0 0000000000000000 0 0 0\n", 4, "'won' is not an ending"},
+        {head + "end ended 0 0 00ff 0 0 0\n", 4, "16 hexadecimal digits"},
+        {head + "key 9 a 0 0\nend ended 0 0 0000000000000000 3 0 0\n", 5, "fewer Read key calls"},
+        {head + "end ended 0 0 0000000000000000 0 0 0\ntime 1 0 0\n", 5,
+         "nothing may follow the end line (line 4)"},
+        {head + std::string(2000, 'k') + "\n", 4, "longer than 1024 bytes"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseReplay(c.text);
+        ASSERT_TRUE(std::holds_alternative<ReplayError>(parsed)) << c.text;
+        const ReplayError& error = std::get<ReplayError>(parsed);
+        EXPECT_EQ(error.lineNumber, c.line) << c.text;
+        EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+    }
+}
+
+// Every key the PC can deliver is written so that it reads back as itself.
+TEST(ReplayFile, KeysAreWrittenByNameOrCodeAndScanAndReadBackAsThemselves) {
+    const struct {
+        Key key;
+        std::string_view written;
+    } cases[] = {
+        {Key::extended(82), "Ins"}, {Key::character(32), "Space"}, {Key::character('q'), "q"},
+        {Key{3, 0}, "3/0"},         {Key{50, 59}, "50/59"},        {Key::extended(200), "0/200"},
+        {Key{255, 255}, "255/255"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(replayKeyName(c.key), c.written);
+        const auto parsed =
+            parseReplay(std::string(kHead) + "key 1 " + std::string(c.written) + " 0 0\n");
+        ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << c.written;
+        EXPECT_EQ(std::get<Replay>(parsed).events.at(0).key, c.key) << c.written;
+    }
+}
+
+TEST(ReplayFile, CommentsBlankLinesAndLineEndsWithCarriageReturnsAreRead) {
+    const std::string text =
+        "plix3d-replay 1\r\n# made by hand\r\nversion 1\r\n\r\nstart\r\n  key 1 Space 0 0  \r\n";
+    const auto parsed = parseReplay(text);
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << std::get<ReplayError>(parsed).message;
+    ASSERT_EQ(std::get<Replay>(parsed).events.size(), 1U);
+    EXPECT_EQ(std::get<Replay>(parsed).events[0].key, Key::character(32));
+    EXPECT_EQ(std::get<Replay>(parsed).events[0].line, 6U);
+}
+
+TEST(ReplayFile, ARecordingOverItsLimitIsRefusedAsAWhole) {
+    const auto parsed = parseReplay(std::string(kHead) + "time 1 0 0\n", {64, 1024});
+    ASSERT_TRUE(std::holds_alternative<ReplayError>(parsed));
+    EXPECT_EQ(std::get<ReplayError>(parsed).lineNumber, 0U);
+}
+
+}  // namespace
+}  // namespace plix
