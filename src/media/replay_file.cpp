@@ -465,12 +465,22 @@ void ReplayWriter::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick)
     line(replayEndLine(checkpoint, tick), tick, true);
 }
 
+void ReplayWriter::beforeReadKey(std::uint64_t, std::uint64_t tick) {
+    if (heldBack_ && tick - lastFlushTick_ >= kFlushTicks) {
+        sink_.flush();
+        lastFlushTick_ = tick;
+        heldBack_ = false;
+    }
+}
+
 void ReplayWriter::line(const std::string& text, std::uint64_t tick, bool flushNow) {
     writeText(sink_, text);
     writeText(sink_, "\n");
+    heldBack_ = true;
     if (flushNow || tick - lastFlushTick_ >= kFlushTicks) {
         sink_.flush();
         lastFlushTick_ = tick;
+        heldBack_ = false;
     }
 }
 

@@ -147,7 +147,7 @@ void ReplayPlayer::pressBreakFor(const ReplayEvent& event) {
     machine_.keyboard.pressBreak();
 }
 
-void ReplayPlayer::beforeReadKey(std::uint64_t call) {
+void ReplayPlayer::beforeReadKey(std::uint64_t call, std::uint64_t) {
     stopIfDone();
     readCalls_ = call;
     if (nextRead_ == reads_.size() || reads_[nextRead_]->index != call) return;

@@ -65,6 +65,16 @@ TEST(ReplayWriter, FlushesOnceSomeSecondsHavePassed) {
     writer.keyRead(3, Key::character('a'), ReplayWriter::kFlushTicks + 5);
     EXPECT_EQ(sink.flushedAt.size(), 2U);
     EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
+    // A line held back goes on once the time has passed, events or not.
+    writer.keyRead(4, Key::character('a'), ReplayWriter::kFlushTicks + 6);
+    writer.beforeReadKey(5, 2 * ReplayWriter::kFlushTicks);
+    EXPECT_EQ(sink.flushedAt.size(), 2U);
+    writer.beforeReadKey(6, 2 * ReplayWriter::kFlushTicks + 5);
+    EXPECT_EQ(sink.flushedAt.size(), 3U);
+    EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
+    // Nothing held back: no flush.
+    writer.beforeReadKey(7, 9 * ReplayWriter::kFlushTicks);
+    EXPECT_EQ(sink.flushedAt.size(), 3U);
 }
 
 TEST(ReplayFile, WhatTheWriterWritesParsesBackEventForEvent) {
