@@ -398,7 +398,8 @@ std::string replayEndLine(const EndCheckpoint& end, std::uint64_t tick) {
 ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header) : sink_(sink) {
     std::string text(kReplayFirstLine);
     text += "\nversion ";
-    text += header.version;
+    // The version line always names one.
+    text += header.version.empty() ? std::string("unknown") : header.version;
     text += "\nstart ";
     text += header.start;
     text += '\n';

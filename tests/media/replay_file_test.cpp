@@ -102,6 +102,14 @@ TEST(ReplayFile, WhatTheWriterWritesParsesBackEventForEvent) {
     EXPECT_EQ(replay.end->plays, 40U);
 }
 
+TEST(ReplayFile, ARecorderThatKnowsNoVersionStillWritesARecording) {
+    MemorySink sink;
+    { ReplayWriter writer(sink, {"", ""}); }
+    const auto parsed = parseReplay(sink.text());
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << std::get<ReplayError>(parsed).message;
+    EXPECT_EQ(std::get<Replay>(parsed).version, "unknown");
+}
+
 TEST(ReplayFile, ARecordingCutShortHasNoEndAndKeepsItsWholeLines) {
     const std::string whole = std::string(kHead) + "time 1 4320000 0\nround 1 49 22 0 0\n";
     struct Case {
