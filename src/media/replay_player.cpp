@@ -113,8 +113,10 @@ void ReplayPlayer::stopIfDone() {
         throw RunStop{};
     }
     const EndCheckpoint& end = *replay_.end;
+    // The first look at or after the point where the recorded run was
+    // stopped: the counts only grow, and an empty Play passes no hook.
     if ((end.ending == RunEnding::Stopped || end.ending == RunEnding::Idle) &&
-        readCalls_ == end.reads && machine_.plays() == end.plays) {
+        readCalls_ >= end.reads && machine_.plays() >= end.plays) {
         stopping_ = true;
         recordedStop_ = true;
         throw RunStop{end.ending == RunEnding::Idle};
