@@ -86,8 +86,9 @@ echo "  both refused with their line"
 
 echo "-- benchmarks, once each"
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$jobs" --target plix_bench
+cmake --build --preset bench -j"$jobs" --target plix_bench plix_replay_bench
 build/bench/bench/plix_bench --benchmark_min_time=0.01 | tee "$scratch/bench.log"
+build/bench/bench/plix_replay_bench --benchmark_min_time=0.01 | tee -a "$scratch/bench.log"
 # A benchmark whose own check failed (a bare loop that drew another picture,
 # a run that did not end well) reports an error but exits with 0.
 if grep -q "ERROR OCCURRED" "$scratch/bench.log"; then

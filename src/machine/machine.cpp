@@ -50,7 +50,7 @@ std::string Machine::readKey() {
 }
 
 std::string Machine::loggedReadKey() {
-    log_->beforeReadKey(++reads_);
+    log_->beforeReadKey(++reads_, host_.now());
     const bool breakTaken = keyboard.breakPending();
     std::string text = keyboard.read();
     if (breakTaken) {

@@ -57,8 +57,9 @@ class RunLog {
     virtual bool keyPressed(Key key, std::uint64_t tick) = 0;
     // Ctrl+Break arrives; false when the machine is to do nothing with it.
     virtual bool breakPressed(std::uint64_t tick) = 0;
-    // Read key call number `call` (from 1) is about to read the keyboard.
-    virtual void beforeReadKey(std::uint64_t call) = 0;
+    // Read key call number `call` (from 1) is about to read the keyboard,
+    // at note-player tick `tick`.
+    virtual void beforeReadKey(std::uint64_t call, std::uint64_t tick) = 0;
     // Read key call `call` returned `key` (never called for a read that found
     // nothing or took a break).
     virtual void keyRead(std::uint64_t call, Key key, std::uint64_t tick) = 0;

@@ -398,7 +398,8 @@ std::string replayEndLine(const EndCheckpoint& end, std::uint64_t tick) {
 ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header) : sink_(sink) {
     std::string text(kReplayFirstLine);
     text += "\nversion ";
-    text += header.version;
+    // The version line always names one.
+    text += header.version.empty() ? std::string("unknown") : header.version;
     text += "\nstart ";
     text += header.start;
     text += '\n';
@@ -465,12 +466,22 @@ void ReplayWriter::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick)
     line(replayEndLine(checkpoint, tick), tick, true);
 }
 
+void ReplayWriter::beforeReadKey(std::uint64_t, std::uint64_t tick) {
+    if (heldBack_ && tick - lastFlushTick_ >= kFlushTicks) {
+        sink_.flush();
+        lastFlushTick_ = tick;
+        heldBack_ = false;
+    }
+}
+
 void ReplayWriter::line(const std::string& text, std::uint64_t tick, bool flushNow) {
     writeText(sink_, text);
     writeText(sink_, "\n");
+    heldBack_ = true;
     if (flushNow || tick - lastFlushTick_ >= kFlushTicks) {
         sink_.flush();
         lastFlushTick_ = tick;
+        heldBack_ = false;
     }
 }
 

@@ -70,9 +70,9 @@ struct ReplayHeader {
 };
 
 // A recorder: a RunLog that writes each event as it happens. It flushes at
-// every round setup, at the end, and at the first event once kFlushTicks
-// have passed since the last flush, so that a killed run leaves a valid
-// recording up to its last flush.
+// every round setup, at the end, and once kFlushTicks have passed since the
+// last flush (looked at with every event and every Read key), so that a
+// killed run leaves a valid recording up to its last flush.
 class ReplayWriter final : public RunLog {
   public:
     // About 3 seconds of the note player's ticks.
@@ -82,7 +82,8 @@ class ReplayWriter final : public RunLog {
 
     bool keyPressed(Key key, std::uint64_t tick) override;
     bool breakPressed(std::uint64_t tick) override;
-    void beforeReadKey(std::uint64_t) override {}
+    // Hands what is held back on to the file once kFlushTicks have passed.
+    void beforeReadKey(std::uint64_t call, std::uint64_t tick) override;
     void keyRead(std::uint64_t call, Key key, std::uint64_t tick) override;
     void beforeEntry(std::uint64_t) override {}
     void breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) override;
@@ -99,6 +100,7 @@ class ReplayWriter final : public RunLog {
     std::deque<std::uint64_t> pressTicks_;
     std::optional<std::uint64_t> breakTick_;
     std::uint64_t lastFlushTick_ = 0;
+    bool heldBack_ = false;  // lines written since the last flush
 };
 
 // The text of one line of a recording, without its line end.

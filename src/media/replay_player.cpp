@@ -113,8 +113,10 @@ void ReplayPlayer::stopIfDone() {
         throw RunStop{};
     }
     const EndCheckpoint& end = *replay_.end;
+    // The first look at or after the point where the recorded run was
+    // stopped: the counts only grow, and an empty Play passes no hook.
     if ((end.ending == RunEnding::Stopped || end.ending == RunEnding::Idle) &&
-        readCalls_ == end.reads && machine_.plays() == end.plays) {
+        readCalls_ >= end.reads && machine_.plays() >= end.plays) {
         stopping_ = true;
         recordedStop_ = true;
         throw RunStop{end.ending == RunEnding::Idle};
@@ -147,7 +149,7 @@ void ReplayPlayer::pressBreakFor(const ReplayEvent& event) {
     machine_.keyboard.pressBreak();
 }
 
-void ReplayPlayer::beforeReadKey(std::uint64_t call) {
+void ReplayPlayer::beforeReadKey(std::uint64_t call, std::uint64_t) {
     stopIfDone();
     readCalls_ = call;
     if (nextRead_ == reads_.size() || reads_[nextRead_]->index != call) return;

@@ -64,7 +64,7 @@ class ReplayPlayer final : public RunLog {
 
     bool keyPressed(Key key, std::uint64_t tick) override;
     bool breakPressed(std::uint64_t tick) override;
-    void beforeReadKey(std::uint64_t call) override;
+    void beforeReadKey(std::uint64_t call, std::uint64_t tick) override;
     void keyRead(std::uint64_t, Key, std::uint64_t) override {}
     void beforeEntry(std::uint64_t entry) override;
     void breakTaken(BreakConsumer, std::uint64_t, std::uint64_t) override {}

@@ -65,6 +65,16 @@ TEST(ReplayWriter, FlushesOnceSomeSecondsHavePassed) {
     writer.keyRead(3, Key::character('a'), ReplayWriter::kFlushTicks + 5);
     EXPECT_EQ(sink.flushedAt.size(), 2U);
     EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
+    // A line held back goes on once the time has passed, events or not.
+    writer.keyRead(4, Key::character('a'), ReplayWriter::kFlushTicks + 6);
+    writer.beforeReadKey(5, 2 * ReplayWriter::kFlushTicks);
+    EXPECT_EQ(sink.flushedAt.size(), 2U);
+    writer.beforeReadKey(6, 2 * ReplayWriter::kFlushTicks + 5);
+    EXPECT_EQ(sink.flushedAt.size(), 3U);
+    EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
+    // Nothing held back: no flush.
+    writer.beforeReadKey(7, 9 * ReplayWriter::kFlushTicks);
+    EXPECT_EQ(sink.flushedAt.size(), 3U);
 }
 
 TEST(ReplayFile, WhatTheWriterWritesParsesBackEventForEvent) {
@@ -90,6 +100,14 @@ TEST(ReplayFile, WhatTheWriterWritesParsesBackEventForEvent) {
     EXPECT_EQ(replay.end->screenChecksum, 0x0123456789abcdefULL);
     EXPECT_EQ(replay.end->reads, 12U);
     EXPECT_EQ(replay.end->plays, 40U);
+}
+
+TEST(ReplayFile, ARecorderThatKnowsNoVersionStillWritesARecording) {
+    MemorySink sink;
+    { ReplayWriter writer(sink, {"", ""}); }
+    const auto parsed = parseReplay(sink.text());
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << std::get<ReplayError>(parsed).message;
+    EXPECT_EQ(std::get<Replay>(parsed).version, "unknown");
 }
 
 TEST(ReplayFile, ARecordingCutShortHasNoEndAndKeepsItsWholeLines) {
