@@ -87,7 +87,8 @@ game_trace=
 cleanup() { [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null; }
 trap cleanup EXIT
 
-# start_game NAME OPTIONS...: the game in its window, with a trace. A job
+# start_game NAME OPTIONS...: the game in its window (its title "PLIX-3D", or
+# with a note after a colon once a fast run has reached a wait), with a trace. A job
 # started in the background ignores SIGINT; the game gets its default back.
 start_game() {
     local name=$1
@@ -95,7 +96,7 @@ start_game() {
     game_trace="$work/$name.jsonl"
     env --default-signal=INT "$binary" --trace "$game_trace" "$@" 2>"$work/$name.stderr" &
     game_pid=$!
-    game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D$' | head -1)
+    game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D($|: )' | head -1)
     [[ -n "$game_window" ]] || fail "$name: no window titled PLIX-3D appeared"
 }
 
@@ -208,7 +209,7 @@ status=$?
 if mknod "$work/full" c 1 7 2>/dev/null; then
     "$binary" --trace "$work/full" 2>"$work/full.stderr" &
     game_pid=$!
-    game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D$' | head -1)
+    game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D($|: )' | head -1)
     [[ -n "$game_window" ]] || fail "full trace: no window titled PLIX-3D appeared"
     sleep 0.5
     kill -TERM "$game_pid"
@@ -498,8 +499,10 @@ wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
 kill -TERM "$game_pid"
 wait_exit 5 || fail "the pruned run: exit status $?"
 (($(ls "$history"/*.replay | wc -l) == 10)) || fail "the replay history holds $(ls "$history" | wc -l) recordings, not 10"
-# The oldest went: the runs of this test are all still there, and the pruned run.
-for f in "${runs[@]}"; do [[ -e "$f" ]] || fail "the replay history pruned $f, one of its newest"; done
+# The oldest went: the newest nine runs of this test are all still there,
+# and the pruned run (names sort by their time).
+newest=("${runs[@]: -9}")
+for f in "${newest[@]}"; do [[ -e "$f" ]] || fail "the replay history pruned $f, one of its newest"; done
 [[ ! -e "$history/20000101-000001-1.replay" ]] || fail "the replay history did not prune its oldest"
 start_game unrecorded --no-replay-history
 kill -TERM "$game_pid"
