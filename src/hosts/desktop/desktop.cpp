@@ -1,8 +1,13 @@
 #include "hosts/desktop/desktop.hpp"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +38,12 @@ struct SdlSession {
     SdlSession& operator=(const SdlSession&) = delete;
 };
 
+// An environment variable's value; empty when it is unset.
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 // SDL's drivers that open no window anyone can see.
 bool showsNothing(std::string_view driver) {
     return driver == "dummy" || driver == "offscreen";
@@ -42,10 +53,9 @@ bool showsNothing(std::string_view driver) {
 // window, and Wayland only where a Wayland display can be found: its client
 // library writes an error line of its own when it finds none.
 void chooseVideoDrivers() {
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen != nullptr && *chosen != '\0') return;
+    if (!environment("SDL_VIDEODRIVER").empty()) return;
     const bool waylandPossible =
-        std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+        !environment("WAYLAND_DISPLAY").empty() || !environment("XDG_RUNTIME_DIR").empty();
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view driver = SDL_GetVideoDriver(i);
@@ -56,15 +66,104 @@ void chooseVideoDrivers() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
 }
 
-bool startVideo() {
-    chooseVideoDrivers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || showsNothing(driver)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+// Where the X display named by DISPLAY listens on this machine, when it is
+// a local one (":99", "unix:0.1"); empty for a remote display or a name
+// that is not a display.
+std::string localXSocket(std::string_view display) {
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return {};
+    std::string_view number = display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
+        return {};
     }
-    return true;
+    std::string path = "/tmp/.X11-unix/X";
+    path += number;
+    return path;
+}
+
+// Whether an X server takes connections at `socketPath` (its abstract
+// socket, as Xlib tries first, or the file).
+bool xServerAnswers(const std::string& socketPath) {
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;
+        if (socketPath.size() + offset >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path + offset, socketPath.data(), socketPath.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + socketPath.size());
+        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+        close(fd);
+        if (connected) return true;
+    }
+    return false;
+}
+
+// Whether the X display of DISPLAY may take a connection soon: it is set,
+// and a local one has a server listening.
+bool xServerMayAnswer() {
+    const std::string_view display = environment("DISPLAY");
+    if (display.empty()) return false;
+    const std::string socketPath = localXSocket(display);
+    return socketPath.empty() || xServerAnswers(socketPath);
+}
+
+// Why no window can open, in the player's terms, with SDL's own reason.
+std::string noDisplayMessage(const std::string& sdlReason) {
+    const std::string_view x = environment("DISPLAY");
+    const std::string_view wayland = environment("WAYLAND_DISPLAY");
+    std::string message;
+    if (!x.empty()) {
+        const std::string socketPath = localXSocket(x);
+        if (!socketPath.empty() && !xServerAnswers(socketPath)) {
+            message += "no X server answers at ";
+        } else {
+            message += "cannot open a window on the X display ";
+        }
+        message += x;
+    } else if (!wayland.empty()) {
+        message += "cannot open a window on the Wayland display ";
+        message += wayland;
+    } else {
+        message += "no display found: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    if (!sdlReason.empty()) {
+        message += " (SDL: ";
+        message += sdlReason;
+        message += ')';
+    }
+    message += ", so no window can open; to play without a window, run plix3d --headless";
+    return message;
+}
+
+// Starts SDL's video on a driver that shows a window; on failure, SDL's
+// reason. An X server resets itself when its last client leaves and refuses
+// connections while it does, so a game started just as an earlier one closed
+// can find the display briefly unanswering: a few retries over about a second
+// ride that out, where an X server is there to answer.
+std::variant<std::monostate, std::string> startVideo() {
+    chooseVideoDrivers();
+    std::string reason;
+    for (const int retryMillis : {50, 150, 300, 500, 0}) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver != nullptr && !showsNothing(driver)) return std::monostate{};
+            reason = "its video driver ";
+            reason += driver != nullptr ? driver : "(none)";
+            reason += " shows no window";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return reason;
+        }
+        reason = SDL_GetError();
+        if (retryMillis == 0 || !xServerMayAnswer()) break;
+        SDL_Delay(static_cast<Uint32>(retryMillis));
+    }
+    return reason;
 }
 
 // Opens the window, then runs the program in it; when the window cannot be
@@ -122,11 +221,8 @@ RunReport runDesktop(const DesktopConfig& config,
     // the game wait (the host presents at most once per refresh instead).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     const SdlSession sdl;
-    if (!startVideo()) {
-        return RunReport{std::nullopt,
-                         {"no display found, so no window can open (is DISPLAY or "
-                          "WAYLAND_DISPLAY set?); to play without a window, run plix3d "
-                          "--headless"}};
+    if (auto started = startVideo(); auto* reason = std::get_if<std::string>(&started)) {
+        return RunReport{std::nullopt, {noDisplayMessage(*reason)}};
     }
     return runInWindow(config, clock, std::get<KeyTranslator>(std::move(made)), warn);
 }
