@@ -171,12 +171,13 @@ std::variant<std::monostate, std::string> startVideo() {
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
                       const std::function<void(std::string_view)>& warn) {
     RunReport report;
-    auto opened = Window::open(config);
+    auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         report.problems.push_back(std::move(*reason));
         return report;
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
+    if (config.verbose) warn(window.drawing());
 
     // Every line goes on to the file at once, for whoever follows the run.
     std::optional<TraceLines> trace;
