@@ -50,10 +50,12 @@ void RealTimeHost::waitForNotePlayer(MachinePort machine) {
 void RealTimeHost::keyWaitFoundNothing(MachinePort machine) {
     service(machine);
     // Wait for input (a key, usually), but no longer than until the next
-    // refresh, so the screen and the note player keep going.
+    // refresh when there is something to show, so the screen and the note
+    // player keep going.
     const std::uint64_t now = frontend_.nanos();
-    std::uint64_t until = now + kKeyWaitNanos;
-    if (nextPresentNanos() > now) until = std::min(until, nextPresentNanos());
+    const bool idle = rules_.inputEndsWaits && !presentPending(machine.screen);
+    std::uint64_t until = now + (idle ? kIdleKeyWaitNanos : kKeyWaitNanos);
+    if (!idle && nextPresentNanos() > now) until = std::min(until, nextPresentNanos());
     frontend_.waitForInput(machine.keys, until - now);
     lastYieldNanos_ = frontend_.nanos();
     service(machine);
@@ -85,11 +87,14 @@ void RealTimeHost::service(MachinePort machine) {
     presentIfDue(machine.screen, frontend_.nanos());
 }
 
+bool RealTimeHost::presentPending(const Screen& screen) const {
+    return !presentedOnce_ || screen.writeCount() != presentedWrites_ ||
+           screen.shownColours() != presentedColours_ || frontend_.needsRedraw();
+}
+
 void RealTimeHost::presentIfDue(const Screen& screen, std::uint64_t now) {
     if (presentedOnce_ && now < nextPresentNanos()) return;
-    const bool changed = !presentedOnce_ || screen.writeCount() != presentedWrites_ ||
-                         screen.shownColours() != presentedColours_;
-    if (!changed && !frontend_.needsRedraw()) return;
+    if (!presentPending(screen)) return;
     presentNow(screen);
 }
 
