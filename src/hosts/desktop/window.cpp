@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "media/icon.hpp"
+
 namespace plix::desktop {
 
 namespace {
@@ -56,17 +58,42 @@ int displayOfPointer() {
     return displayAt(x, y, displays);
 }
 
+// Shows the game's icon in the title bar and the task switcher, at twice its
+// own size so that window managers that scale it down stay sharp.
+void setIcon(SDL_Window* window) {
+    constexpr int kSide = 2 * kIconSide;
+    std::vector<std::uint8_t> rgba = iconRgba(kSide);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kSide, kSide, 32, kSide * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<Window>, std::string> Window::open(
     const DesktopConfig& config, const std::function<void(std::string_view)>& warn) {
     const int display = displayOfPointer();
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    const Size first = windowSizeForScale(config.scale, config.aspect, config.integerScaling);
-    SDL_Window* window =
-        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                         SDL_WINDOWPOS_CENTERED_DISPLAY(display), first.width, first.height, flags);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    const auto planFor = [&](double pixelsPerUnit) {
+        return planWindow(config.scale, config.aspect, config.integerScaling,
+                          Size{usable.w, usable.h}, pixelsPerUnit);
+    };
+    // Centred in the display's usable area.
+    const auto centredAt = [&](int size, int start, int room) {
+        return room > 0 ? start + (room - size) / 2 : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    };
+    WindowPlan plan = planFor(1.0);
+    // Full screen on the display the window opens on: the pointer's.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(kTitle, centredAt(plan.size.width, usable.x, usable.w),
+                                          centredAt(plan.size.height, usable.y, usable.h),
+                                          plan.size.width, plan.size.height, flags);
     if (window == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
+    setIcon(window);
 
     // Sized in physical pixels: a desktop that draws a window unit as several
     // pixels says so by the window's size in pixels.
@@ -77,10 +104,12 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(
     SDL_GetWindowSizeInPixels(window, &pixelsWide, &unused);
     const double pixelsPerUnit =
         unitsWide > 0 && pixelsWide > 0 ? static_cast<double>(pixelsWide) / unitsWide : 1.0;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-    const WindowPlan plan = planWindow(config.scale, config.aspect, config.integerScaling,
-                                       Size{usable.w, usable.h}, pixelsPerUnit);
+    if (pixelsPerUnit != 1.0) {
+        plan = planFor(pixelsPerUnit);
+        SDL_SetWindowSize(window, plan.size.width, plan.size.height);
+        SDL_SetWindowPosition(window, centredAt(plan.size.width, usable.x, usable.w),
+                              centredAt(plan.size.height, usable.y, usable.h));
+    }
     if (plan.clamped && config.scale > 0) {
         std::string message = "--scale ";
         message += std::to_string(config.scale);
@@ -90,9 +119,6 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(
         message += std::to_string(plan.size.height);
         warn(message);
     }
-    SDL_SetWindowSize(window, plan.size.width, plan.size.height);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     SDL_SetWindowMinimumSize(window, static_cast<int>(kMinimumWindow.width / pixelsPerUnit + 0.5),
                              static_cast<int>(kMinimumWindow.height / pixelsPerUnit + 0.5));
 
@@ -141,7 +167,6 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(
             return reason;
         }
     }
-    if (config.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(window);
 
     std::unique_ptr<Window> result(new Window(window, renderer, config));
