@@ -1,8 +1,10 @@
 #include "cli/options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "machine/clock.hpp"
 #include "machine/quoted.hpp"
@@ -164,7 +166,9 @@ constexpr std::array kOptions{
     OptionRule{
         "--scale", Scope::Window, Section::Window, true,
         [](std::string_view v, Options& o) { return setWholeNumber("--scale", v, 1, 16, o.scale); },
-        "N", "window scale factor, 1 to 16 (default: 960 x 720)"},
+        "N",
+        "window N screens wide, 1 to 16 (default 3: 960 x 720);\n"
+        "at most the size of the display (said in a warning)"},
     OptionRule{
         "--fullscreen", Scope::Window, Section::Window, false,
         [](std::string_view, Options& o) -> Problem { return o.fullscreen = true, Problem{}; }, "",
@@ -179,7 +183,11 @@ constexpr std::array kOptions{
     OptionRule{
         "--integer", Scope::Window, Section::Window, false,
         [](std::string_view, Options& o) -> Problem { return o.integerScaling = true, Problem{}; },
-        "", "scale by whole multiples only"},
+        "",
+        "whole multiples per axis only: classic, the nearest to\n"
+        "4:3 (3 x 4 = 960 x 800, the default window; 4 x 5 =\n"
+        "1280 x 1000; 5 x 6 = 1600 x 1200), the largest that\n"
+        "fits the window; square pixels, N x N"},
     OptionRule{
         "--laptop-keys", Scope::Window, Section::Window, false,
         [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }, "",
@@ -284,6 +292,23 @@ std::string_view helpKeyNames() {
            "F1 to F12; in key scripts also Break (Ctrl+Break).";
 }
 
+// The keys the window itself answers, as (keys, what they do) rows.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kWindowKeys{{
+    {"Alt+Enter", "full screen on and off"},
+    {"Ctrl+Break", "break: stops the game as on the PC (Ctrl+Pause)"},
+}};
+
+std::string helpWindowKeys() {
+    std::string text = "Keys in the window:";
+    for (const auto& [keys, what] : kWindowKeys) {
+        text += "\n  ";
+        text += keys;
+        text.append(24 - std::min<std::size_t>(keys.size(), 22), ' ');
+        text += what;
+    }
+    return text;
+}
+
 std::string_view helpExitStatus() {
     return "Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error.";
 }
@@ -327,6 +352,8 @@ std::string usageText() {
         }
     }
     text += '\n';
+    text += helpWindowKeys();
+    text += "\n\n";
     text += helpKeyNames();
     text += "\n\n";
     text += helpExitStatus();

@@ -69,6 +69,8 @@ std::vector<HelpSection> helpSections();
 // names, the exit statuses ('\n' between lines, none at the end).
 std::string_view helpIntroduction();
 std::string_view helpKeyNames();
+// The keys the window answers itself (full screen, break), one row each.
+std::string helpWindowKeys();
 std::string_view helpExitStatus();
 
 // The text of --help, built from the above.
