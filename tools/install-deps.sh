@@ -34,6 +34,7 @@ if ((tests)); then
         libbenchmark-dev                # benchmarks
         clang libclang-rt-dev           # libFuzzer and sanitizers, for the default clang
         xvfb xdotool imagemagick xauth  # the game in a real window, under test
+        x11-utils                       # xprop: the window's icon, under test
         emscripten nodejs npm chromium  # the browser build and its test
     )
 fi

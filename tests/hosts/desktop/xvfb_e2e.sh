@@ -19,7 +19,12 @@
 #     be written (a folder, a full device of the test's own) gives its name,
 #     the reason and status 3;
 #   - Ctrl+Break stops the game with "*Break*", the window stays until a key, status 1;
-#   - every trace event of a windowed run carries "ms".
+#   - every trace event of a windowed run carries "ms";
+#   - a DISPLAY with no X server is named as such, with SDL's reason;
+#   - the window has its icon; --verbose says how it is drawn; SDL's own
+#     renderer shows the same title screen as the program's scaler;
+#   - --scale 5 on 1280 x 1024 is clamped with one warning; --integer opens 960 x 800;
+#   - the CPU figures of tools/measure_cpu.sh are printed.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
 set -uo pipefail
@@ -37,7 +42,7 @@ note() { echo "xvfb_e2e: $*"; }
 if [[ "${2:-}" != --inner ]]; then
     [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
     missing=()
-    for tool in xvfb-run Xvfb xdotool import convert compare; do
+    for tool in xvfb-run Xvfb xdotool xprop import convert compare; do
         command -v "$tool" >/dev/null || missing+=("$tool")
     done
     ((${#missing[@]} == 0)) || fail "missing ${missing[*]}: apt-get install xvfb xdotool imagemagick"
@@ -51,6 +56,16 @@ if [[ "${2:-}" != --inner ]]; then
             fail "without a display the error is not one line naming the display and --headless: $err"
     done
     note "ok: no display gives one error line and status 2"
+
+    # A display that names no running X server: said so, not asked whether DISPLAY is set.
+    for number in 987 986 985; do [[ -e /tmp/.X11-unix/X$number ]] || break; done
+    err=$(env -u WAYLAND_DISPLAY DISPLAY=":$number" "$binary" 2>&1 >/dev/null)
+    status=$?
+    [[ $status == 2 && $(printf '%s\n' "$err" | wc -l) == 1 &&
+        "$err" == *"no X server answers at :$number"* && "$err" == *"(SDL: "* &&
+        "$err" != *"is DISPLAY"* ]] ||
+        fail "DISPLAY=:$number with no server: status $status, error: $err"
+    note "ok: a display with no X server is named, with SDL's reason"
 
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$here/xvfb_e2e.sh" "$binary" --inner
 fi
@@ -156,6 +171,42 @@ last_key Escape
 wait_exit 5 || fail "Esc in the countdown: exit status $?, not 0"
 tail -1 "$game_trace" | grep -q '"ev":"end"' || fail "Esc in the countdown: no end event"
 note "ok: Esc in the countdown ends the program with status 0"
+
+# ---- The window's icon, --verbose, the other renderer, a window too large, --integer. ----
+start_game verbose --verbose
+xprop -id "$game_window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' ||
+    fail "the window has no 64 x 64 icon"
+grep -q '^plix3d: window: drawn by ' "$work/verbose.stderr" ||
+    fail "--verbose does not say how the window is drawn: $(cat "$work/verbose.stderr")"
+note "ok: the window has its icon; --verbose says: $(grep 'window: drawn' "$work/verbose.stderr")"
+last_key Escape
+wait_exit 5 || fail "Esc in the verbose run: exit status $?"
+
+# SDL's own renderer, as on a machine with a GPU: the same picture.
+SDL_RENDER_DRIVER=opengl start_game renderer
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (SDL's renderer)"
+sleep 0.3
+shot renderer-title
+convert "$work/renderer-title.png" -sample '320x200!' -crop "$still_rows" +repage "$work/cmp-a.png"
+convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
+off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
+((off < 320 * 156 / 50)) || fail "SDL's renderer shows a title screen that differs in $off pixels"
+note "ok: SDL's renderer shows the same title screen ($off pixels off)"
+last_key Escape
+wait_exit 5 || fail "Esc with SDL's renderer: exit status $?"
+
+# --scale 5 on the 1280 x 1024 display: the largest 4:3 window that fits, one warning.
+start_game large --scale 5
+[[ $(window_size) == "1280 960 " ]] || fail "--scale 5 on 1280 x 1024 gives $(window_size)"
+grep -c 'is larger than the display' "$work/large.stderr" | grep -qx 1 ||
+    fail "--scale 5 on 1280 x 1024 gives no single warning: $(cat "$work/large.stderr")"
+last_key Escape
+wait_exit 5 || fail "Esc in the --scale 5 run: exit status $?"
+start_game integer --integer
+[[ $(window_size) == "960 800 " ]] || fail "the default --integer window is $(window_size)"
+last_key Escape
+wait_exit 5 || fail "Esc in the --integer run: exit status $?"
+note "ok: --scale 5 is clamped to 1280 x 960 with a warning; --integer opens 960 x 800"
 
 # ---- The quit request a closed window sends (SIGTERM arrives the same way). ----
 start_game quit
@@ -293,6 +344,11 @@ status=$?
 ((status == 1)) || fail "after the *Break* stop the exit status is $status, not 1"
 grep -q 'Break' "$work/break.stderr" || fail "the *Break* stop wrote nothing to stderr"
 note "ok: Ctrl+Break stops the game; the window stays until a key; status 1"
+
+# ---- The CPU cost of the default window, printed for the record (no goal
+# is checked here: a shared machine's figures vary). ----
+bash "$here/../../../tools/measure_cpu.sh" "$binary" 3 | sed 's/^/xvfb_e2e: /' ||
+    fail "tools/measure_cpu.sh could not measure the window"
 
 [[ -n "${PLIX_E2E_KEEP:-}" ]] && note "kept $work" || rm -rf "$work"
 note "all checks passed"
