@@ -33,11 +33,13 @@ std::string glRendererName(SDL_Renderer* renderer) {
 }
 
 // Whether a GL renderer of that name draws on the CPU: Mesa's llvmpipe,
-// softpipe and swrast, and others that call themselves software.
+// softpipe and swrast, Windows' GDI Generic, and others that call
+// themselves software.
 bool rendersInSoftware(std::string_view glName) {
     std::string lower(glName);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const std::string_view mark : {"llvmpipe", "softpipe", "swrast", "software"}) {
+    for (const std::string_view mark :
+         {"llvmpipe", "softpipe", "swrast", "gdi generic", "software"}) {
         if (lower.find(mark) != std::string::npos) return true;
     }
     return false;
@@ -58,8 +60,8 @@ int displayOfPointer() {
     return displayAt(x, y, displays);
 }
 
-// Shows the game's icon in the title bar and the task switcher, at twice its
-// own size so that window managers that scale it down stay sharp.
+// Shows the game's icon in the title bar and the task switcher, at 64 x 64
+// (each icon pixel a 2 x 2 block): a size every window manager takes.
 void setIcon(SDL_Window* window) {
     constexpr int kSide = 2 * kIconSide;
     std::vector<std::uint8_t> rgba = iconRgba(kSide);
