@@ -21,7 +21,8 @@
 #   - Ctrl+Break stops the game with "*Break*", the window stays until a key, status 1;
 #   - every trace event of a windowed run carries "ms";
 #   - a DISPLAY with no X server is named as such, with SDL's reason;
-#   - the window has its icon; --verbose says how it is drawn; SDL's own
+#   - the window has its icon; --verbose says how it is drawn; a resized
+#     window lays the picture out again; SDL's own
 #     renderer shows the same title screen as the program's scaler;
 #   - --scale 5 on 1280 x 1024 is clamped with one warning; --integer opens 960 x 800;
 #   - the CPU figures of tools/measure_cpu.sh are printed.
@@ -179,6 +180,20 @@ xprop -id "$game_window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' ||
 grep -q '^plix3d: window: drawn by ' "$work/verbose.stderr" ||
     fail "--verbose does not say how the window is drawn: $(cat "$work/verbose.stderr")"
 note "ok: the window has its icon; --verbose says: $(grep 'window: drawn' "$work/verbose.stderr")"
+# Resized wider than 4:3: the picture is laid out again, 933 x 700 between black bars.
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (verbose run)"
+xdotool windowsize "$game_window" 1000 700
+sleep 0.5
+[[ $(window_size) == "1000 700 " ]] || fail "the window was not resized to 1000 x 700: $(window_size)"
+shot resized
+convert "$work/resized.png" -crop 933x700+33+0 +repage -sample '320x200!' -crop "$still_rows" +repage \
+    "$work/cmp-a.png"
+convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
+off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
+bars=$(convert "$work/resized.png" -crop 33x700+0+0 +repage -format '%[fx:maxima]' info:)
+((off < 320 * 156 / 50)) && [[ $bars == 0 ]] ||
+    fail "the resized window's title screen differs in $off pixels (left bar brightest: $bars)"
+note "ok: a resized window shows the title screen again at 4:3 ($off pixels off)"
 last_key Escape
 wait_exit 5 || fail "Esc in the verbose run: exit status $?"
 
