@@ -146,13 +146,26 @@ std::string noDisplayMessage(const std::string& sdlReason) {
 // connections while it does, so a game started just as an earlier one closed
 // can find the display briefly unanswering: a few retries over about a second
 // ride that out, where an X server is there to answer.
-std::variant<std::monostate, std::string> startVideo() {
+// `verbose` hears of a start that needed retries.
+std::variant<std::monostate, std::string> startVideo(
+    bool verbose, const std::function<void(std::string_view)>& warn) {
     chooseVideoDrivers();
     std::string reason;
+    int retries = 0;
     for (const int retryMillis : {50, 150, 300, 500, 0}) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             const char* driver = SDL_GetCurrentVideoDriver();
-            if (driver != nullptr && !showsNothing(driver)) return std::monostate{};
+            if (driver != nullptr && !showsNothing(driver)) {
+                if (verbose && retries > 0) {
+                    std::string note = "window: the display answered at try ";
+                    note += std::to_string(retries + 1);
+                    note += " (SDL, before: ";
+                    note += reason;
+                    note += ')';
+                    warn(note);
+                }
+                return std::monostate{};
+            }
             reason = "its video driver ";
             reason += driver != nullptr ? driver : "(none)";
             reason += " shows no window";
@@ -162,6 +175,7 @@ std::variant<std::monostate, std::string> startVideo() {
         reason = SDL_GetError();
         if (retryMillis == 0 || !xServerMayAnswer()) break;
         SDL_Delay(static_cast<Uint32>(retryMillis));
+        ++retries;
     }
     return reason;
 }
@@ -222,7 +236,8 @@ RunReport runDesktop(const DesktopConfig& config,
     // the game wait (the host presents at most once per refresh instead).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     const SdlSession sdl;
-    if (auto started = startVideo(); auto* reason = std::get_if<std::string>(&started)) {
+    if (auto started = startVideo(config.verbose, warn);
+        auto* reason = std::get_if<std::string>(&started)) {
         return RunReport{std::nullopt, {noDisplayMessage(*reason)}};
     }
     return runInWindow(config, clock, std::get<KeyTranslator>(std::move(made)), warn);
