@@ -1,13 +1,8 @@
 #include "hosts/desktop/desktop.hpp"
 
 #include <SDL.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +16,7 @@
 #include "hosts/desktop/sdl_frontend.hpp"
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
+#include "hosts/desktop/x_display.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "media/trace_lines.hpp"
 
@@ -64,44 +60,6 @@ void chooseVideoDrivers() {
         drivers += driver;
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-}
-
-// Where the X display named by DISPLAY listens on this machine, when it is
-// a local one (":99", "unix:0.1"); empty for a remote display or a name
-// that is not a display.
-std::string localXSocket(std::string_view display) {
-    const std::size_t colon = display.rfind(':');
-    if (colon == std::string_view::npos) return {};
-    const std::string_view host = display.substr(0, colon);
-    if (!host.empty() && host != "unix") return {};
-    std::string_view number = display.substr(colon + 1);
-    number = number.substr(0, number.find('.'));
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
-        return {};
-    }
-    std::string path = "/tmp/.X11-unix/X";
-    path += number;
-    return path;
-}
-
-// Whether an X server takes connections at `socketPath` (its abstract
-// socket, as Xlib tries first, or the file).
-bool xServerAnswers(const std::string& socketPath) {
-    for (const bool abstract : {true, false}) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::size_t offset = abstract ? 1 : 0;
-        if (socketPath.size() + offset >= sizeof address.sun_path) return false;
-        std::memcpy(address.sun_path + offset, socketPath.data(), socketPath.size());
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        const auto length =
-            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + socketPath.size());
-        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
-        close(fd);
-        if (connected) return true;
-    }
-    return false;
 }
 
 // Whether the X display of DISPLAY may take a connection soon: it is set,
