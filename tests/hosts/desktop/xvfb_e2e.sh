@@ -198,7 +198,9 @@ last_key Escape
 wait_exit 5 || fail "Esc in the verbose run: exit status $?"
 
 # SDL's own renderer, as on a machine with a GPU: the same picture.
-SDL_RENDER_DRIVER=opengl start_game renderer
+SDL_RENDER_DRIVER=opengl start_game renderer --verbose
+grep -q "^plix3d: window: drawn by SDL's opengl renderer" "$work/renderer.stderr" ||
+    fail "SDL_RENDER_DRIVER=opengl did not draw through SDL's renderer: $(cat "$work/renderer.stderr")"
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (SDL's renderer)"
 sleep 0.3
 shot renderer-title
