@@ -44,6 +44,7 @@ if ((tests)); then
         clang libclang-rt-dev           # libFuzzer and sanitizers, for the default clang
         xvfb xdotool imagemagick xauth  # the game in a real window, under test
         pulseaudio pulseaudio-utils     # a sound server with a null sink, for the window's sound
+        x11-utils                       # xprop: the window's icon, under test
         emscripten nodejs npm chromium  # the browser build and its test
         man-db                          # the manual page's rendering test
     )

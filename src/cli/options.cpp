@@ -1,8 +1,10 @@
 #include "cli/options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "machine/clock.hpp"
 #include "machine/quoted.hpp"
@@ -200,7 +202,9 @@ constexpr std::array kOptions{
     OptionRule{
         "--scale", Scope::Window, Section::Window, true,
         [](std::string_view v, Options& o) { return setWholeNumber("--scale", v, 1, 16, o.scale); },
-        "N", "window scale factor, 1 to 16 (default: 960 x 720)"},
+        "N",
+        "window N screens wide, 1 to 16 (default 3: 960 x 720);\n"
+        "at most the size of the display (said in a warning)"},
     OptionRule{
         "--fullscreen", Scope::Window, Section::Window, false,
         [](std::string_view, Options& o) -> Problem { return o.fullscreen = true, Problem{}; }, "",
@@ -215,7 +219,11 @@ constexpr std::array kOptions{
     OptionRule{
         "--integer", Scope::Window, Section::Window, false,
         [](std::string_view, Options& o) -> Problem { return o.integerScaling = true, Problem{}; },
-        "", "scale by whole multiples only"},
+        "",
+        "whole multiples per axis only: classic, the nearest to\n"
+        "4:3 (3 x 4 = 960 x 800, the default window; 4 x 5 =\n"
+        "1280 x 1000; 5 x 6 = 1600 x 1200), the largest that\n"
+        "fits the window; square pixels, N x N"},
     OptionRule{
         "--laptop-keys", Scope::Window, Section::Window, false,
         [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }, "",
@@ -388,6 +396,35 @@ std::string_view helpKeyNames() {
            "F1 to F12; in key scripts also Break (Ctrl+Break).";
 }
 
+// The keys the window itself answers; none of them reaches the game.
+constexpr std::array kWindowKeys{
+    WindowKeyHelp{"Alt+Enter", "full screen on and off"},
+    WindowKeyHelp{"Ctrl+Break", "break: stops the game as on the PC (Ctrl+Pause)"},
+    WindowKeyHelp{"F12, Print Screen", "save the screen as a PNG in the pictures folder"},
+    WindowKeyHelp{"Pause", "pause and go on (also on losing the focus)"},
+    WindowKeyHelp{"Ctrl+Minus, Ctrl+Plus", "sound volume down, up"},
+    WindowKeyHelp{"Ctrl+M", "sound off and on"},
+};
+
+std::span<const WindowKeyHelp> helpWindowKeyRows() {
+    return kWindowKeys;
+}
+
+std::string_view helpWindowKeysTitle() {
+    return "Keys in the window:";
+}
+
+std::string helpWindowKeys() {
+    std::string text(helpWindowKeysTitle());
+    for (const WindowKeyHelp& row : kWindowKeys) {
+        text += "\n  ";
+        text += row.keys;
+        text.append(24 - std::min<std::size_t>(row.keys.size(), 22), ' ');
+        text += row.what;
+    }
+    return text;
+}
+
 std::string_view helpExitStatus() {
     return "Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error,\n"
            "3 an output not written, 4 a replay that differs from its recording.";
@@ -432,6 +469,8 @@ std::string usageText() {
         }
     }
     text += '\n';
+    text += helpWindowKeys();
+    text += "\n\n";
     text += helpKeyNames();
     text += "\n\n";
     text += helpExitStatus();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,16 @@ std::vector<HelpSection> helpSections();
 // names, the exit statuses ('\n' between lines, none at the end).
 std::string_view helpIntroduction();
 std::string_view helpKeyNames();
+
+// The keys the window answers itself, as --help and the manual page list
+// them, under their heading; and the same as --help's lines.
+struct WindowKeyHelp {
+    std::string_view keys;
+    std::string_view what;
+};
+std::span<const WindowKeyHelp> helpWindowKeyRows();
+std::string_view helpWindowKeysTitle();
+std::string helpWindowKeys();
 std::string_view helpExitStatus();
 
 // The text of --help, built from the above.

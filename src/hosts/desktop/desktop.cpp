@@ -18,6 +18,7 @@
 #include "hosts/desktop/sdl_frontend.hpp"
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
+#include "hosts/desktop/x_display.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "media/png.hpp"
@@ -38,6 +39,12 @@ struct SdlSession {
     SdlSession& operator=(const SdlSession&) = delete;
 };
 
+// An environment variable's value; empty when it is unset.
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 // SDL's drivers that open no window anyone can see.
 bool showsNothing(std::string_view driver) {
     return driver == "dummy" || driver == "offscreen";
@@ -47,10 +54,9 @@ bool showsNothing(std::string_view driver) {
 // window, and Wayland only where a Wayland display can be found: its client
 // library writes an error line of its own when it finds none.
 void chooseVideoDrivers() {
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen != nullptr && *chosen != '\0') return;
+    if (!environment("SDL_VIDEODRIVER").empty()) return;
     const bool waylandPossible =
-        std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+        !environment("WAYLAND_DISPLAY").empty() || !environment("XDG_RUNTIME_DIR").empty();
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view driver = SDL_GetVideoDriver(i);
@@ -61,15 +67,80 @@ void chooseVideoDrivers() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
 }
 
-bool startVideo() {
-    chooseVideoDrivers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || showsNothing(driver)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+// Whether the X display of DISPLAY may take a connection soon: it is set,
+// and a local one has a server listening.
+bool xServerMayAnswer() {
+    const std::string_view display = environment("DISPLAY");
+    if (display.empty()) return false;
+    const std::string socketPath = localXSocket(display);
+    return socketPath.empty() || xServerAnswers(socketPath);
+}
+
+// Why no window can open, in the player's terms, with SDL's own reason.
+std::string noDisplayMessage(const std::string& sdlReason) {
+    const std::string_view x = environment("DISPLAY");
+    const std::string_view wayland = environment("WAYLAND_DISPLAY");
+    std::string message;
+    if (!x.empty()) {
+        const std::string socketPath = localXSocket(x);
+        if (!socketPath.empty() && !xServerAnswers(socketPath)) {
+            message += "no X server answers at ";
+        } else {
+            message += "cannot open a window on the X display ";
+        }
+        message += x;
+    } else if (!wayland.empty()) {
+        message += "cannot open a window on the Wayland display ";
+        message += wayland;
+    } else {
+        message += "no display found: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
-    return true;
+    if (!sdlReason.empty()) {
+        message += " (SDL: ";
+        message += sdlReason;
+        message += ')';
+    }
+    message += ", so no window can open; to play without a window, run plix3d --headless";
+    return message;
+}
+
+// Starts SDL's video on a driver that shows a window; on failure, SDL's
+// reason. An X server resets itself when its last client leaves and refuses
+// connections while it does, so a game started just as an earlier one closed
+// can find the display briefly unanswering: a few retries over about a second
+// ride that out, where an X server is there to answer.
+// `verbose` hears of a start that needed retries.
+std::variant<std::monostate, std::string> startVideo(
+    bool verbose, const std::function<void(std::string_view)>& warn) {
+    chooseVideoDrivers();
+    std::string reason;
+    int retries = 0;
+    for (const int retryMillis : {50, 150, 300, 500, 0}) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver != nullptr && !showsNothing(driver)) {
+                if (verbose && retries > 0) {
+                    std::string note = "window: the display answered at try ";
+                    note += std::to_string(retries + 1);
+                    note += " (SDL, before: ";
+                    note += reason;
+                    note += ')';
+                    warn(note);
+                }
+                return std::monostate{};
+            }
+            reason = "its video driver ";
+            reason += driver != nullptr ? driver : "(none)";
+            reason += " shows no window";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return reason;
+        }
+        reason = SDL_GetError();
+        if (retryMillis == 0 || !xServerMayAnswer()) break;
+        SDL_Delay(static_cast<Uint32>(retryMillis));
+        ++retries;
+    }
+    return reason;
 }
 
 // Puts the window where the last run left it, if that is still on a display.
@@ -139,13 +210,14 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     comfort.screenshotScale = config.screenshotScale;
     comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
     comfort.volumePercent = config.volumePercent;
-    auto opened = Window::open(config);
+    auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         report.problems.push_back(std::move(*reason));
         return report;
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
     if (config.startPlace) restorePlace(window, *config.startPlace);
+    if (config.verbose) warn(window.drawing());
 
     // Every line goes on to the file at once, for whoever follows the run.
     std::optional<TraceLines> trace;
@@ -218,11 +290,9 @@ RunReport runDesktop(const DesktopConfig& config,
     // the game wait (the host presents at most once per refresh instead).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     const SdlSession sdl;
-    if (!startVideo()) {
-        return RunReport{std::nullopt,
-                         {"no display found, so no window can open (is DISPLAY or "
-                          "WAYLAND_DISPLAY set?); to play without a window, run plix3d "
-                          "--headless"}};
+    if (auto started = startVideo(config.verbose, warn);
+        auto* reason = std::get_if<std::string>(&started)) {
+        return RunReport{std::nullopt, {noDisplayMessage(*reason)}};
     }
     return runInWindow(config, clock, std::get<KeyTranslator>(std::move(made)), warn);
 }

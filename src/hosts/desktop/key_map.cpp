@@ -139,6 +139,13 @@ KeyDownResult KeyTranslator::keyDown(SDL_Keycode keycode, std::uint16_t modifier
         swallowText_ = typesText(keycode);
         return KeyDownResult{Kind::Press, *key};
     }
+    // With Ctrl, Alt or Super held a character key is a shortcut of the
+    // desktop's or the window's, not a character for the game: Ctrl+1 or
+    // Alt+B must not choose a level. Its text, if any comes, is dropped too.
+    if (typesText(keycode) && (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
+        swallowText_ = true;
+        return {};
+    }
     if (const std::optional<Key> key = pcKeyOf(keycode, (modifiers & KMOD_NUM) != 0)) {
         return KeyDownResult{Kind::Press, *key};
     }

@@ -3,7 +3,8 @@
 // Printable characters come from the window's text input, so the layout and
 // Shift decide them as they do on the player's keyboard. Keys that type no
 // text arrive as key-down events and become the PC's control characters or
-// its extended keys (NUL and the scan code). Ctrl+Pause is Ctrl+Break. A few
+// its extended keys (NUL and the scan code). Ctrl+Pause is Ctrl+Break. A
+// character key with Ctrl, Alt or Super held gives the game nothing. A few
 // players lack Ins, Del or the function keys: bindings let any key stand in
 // for a PC key, and the laptop preset binds the arrows and -/= to the four
 // keys the game steers with.

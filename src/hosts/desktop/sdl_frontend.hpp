@@ -36,8 +36,8 @@ class SdlFrontend final : public realtime::Frontend {
   public:
     // The window's events wait in SDL's queue until the host polls them, so
     // the game never needs to give its thread away while it runs behind, and
-    // it sleeps for any lead at all.
-    static constexpr realtime::ThreadRules kThreadRules{};
+    // it sleeps for any lead at all; an event ends its wait for input.
+    static constexpr realtime::ThreadRules kThreadRules{0, false, true};
 
     SdlFrontend(const ProgramClock& clock, Window& window, KeyTranslator keys,
                 Comfort comfort = {});

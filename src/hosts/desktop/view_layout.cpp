@@ -50,35 +50,32 @@ ViewLayout smoothLayout(Size output, Aspect aspect) {
     return layout;
 }
 
-// Whole factors only. Square pixels: the same factor both ways. Classic: the
-// tallest block that fits, with the block width whose shape comes nearest
-// to 1 : 1.2 (a tie goes to the wider block, the larger picture).
+// Whole factors only. Square pixels: the same factor both ways. Classic:
+// the widest block of integerBlock that fits, so the picture stays 4:3.
 ViewLayout integerLayout(Size output, Aspect aspect) {
     const int fitWidth = std::max(1, output.width / kScreenWidth);
-    const int fitHeight = std::max(1, output.height / kScreenHeight);
     int blockWidth = 1;
-    int blockHeight = 1;
-    if (aspect == Aspect::Square) {
-        blockWidth = blockHeight = std::min(fitWidth, fitHeight);
-    } else {
-        blockHeight = fitHeight;
-        // Block shape error |h / w - 6/5|, compared as |5h - 6w| / w without division.
-        auto worse = [&](int a, int b) {
-            const long long errorA = std::llabs(5LL * blockHeight - 6LL * a) * b;
-            const long long errorB = std::llabs(5LL * blockHeight - 6LL * b) * a;
-            return errorA > errorB || (errorA == errorB && a < b);
-        };
-        blockWidth = 1;
-        for (int candidate = 1; candidate <= fitWidth; ++candidate) {
-            if (worse(blockWidth, candidate)) blockWidth = candidate;
-        }
+    for (int candidate = 2; candidate <= fitWidth; ++candidate) {
+        if (kScreenHeight * integerBlock(candidate, aspect).height > output.height) break;
+        blockWidth = candidate;
     }
+    const Size block = integerBlock(blockWidth, aspect);
     ViewLayout layout;
-    layout.blockWidth = blockWidth;
-    layout.blockHeight = blockHeight;
-    layout.picture = centred(output, kScreenWidth * blockWidth, kScreenHeight * blockHeight);
+    layout.blockWidth = block.width;
+    layout.blockHeight = block.height;
+    layout.picture = centred(output, kScreenWidth * block.width, kScreenHeight * block.height);
     layout.linear = false;
     return layout;
+}
+
+// The largest picture of its shape within `area`.
+Size largestPicture(Size area, Aspect aspect) {
+    const ViewRect fit = smoothLayout(area, aspect).picture;
+    return Size{fit.width, fit.height};
+}
+
+bool fits(Size size, Size area) {
+    return size.width <= area.width && size.height <= area.height;
 }
 
 }  // namespace
@@ -87,10 +84,61 @@ ViewLayout layoutView(Size output, Aspect aspect, bool integerScaling) {
     return integerScaling ? integerLayout(output, aspect) : smoothLayout(output, aspect);
 }
 
-Size windowSizeForScale(int scale, Aspect aspect) {
+Size integerBlock(int blockWidth, Aspect aspect) {
+    if (aspect == Aspect::Square) return Size{blockWidth, blockWidth};
+    // The nearest whole number to 6/5 of the width, halves rounded up.
+    return Size{blockWidth, (12 * blockWidth + 5) / 10};
+}
+
+Size windowSizeForScale(int scale, Aspect aspect, bool integerScaling) {
     const int factor = scale > 0 ? scale : 3;
+    if (integerScaling) {
+        const Size block = integerBlock(factor, aspect);
+        return Size{kScreenWidth * block.width, kScreenHeight * block.height};
+    }
     const Ratio ratio = pictureRatio(aspect);
     return Size{kScreenWidth * factor, kScreenWidth * factor * ratio.height / ratio.width};
+}
+
+WindowPlan planWindow(int scale, Aspect aspect, bool integerScaling, Size usable,
+                      double pixelsPerUnit) {
+    const double perUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 1.0;
+    const Size room{static_cast<int>(usable.width * perUnit),
+                    static_cast<int>(usable.height * perUnit)};
+    WindowPlan plan;
+    Size pixels = windowSizeForScale(scale, aspect, integerScaling);
+    if (!fits(pixels, room) && room.width > 0 && room.height > 0) {
+        plan.clamped = true;
+        if (integerScaling) {
+            int factor = scale > 0 ? scale : 3;
+            while (factor > 1 && !fits(windowSizeForScale(factor, aspect, true), room)) --factor;
+            pixels = windowSizeForScale(factor, aspect, true);
+        } else {
+            pixels = largestPicture(room, aspect);
+        }
+    }
+    pixels.width = std::max(pixels.width, kMinimumWindow.width);
+    pixels.height = std::max(pixels.height, kMinimumWindow.height);
+    plan.size = Size{static_cast<int>(pixels.width / perUnit + 0.5),
+                     static_cast<int>(pixels.height / perUnit + 0.5)};
+    return plan;
+}
+
+int displayAt(int x, int y, std::span<const ViewRect> displays) {
+    int nearest = 0;
+    long long nearestDistance = -1;
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const ViewRect& d = displays[i];
+        // How far the point lies outside the display on each axis (0 inside).
+        const long long dx = std::max({0, d.x - x, x - (d.x + d.width - 1)});
+        const long long dy = std::max({0, d.y - y, y - (d.y + d.height - 1)});
+        const long long distance = dx * dx + dy * dy;
+        if (nearestDistance < 0 || distance < nearestDistance) {
+            nearest = static_cast<int>(i);
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 }  // namespace plix::desktop

@@ -6,7 +6,14 @@
 // block, every row the same height), then with linear filtering to the final
 // size, which only softens the one-pixel seams between blocks. With integer
 // scaling the second stage is left out and the picture keeps whole factors.
+//
+// Sizes here are physical pixels unless they say otherwise: where the
+// desktop draws a window unit as several pixels (a high-density display on
+// Wayland or macOS), the window is asked for in window units, so the plan
+// divides by the display's pixels per unit.
 #pragma once
+
+#include <span>
 
 #include "machine/screen_shape.hpp"
 
@@ -40,7 +47,40 @@ struct ViewLayout {
 // The layout for a drawable area of `output` pixels.
 ViewLayout layoutView(Size output, Aspect aspect, bool integerScaling);
 
-// The window size for `--scale N` (0 = the default, three times the screen).
-Size windowSizeForScale(int scale, Aspect aspect);
+// The whole-number block of integer scaling that is `blockWidth` pixels
+// wide: as tall with square pixels; with the classic aspect, the height
+// nearest 1.2 times the width (2 x 2, 3 x 4, 4 x 5, 5 x 6), so the picture
+// stays nearly 4:3.
+Size integerBlock(int blockWidth, Aspect aspect);
+
+// The window size for `--scale N` (0 = the default): N screens wide, of the
+// picture's shape (three screens, 960 x 720, by default); with integer
+// scaling, exactly N blocks of integerBlock (960 x 800 by default, classic).
+Size windowSizeForScale(int scale, Aspect aspect, bool integerScaling);
+
+// The smallest window, 320 x 240 pixels: the screen's width at 4:3.
+inline constexpr Size kMinimumWindow{320, 240};
+
+// The window a run opens, in window units.
+struct WindowPlan {
+    Size size;
+    // True when the size asked for did not fit the display's usable area
+    // and a smaller one was taken.
+    bool clamped = false;
+};
+
+// The window for `--scale N` (0 = the default) on a display whose usable
+// area (the screen less panels and docks) is `usable` window units, drawn at
+// `pixelsPerUnit` physical pixels per unit (1 where the desktop reports no
+// scale). What does not fit becomes the largest window that does: with
+// integer scaling, the largest number of whole blocks; otherwise the largest
+// picture of its shape. Never smaller than kMinimumWindow.
+WindowPlan planWindow(int scale, Aspect aspect, bool integerScaling, Size usable,
+                      double pixelsPerUnit);
+
+// The display a window should open or go full screen on: the one holding
+// `point` (the window's centre, or the mouse pointer), else the nearest to
+// it; 0 when there are no displays.
+int displayAt(int x, int y, std::span<const ViewRect> displays);
 
 }  // namespace plix::desktop

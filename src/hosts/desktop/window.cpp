@@ -1,5 +1,11 @@
 #include "hosts/desktop/window.hpp"
 
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+#include "media/icon.hpp"
+
 namespace plix::desktop {
 
 namespace {
@@ -11,26 +17,163 @@ std::uint32_t argbOf(Rgb colour) {
            std::uint32_t{colour.b};
 }
 
+// The GL renderer's own name (the driver's GL_RENDERER string), or empty for
+// a renderer that is not GL. The renderer's context is current once it exists.
+std::string glRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return {};
+    const std::string_view name = info.name;
+    if (name != "opengl" && name != "opengles2" && name != "opengles") return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return {};
+    const unsigned char* text = getString(kGlRenderer);
+    return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+// Whether a GL renderer of that name draws on the CPU: Mesa's llvmpipe,
+// softpipe and swrast, Windows' GDI Generic, and others that call
+// themselves software.
+bool rendersInSoftware(std::string_view glName) {
+    std::string lower(glName);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string_view mark :
+         {"llvmpipe", "softpipe", "swrast", "gdi generic", "software"}) {
+        if (lower.find(mark) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The display under the mouse pointer, where the player is looking.
+int displayOfPointer() {
+    const int count = SDL_GetNumVideoDisplays();
+    std::vector<ViewRect> displays;
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) bounds = SDL_Rect{0, 0, 0, 0};
+        displays.push_back(ViewRect{bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return displayAt(x, y, displays);
+}
+
+// Shows the game's icon in the title bar and the task switcher, at 64 x 64
+// (each icon pixel a 2 x 2 block): a size every window manager takes.
+void setIcon(SDL_Window* window) {
+    constexpr int kSide = 2 * kIconSide;
+    std::vector<std::uint8_t> rgba = iconRgba(kSide);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kSide, kSide, 32, kSide * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
-std::variant<std::unique_ptr<Window>, std::string> Window::open(const DesktopConfig& config) {
-    const Size size = windowSizeForScale(config.scale, config.aspect);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+std::variant<std::unique_ptr<Window>, std::string> Window::open(
+    const DesktopConfig& config, const std::function<void(std::string_view)>& warn) {
+    const int display = displayOfPointer();
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    const auto planFor = [&](double pixelsPerUnit) {
+        return planWindow(config.scale, config.aspect, config.integerScaling,
+                          Size{usable.w, usable.h}, pixelsPerUnit);
+    };
+    // Centred in the display's usable area.
+    const auto centredAt = [&](int size, int start, int room) {
+        return room > 0 ? start + (room - size) / 2 : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    };
+    WindowPlan plan = planFor(1.0);
+    // Full screen on the display the window opens on: the pointer's.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          size.width, size.height, flags);
+    SDL_Window* window = SDL_CreateWindow(kTitle, centredAt(plan.size.width, usable.x, usable.w),
+                                          centredAt(plan.size.height, usable.y, usable.h),
+                                          plan.size.width, plan.size.height, flags);
     if (window == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
-    // Accelerated if the system has it; SDL's software renderer otherwise.
+    setIcon(window);
+
+    // Sized in physical pixels: a desktop that draws a window unit as several
+    // pixels says so by the window's size in pixels.
+    int unitsWide = 0;
+    int pixelsWide = 0;
+    int unused = 0;
+    SDL_GetWindowSize(window, &unitsWide, &unused);
+    SDL_GetWindowSizeInPixels(window, &pixelsWide, &unused);
+    const double pixelsPerUnit =
+        unitsWide > 0 && pixelsWide > 0 ? static_cast<double>(pixelsWide) / unitsWide : 1.0;
+    if (pixelsPerUnit != 1.0) {
+        plan = planFor(pixelsPerUnit);
+        SDL_SetWindowSize(window, plan.size.width, plan.size.height);
+        SDL_SetWindowPosition(window, centredAt(plan.size.width, usable.x, usable.w),
+                              centredAt(plan.size.height, usable.y, usable.h));
+    }
+    if (plan.clamped && config.scale > 0) {
+        std::string message = "--scale ";
+        message += std::to_string(config.scale);
+        message += " is larger than the display; the window is ";
+        message += std::to_string(plan.size.width);
+        message += " x ";
+        message += std::to_string(plan.size.height);
+        warn(message);
+    }
+    SDL_SetWindowMinimumSize(window, static_cast<int>(kMinimumWindow.width / pixelsPerUnit + 0.5),
+                             static_cast<int>(kMinimumWindow.height / pixelsPerUnit + 0.5));
+
+    // A GPU's renderer if there is one; no renderer where GL is drawn on
+    // the CPU, whose own scaling would cost many times the program's. The
+    // player's SDL_RENDER_DRIVER, when set, takes the renderer it names.
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        std::string reason = std::string("cannot draw into the window: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        return reason;
+    std::string drawing;
+    const char* chosenDriver = SDL_getenv("SDL_RENDER_DRIVER");
+    const bool driverChosen = chosenDriver != nullptr && *chosenDriver != '\0';
+    if (renderer != nullptr) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        const std::string glName = glRendererName(renderer);
+        if (!driverChosen && rendersInSoftware(glName)) {
+            drawing =
+                "window: drawn by the program's own scaler into SDL's window surface (the GL "
+                "renderer, ";
+            drawing += glName;
+            drawing += ", renders on the CPU)";
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        } else {
+            drawing = "window: drawn by SDL's ";
+            drawing += info.name != nullptr ? info.name : "(unnamed)";
+            drawing += " renderer";
+            if (!glName.empty()) {
+                drawing += " on ";
+                drawing += glName;
+            }
+        }
+    } else {
+        drawing =
+            "window: drawn by the program's own scaler into SDL's window surface (no "
+            "accelerated renderer: ";
+        drawing += SDL_GetError();
+        drawing += ')';
     }
+    if (renderer == nullptr) {
+        // The window surface goes to the X server as it is, not through GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window) == nullptr) {
+            std::string reason = std::string("cannot draw into the window: ") + SDL_GetError();
+            SDL_DestroyWindow(window);
+            return reason;
+        }
+    }
+    SDL_ShowWindow(window);
+
     std::unique_ptr<Window> result(new Window(window, renderer, config));
-    if (!result->createScreenTexture()) {
+    result->drawing_ = std::move(drawing);
+    if (renderer != nullptr && !result->createScreenTexture()) {
         return std::string("cannot draw into the window: ") + SDL_GetError();
     }
     return result;
@@ -42,8 +185,7 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& 
       aspect_(config.aspect),
       integerScaling_(config.integerScaling),
       argb_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
-    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-    renderTargets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    if (renderer_ != nullptr) renderTargets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     if (config.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     updateRefresh();
 }
@@ -51,7 +193,7 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& 
 Window::~Window() {
     if (blockTexture_ != nullptr) SDL_DestroyTexture(blockTexture_);
     if (screenTexture_ != nullptr) SDL_DestroyTexture(screenTexture_);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
@@ -79,6 +221,47 @@ SDL_Texture* Window::blockTexture(int width, int height) {
 
 void Window::present(const Screen& screen) {
     needsRedraw_ = false;
+    if (renderer_ != nullptr) {
+        presentThroughRenderer(screen);
+    } else {
+        presentIntoSurface(screen);
+    }
+}
+
+void Window::presentIntoSurface(const Screen& screen) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    // The scaler writes 32-bit pixels of 8-bit channels; a surface of any
+    // other format gets them through an image of its size in ARGB.
+    const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rloss == 0 &&
+                        surface->format->Gloss == 0 && surface->format->Bloss == 0;
+    SDL_Surface* target = surface;
+    SDL_Surface* converted = nullptr;
+    if (!direct) {
+        converted =
+            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (converted == nullptr) return;
+        target = converted;
+    }
+    const std::array<Rgb, 4> shown = screen.shownColours();
+    std::array<std::uint32_t, 4> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = SDL_MapRGB(target->format, shown[i].r, shown[i].g, shown[i].b);
+    }
+    const Size size{target->w, target->h};
+    const ViewLayout layout = layoutView(size, aspect_, integerScaling_);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    scaler_.draw(screen.pixels(), colours, SDL_MapRGB(target->format, 0, 0, 0), layout.picture,
+                 static_cast<std::uint32_t*>(target->pixels), size, target->pitch / 4);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (converted != nullptr) {
+        SDL_BlitSurface(converted, nullptr, surface, nullptr);
+        SDL_FreeSurface(converted);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+void Window::presentThroughRenderer(const Screen& screen) {
     if (screenTexture_ == nullptr && !createScreenTexture()) return;
     const std::array<Rgb, 4> colours = screen.shownColours();
     const std::array<std::uint32_t, 4> argb{argbOf(colours[0]), argbOf(colours[1]),
@@ -138,6 +321,7 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void Window::handleRenderReset() {
+    if (renderer_ == nullptr) return;
     // The renderer lost its textures: both are made again at the next present.
     if (blockTexture_ != nullptr) SDL_DestroyTexture(blockTexture_);
     blockTexture_ = nullptr;

@@ -1,6 +1,13 @@
 // The game's window: the 320 x 200 screen shown at its 4:3 shape, scaled
 // sharply, centred with black borders.
 //
+// Two ways to draw it. Where the GL renderer runs on a GPU, SDL's renderer
+// scales the screen in its two stages (view_layout.hpp). Where it does not
+// (no renderer, or one that renders GL in software, such as Mesa's
+// llvmpipe), the program scales the screen itself in one pass into SDL's
+// window surface, drawn without GL: the same picture for a small part of
+// the CPU.
+//
 // The window never makes the game wait: it is drawn without vertical sync,
 // and its owner presents it at most once per display refresh (see
 // RealTimeHost), so the only cost of a present is the drawing itself.
@@ -10,12 +17,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "hosts/desktop/desktop.hpp"
+#include "hosts/desktop/screen_scaler.hpp"
 #include "hosts/desktop/view_layout.hpp"
 #include "machine/screen.hpp"
 #include "machine/screen_shape.hpp"
@@ -25,8 +35,10 @@ namespace plix::desktop {
 class Window {
   public:
     // Opens the window; the video subsystem must be running. On failure,
-    // the reason.
-    static std::variant<std::unique_ptr<Window>, std::string> open(const DesktopConfig& config);
+    // the reason. `warn` takes what the player should know (a scale larger
+    // than the display).
+    static std::variant<std::unique_ptr<Window>, std::string> open(
+        const DesktopConfig& config, const std::function<void(std::string_view)>& warn);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -47,14 +59,22 @@ class Window {
     // One refresh of the display the window is on.
     std::uint64_t refreshNanos() const { return refreshNanos_; }
 
+    // How the window is drawn, in a line for --verbose.
+    const std::string& drawing() const { return drawing_; }
+
   private:
     Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& config);
+    void presentThroughRenderer(const Screen& screen);
+    void presentIntoSurface(const Screen& screen);
     bool createScreenTexture();
     void updateRefresh();
     SDL_Texture* blockTexture(int width, int height);
 
     SDL_Window* window_;
+    // Null when the program scales into the window surface itself.
     SDL_Renderer* renderer_;
+    ScreenScaler scaler_;
+    std::string drawing_;
     SDL_Texture* screenTexture_ = nullptr;
     // The nearest-neighbour stage's image, recreated when its size changes.
     SDL_Texture* blockTexture_ = nullptr;

@@ -55,10 +55,12 @@ void RealTimeHost::keyWaitFoundNothing(MachinePort machine) {
     }
     service(machine);
     // Wait for input (a key, usually), but no longer than until the next
-    // refresh, so the screen and the note player keep going.
+    // refresh when there is something to show, so the screen and the note
+    // player keep going.
     const std::uint64_t now = steadyNanos();
-    std::uint64_t until = now + kKeyWaitNanos;
-    if (nextPresentNanos() > now) until = std::min(until, nextPresentNanos());
+    const bool idle = rules_.inputEndsWaits && !presentPending(machine.screen);
+    std::uint64_t until = now + (idle ? kIdleKeyWaitNanos : kKeyWaitNanos);
+    if (!idle && nextPresentNanos() > now) until = std::min(until, nextPresentNanos());
     frontend_.waitForInput(machine.keys, until - now);
     lastYieldNanos_ = steadyNanos();
     service(machine);
@@ -102,11 +104,14 @@ void RealTimeHost::pauseIfAsked(MachinePort machine) {
 }
 // ---- (end of pause)
 
+bool RealTimeHost::presentPending(const Screen& screen) const {
+    return !presentedOnce_ || screen.writeCount() != presentedWrites_ ||
+           screen.shownColours() != presentedColours_ || frontend_.needsRedraw();
+}
+
 void RealTimeHost::presentIfDue(const Screen& screen, std::uint64_t now) {
     if (presentedOnce_ && now < nextPresentNanos()) return;
-    const bool changed = !presentedOnce_ || screen.writeCount() != presentedWrites_ ||
-                         screen.shownColours() != presentedColours_;
-    if (!changed && !frontend_.needsRedraw()) return;
+    if (!presentPending(screen)) return;
     presentNow(screen);
 }
 

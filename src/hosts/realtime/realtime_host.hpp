@@ -45,6 +45,11 @@ struct ThreadRules {
     // the note player that has nothing left to sleep for. A window's events
     // wait in its queue and are polled at every service instead.
     bool yieldsWhileBehind = false;
+    // The frontend's wait for input ends as soon as input arrives (SDL's
+    // event wait): a key wait with nothing to present then waits up to
+    // kIdleKeyWaitNanos, so an idle window wakes a few times a second, not
+    // a hundred. A frontend that only sleeps waits kKeyWaitNanos at most.
+    bool inputEndsWaits = false;
 };
 
 class RealTimeHost final : public Host {
@@ -55,6 +60,8 @@ class RealTimeHost final : public Host {
     // The longest a key wait waits for input before the game looks at the
     // keyboard buffer again; input wakes it sooner.
     static constexpr std::uint64_t kKeyWaitNanos = 10'000'000;
+    // The longest key wait of a frontend whose input ends its waits.
+    static constexpr std::uint64_t kIdleKeyWaitNanos = 100'000'000;
 
     // `speedPercent` scales the machine model (Pacer).
     RealTimeHost(Frontend& frontend, ThreadRules rules, int speedPercent);
@@ -97,6 +104,9 @@ class RealTimeHost final : public Host {
     void sleepServiced(MachinePort machine, std::uint64_t until);
     void sleep(std::uint64_t nanos);
     void presentIfDue(const Screen& screen, std::uint64_t now);
+    // Whether the screen differs from what the last present showed, or the
+    // frontend lost its picture.
+    bool presentPending(const Screen& screen) const;
     std::uint64_t nextPresentNanos() const { return lastPresentNanos_ + frontend_.refreshNanos(); }
 
     Frontend& frontend_;

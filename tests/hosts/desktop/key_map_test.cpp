@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -99,6 +100,43 @@ TEST(KeyMap, PrintableKeysComeOnlyAsText) {
                              "b"),
               (std::vector<Key>{Key::character('a'), Key::character('b')}));
     EXPECT_TRUE(keys.textInput("\xE2\x82\xAC").empty());
+}
+
+TEST(KeyMap, CharacterKeysWithCtrlAltOrSuperGiveNothing) {
+    struct Case {
+        SDL_Keycode keycode;
+        std::uint16_t modifiers;
+        const char* text;  // what the window system may still type for it
+    };
+    // Ctrl+1, Alt+2, Alt+B and Super+1 would choose levels on the title screen.
+    const Case cases[] = {
+        {SDLK_1, KMOD_LCTRL, "1"},
+        {SDLK_1, KMOD_RCTRL, "1"},
+        {SDLK_2, KMOD_LALT, "2"},
+        {SDLK_b, KMOD_RALT, "b"},
+        {SDLK_1, KMOD_LGUI, "1"},
+        {SDLK_SPACE, KMOD_RGUI, " "},
+        {SDLK_3, KMOD_LCTRL | KMOD_LSHIFT, "#"},
+    };
+    KeyTranslator keys = translator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.keycode) << " mod " << c.modifiers);
+        EXPECT_EQ(keys.keyDown(c.keycode, c.modifiers, false).kind, Kind::Nothing);
+        EXPECT_TRUE(keys.textInput(c.text).empty());
+        // The next plain key types again.
+        EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false).kind, Kind::Nothing);
+        EXPECT_FALSE(keys.textInput(c.text).empty());
+    }
+    // Shift, Num Lock and Caps Lock are no shortcut: they only change the text.
+    for (const std::uint16_t modifiers : {KMOD_LSHIFT, KMOD_NUM, KMOD_CAPS}) {
+        EXPECT_EQ(keys.keyDown(SDLK_2, modifiers, false).kind, Kind::Nothing);
+        EXPECT_EQ(keys.textInput("2"), std::vector<Key>{Key::character('2')});
+    }
+    // Ctrl+Break and Alt+Enter keep their meaning; keys that type no text
+    // reach the game with any modifier.
+    EXPECT_EQ(keys.keyDown(SDLK_PAUSE, KMOD_LCTRL | KMOD_LALT, false).kind, Kind::Break);
+    EXPECT_EQ(keys.keyDown(SDLK_RETURN, KMOD_LALT | KMOD_LGUI, false).kind, Kind::ToggleFullscreen);
+    EXPECT_EQ(keys.keyDown(SDLK_INSERT, KMOD_LCTRL, false), press(Key::extended(82)));
 }
 
 TEST(KeyMap, KeypadMovesWithoutNumLockAndTypesWithIt) {

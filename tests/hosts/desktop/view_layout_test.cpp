@@ -33,8 +33,11 @@ TEST(ViewLayout, KnownWindows) {
         {{1000, 1000}, Aspect::Square, false, {0, 187, 1000, 625}, 3, 3, true},
         // Smaller than the screen: no enlargement, linear down.
         {{400, 300}, Aspect::Classic, false, {0, 0, 400, 300}, 1, 1, true},
-        // Integer: the tallest block that fits, the width nearest 1 : 1.2.
-        {{960, 720}, Aspect::Classic, true, {0, 60, 960, 600}, 3, 3, false},
+        // Integer: the widest block of height nearest 1.2 times its width
+        // that fits; 3 x 4 does not fit 720 rows, so 2 x 2.
+        {{960, 720}, Aspect::Classic, true, {160, 160, 640, 400}, 2, 2, false},
+        {{960, 800}, Aspect::Classic, true, {0, 0, 960, 800}, 3, 4, false},
+        {{1279, 1000}, Aspect::Classic, true, {159, 100, 960, 800}, 3, 4, false},
         {{1920, 1080}, Aspect::Classic, true, {320, 40, 1280, 1000}, 4, 5, false},
         {{1600, 1200}, Aspect::Classic, true, {0, 0, 1600, 1200}, 5, 6, false},
         {{1920, 1080}, Aspect::Square, true, {160, 40, 1600, 1000}, 5, 5, false},
@@ -82,10 +85,103 @@ TEST(ViewLayout, SmoothPictureFitsCentredAndKeepsItsShape) {
 }
 
 TEST(ViewLayout, WindowSizeForScale) {
-    EXPECT_EQ(windowSizeForScale(0, Aspect::Classic), (Size{960, 720}));
-    EXPECT_EQ(windowSizeForScale(2, Aspect::Classic), (Size{640, 480}));
-    EXPECT_EQ(windowSizeForScale(0, Aspect::Square), (Size{960, 600}));
-    EXPECT_EQ(windowSizeForScale(4, Aspect::Square), (Size{1280, 800}));
+    struct Case {
+        int scale;
+        Aspect aspect;
+        bool integer;
+        Size size;
+    };
+    const Case cases[] = {
+        {0, Aspect::Classic, false, {960, 720}},
+        {2, Aspect::Classic, false, {640, 480}},
+        {0, Aspect::Square, false, {960, 600}},
+        {4, Aspect::Square, false, {1280, 800}},
+        // Integer, classic: the blocks nearest 1 : 1.2, never a 4:3 window
+        // whose picture would be 960 x 600.
+        {0, Aspect::Classic, true, {960, 800}},
+        {1, Aspect::Classic, true, {320, 200}},
+        {2, Aspect::Classic, true, {640, 400}},
+        {4, Aspect::Classic, true, {1280, 1000}},
+        {5, Aspect::Classic, true, {1600, 1200}},
+        {8, Aspect::Classic, true, {2560, 2000}},
+        {3, Aspect::Square, true, {960, 600}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowSizeForScale(c.scale, c.aspect, c.integer), c.size)
+            << c.scale << (c.integer ? " integer" : "");
+        // The window holds its own integer picture exactly.
+        if (c.integer && c.scale > 0) {
+            const ViewLayout layout = layoutView(c.size, c.aspect, true);
+            EXPECT_EQ(layout.picture, (ViewRect{0, 0, c.size.width, c.size.height})) << c.scale;
+        }
+    }
+}
+
+TEST(ViewLayout, WindowPlanFitsTheDisplay) {
+    struct Case {
+        int scale;
+        bool integer;
+        Size usable;
+        double pixelsPerUnit;
+        Size window;
+        bool clamped;
+    };
+    const Case cases[] = {
+        // Room enough: the size asked for.
+        {0, false, {1280, 1024}, 1, {960, 720}, false},
+        {0, true, {1280, 1024}, 1, {960, 800}, false},
+        {5, true, {1920, 1200}, 1, {1600, 1200}, false},
+        // --scale 5 on 1280 x 1024 less a panel: the largest 4:3 that fits.
+        {5, false, {1280, 1000}, 1, {1280, 960}, true},
+        {5, false, {1920, 1050}, 1, {1400, 1050}, true},
+        // Integer: the largest whole blocks that fit.
+        {5, true, {1280, 1024}, 1, {1280, 1000}, true},
+        {0, true, {1366, 740}, 1, {640, 400}, true},
+        {16, true, {800, 600}, 1, {640, 400}, true},
+        // The default on a small laptop screen.
+        {0, false, {1024, 576}, 1, {768, 576}, true},
+        // Never below 320 x 240.
+        {1, false, {1280, 1024}, 1, {320, 240}, false},
+        {3, false, {300, 200}, 1, {320, 240}, true},
+        // Two pixels per window unit: the window's size in pixels is the
+        // size asked for, and the display's room is counted in pixels.
+        {0, false, {1440, 900}, 2, {480, 360}, false},
+        {4, false, {1440, 900}, 2, {640, 480}, false},
+        {5, false, {1440, 900}, 2, {800, 600}, false},
+        {8, false, {1440, 900}, 2, {1200, 900}, true},
+        {0, true, {1512, 945}, 2, {480, 400}, false},
+        {0, false, {1280, 800}, 1.5, {640, 480}, false},
+        // No usable area reported: the size asked for.
+        {3, false, {0, 0}, 1, {960, 720}, false},
+    };
+    for (const Case& c : cases) {
+        const WindowPlan plan =
+            planWindow(c.scale, Aspect::Classic, c.integer, c.usable, c.pixelsPerUnit);
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.scale << (c.integer ? " integer " : " ") << c.usable.width
+                     << "x" << c.usable.height << " at " << c.pixelsPerUnit);
+        EXPECT_EQ(plan.size, c.window);
+        EXPECT_EQ(plan.clamped, c.clamped);
+    }
+}
+
+TEST(ViewLayout, DisplayAtAPoint) {
+    // Two displays side by side, a third above the second, and a gap.
+    const ViewRect displays[] = {
+        {0, 0, 1920, 1080}, {1920, 0, 2560, 1440}, {1920, -1200, 1600, 1200}};
+    struct Case {
+        int x;
+        int y;
+        int display;
+    };
+    const Case cases[] = {
+        {0, 0, 0},        {1919, 1079, 0}, {1920, 0, 1},    {4000, 1400, 1}, {2000, -1, 2},
+        {2000, -1200, 2}, {-50, 500, 0},   {1000, 1300, 0}, {5000, 700, 1},  {1950, -5000, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(displayAt(c.x, c.y, displays), c.display) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(displayAt(10, 10, {}), 0);
 }
 
 }  // namespace

@@ -32,6 +32,12 @@
 #   - the recording replays in the window at --speed 1000 to the same trace
 #     and final screen; Esc ends a window replay;
 #   - the replay history keeps the newest 10 runs, none with --no-replay-history.
+#   - a DISPLAY with no X server is named as such, with SDL's reason;
+#   - the window has its icon; --verbose says how it is drawn; a resized
+#     window lays the picture out again; SDL's own
+#     renderer shows the same title screen as the program's scaler;
+#   - --scale 5 on 1280 x 1024 is clamped with one warning; --integer opens 960 x 800;
+#   - the CPU figures of tools/measure_cpu.sh are printed.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
 set -uo pipefail
@@ -53,7 +59,7 @@ export XDG_DATA_HOME_OF_E2E=$outer_data XDG_DATA_HOME=$outer_data
 if [[ "${2:-}" != --inner ]]; then
     [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
     missing=()
-    for tool in xvfb-run Xvfb xdotool import convert compare; do
+    for tool in xvfb-run Xvfb xdotool xprop import convert compare; do
         command -v "$tool" >/dev/null || missing+=("$tool")
     done
     ((${#missing[@]} == 0)) || fail "missing ${missing[*]}: apt-get install xvfb xdotool imagemagick"
@@ -67,6 +73,16 @@ if [[ "${2:-}" != --inner ]]; then
             fail "without a display the error is not one line naming the display and --headless: $err"
     done
     note "ok: no display gives one error line and status 2"
+
+    # A display that names no running X server: said so, not asked whether DISPLAY is set.
+    for number in 987 986 985; do [[ -e /tmp/.X11-unix/X$number ]] || break; done
+    err=$(env -u WAYLAND_DISPLAY DISPLAY=":$number" "$binary" 2>&1 >/dev/null)
+    status=$?
+    [[ $status == 2 && $(printf '%s\n' "$err" | wc -l) == 1 &&
+        "$err" == *"no X server answers at :$number"* && "$err" == *"(SDL: "* &&
+        "$err" != *"is DISPLAY"* ]] ||
+        fail "DISPLAY=:$number with no server: status $status, error: $err"
+    note "ok: a display with no X server is named, with SDL's reason"
 
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$here/xvfb_e2e.sh" "$binary" --inner
 fi
@@ -179,6 +195,58 @@ last_key Escape
 wait_exit 5 || fail "Esc in the countdown: exit status $?, not 0"
 tail -1 "$game_trace" | grep -q '"ev":"end"' || fail "Esc in the countdown: no end event"
 note "ok: Esc in the countdown ends the program with status 0"
+
+# ---- The window's icon, --verbose, the other renderer, a window too large, --integer. ----
+start_game verbose --verbose
+xprop -id "$game_window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' ||
+    fail "the window has no 64 x 64 icon"
+grep -q '^plix3d: window: drawn by ' "$work/verbose.stderr" ||
+    fail "--verbose does not say how the window is drawn: $(cat "$work/verbose.stderr")"
+note "ok: the window has its icon; --verbose says: $(grep 'window: drawn' "$work/verbose.stderr")"
+# Resized wider than 4:3: the picture is laid out again, 933 x 700 between black bars.
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (verbose run)"
+xdotool windowsize "$game_window" 1000 700
+sleep 0.5
+[[ $(window_size) == "1000 700 " ]] || fail "the window was not resized to 1000 x 700: $(window_size)"
+shot resized
+convert "$work/resized.png" -crop 933x700+33+0 +repage -sample '320x200!' -crop "$still_rows" +repage \
+    "$work/cmp-a.png"
+convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
+off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
+bars=$(convert "$work/resized.png" -crop 33x700+0+0 +repage -format '%[fx:maxima]' info:)
+((off < 320 * 156 / 50)) && [[ $bars == 0 ]] ||
+    fail "the resized window's title screen differs in $off pixels (left bar brightest: $bars)"
+note "ok: a resized window shows the title screen again at 4:3 ($off pixels off)"
+last_key Escape
+wait_exit 5 || fail "Esc in the verbose run: exit status $?"
+
+# SDL's own renderer, as on a machine with a GPU: the same picture.
+SDL_RENDER_DRIVER=opengl start_game renderer --verbose
+grep -q "^plix3d: window: drawn by SDL's opengl renderer" "$work/renderer.stderr" ||
+    fail "SDL_RENDER_DRIVER=opengl did not draw through SDL's renderer: $(cat "$work/renderer.stderr")"
+wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (SDL's renderer)"
+sleep 0.3
+shot renderer-title
+convert "$work/renderer-title.png" -sample '320x200!' -crop "$still_rows" +repage "$work/cmp-a.png"
+convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
+off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
+((off < 320 * 156 / 50)) || fail "SDL's renderer shows a title screen that differs in $off pixels"
+note "ok: SDL's renderer shows the same title screen ($off pixels off)"
+last_key Escape
+wait_exit 5 || fail "Esc with SDL's renderer: exit status $?"
+
+# --scale 5 on the 1280 x 1024 display: the largest 4:3 window that fits, one warning.
+start_game large --scale 5
+[[ $(window_size) == "1280 960 " ]] || fail "--scale 5 on 1280 x 1024 gives $(window_size)"
+grep -c 'is larger than the display' "$work/large.stderr" | grep -qx 1 ||
+    fail "--scale 5 on 1280 x 1024 gives no single warning: $(cat "$work/large.stderr")"
+last_key Escape
+wait_exit 5 || fail "Esc in the --scale 5 run: exit status $?"
+start_game integer --integer
+[[ $(window_size) == "960 800 " ]] || fail "the default --integer window is $(window_size)"
+last_key Escape
+wait_exit 5 || fail "Esc in the --integer run: exit status $?"
+note "ok: --scale 5 is clamped to 1280 x 960 with a warning; --integer opens 960 x 800"
 
 # ---- The quit request a closed window sends (SIGTERM arrives the same way). ----
 start_game quit
@@ -509,6 +577,11 @@ kill -TERM "$game_pid"
 wait_exit 5
 (($(ls "$history"/*.replay | wc -l) == 10)) || fail "--no-replay-history still added a recording"
 note "ok: the replay history keeps the newest 10 runs; --no-replay-history keeps none"
+
+# ---- The CPU cost of the default window, printed for the record (no goal
+# is checked here: a shared machine's figures vary). ----
+bash "$here/../../../tools/measure_cpu.sh" "$binary" 3 | sed 's/^/xvfb_e2e: /' ||
+    fail "tools/measure_cpu.sh could not measure the window"
 
 [[ -n "${PLIX_E2E_KEEP:-}" ]] && note "kept $work" || rm -rf "$work"
 note "all checks passed"

@@ -228,6 +228,26 @@ TEST(RealTimeKeyWait, EndsWhenAKeyArrivesAndNeverOutlastsARefresh) {
     EXPECT_EQ(run.typed.keys.size(), 1u);
 }
 
+TEST(RealTimeKeyWait, AnIdleWindowWaitsLongWhereInputEndsTheWait) {
+    HostRun run(ThreadRules{0, false, true});
+    // The first wait presents the screen; nothing is left to show after it.
+    run.host.keyWaitFoundNothing(run.port());
+    EXPECT_EQ(run.frontend.clock, RealTimeHost::kIdleKeyWaitNanos);
+    // A change on the screen not yet shown brings back the short wait, so
+    // that it is shown at the next refresh.
+    run.host.presentNow(run.screen);
+    const std::uint64_t presented = run.frontend.clock;
+    run.screen.setPixel(0, 1, 2);
+    run.host.keyWaitFoundNothing(run.port());
+    EXPECT_EQ(run.frontend.clock, presented + RealTimeHost::kKeyWaitNanos);
+    // A key still ends the wait at once.
+    run.frontend.arrivals.push_back({run.frontend.clock + 3 * kMs, Key::character('a')});
+    const std::uint64_t before = run.frontend.clock;
+    run.host.keyWaitFoundNothing(run.port());
+    EXPECT_EQ(run.frontend.clock, before + 3 * kMs);
+    EXPECT_EQ(run.typed.keys.size(), 1u);
+}
+
 TEST(RealTimeThread, ThePageGetsItsThreadBackWhileTheGameRunsBehind) {
     for (const bool page : {false, true}) {
         HostRun run(page ? kPageRules : kWindowRules);
