@@ -90,18 +90,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/copyrig
         DESTINATION ${PLIX_DOC_DIR})
 
 # The icon in the sizes the hicolor theme asks for, drawn by the program's
-# own code and exported as PNG at build time by the target plix3d_icons.
-# Looked for once the whole project is read, wherever that target is made.
-function(plix_install_icons)
-    if(TARGET plix3d_icons)
-        add_dependencies(plix3d_packaging plix3d_icons)
-        foreach(size IN ITEMS 16 24 32 48 64 128 256)
-            install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/plix3d.png
-                    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-        endforeach()
-    endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL plix_install_icons)
+# own code (media/icon.*) and exported as PNG at build time, for the package
+# and the browser's bundle: ${CMAKE_BINARY_DIR}/icons/hicolor/<N>x<N>/apps/plix3d.png.
+find_package(PNG REQUIRED)
+add_executable(export_icon ${PROJECT_SOURCE_DIR}/tools/export_icon.cpp)
+target_link_libraries(export_icon PRIVATE plix_media PNG::PNG)
+set(plix3d_icon_sizes 16 24 32 48 64 128 256)
+set(plix3d_icon_files)
+foreach(size IN LISTS plix3d_icon_sizes)
+    list(APPEND plix3d_icon_files ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/plix3d.png)
+    install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/plix3d.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_command(
+    OUTPUT ${plix3d_icon_files}
+    COMMAND export_icon ${CMAKE_BINARY_DIR}/icons/hicolor ${plix3d_icon_sizes}
+    DEPENDS export_icon
+    COMMENT "Writing the icon's PNG sizes")
+add_custom_target(plix3d_icons ALL DEPENDS ${plix3d_icon_files})
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

@@ -73,20 +73,14 @@ else
 fi
 grep -v "running with root privileges" "$work/lintian" | sed 's/^/    /' || true
 
-# The icons in the hicolor theme: the SVG, and the PNG sizes once the build
-# draws them.
+# The icons in the hicolor theme: the SVG, and the PNG sizes the build draws.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 grep -qx /usr/share/icons/hicolor/scalable/apps/plix3d.svg "$work/contents" ||
     fail "the package has no scalable icon"
-pngs=$(grep -c '^/usr/share/icons/hicolor/.*/apps/plix3d\.png$' "$work/contents" || true)
-if ((pngs == 0)); then
-    note "no PNG icons in this build (only the SVG)"
-else
-    for size in 16 24 32 48 64 128 256; do
-        grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/plix3d.png" "$work/contents" ||
-            fail "the package has no ${size}x${size} icon"
-    done
-fi
+for size in 16 24 32 48 64 128 256; do
+    grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/plix3d.png" "$work/contents" ||
+        fail "the package has no ${size}x${size} icon"
+done
 
 note "installing $deb"
 find /usr -name '*plix3d*' | sort >"$work/usr-before"

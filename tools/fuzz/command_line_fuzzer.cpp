@@ -51,11 +51,15 @@ std::vector<std::string> writeOut(const Options& o) {
     if (o.pacing == Pacing::Machine) add("--speed", std::to_string(o.speedPercent));
     add("--volume", std::to_string(o.volumePercent));
     if (!o.tracePath.empty()) add("--trace", o.tracePath);
+    add("--speaker", o.speaker == Speaker::Classic ? "classic" : "clean");
+    if (!o.recordPath.empty()) add("--record", o.recordPath);
+    if (!o.replayPath.empty()) add("--replay", o.replayPath);
+    if (!o.screenshotPath.empty()) add("--screenshot", o.screenshotPath);
     if (o.headless) {
-        add("--start-time", timeOfDay(o.startTimeHundredths));
+        // A replay's clock is the recording's.
+        if (o.replayPath.empty()) add("--start-time", timeOfDay(o.startTimeHundredths));
         if (!o.keysPath.empty()) add("--keys", o.keysPath);
         if (o.stopAfterPlays != 0) add("--stop-after-plays", std::to_string(o.stopAfterPlays));
-        if (!o.screenshotPath.empty()) add("--screenshot", o.screenshotPath);
         if (!o.wavPath.empty()) add("--wav", o.wavPath);
         return args;
     }
@@ -65,6 +69,14 @@ std::vector<std::string> writeOut(const Options& o) {
     if (o.integerScaling) args.emplace_back("--integer");
     if (o.laptopKeys) args.emplace_back("--laptop-keys");
     for (const auto& [key, pcKey] : o.bindings) add("--bind", key + "=" + pcKeyName(pcKey));
+    if (o.verbose) args.emplace_back("--verbose");
+    if (!o.configPath.empty()) add("--config", o.configPath);
+    if (o.writeConfig) args.emplace_back("--write-config");
+    if (o.noGamepad) args.emplace_back("--no-gamepad");
+    for (const auto& [button, pcKey] : o.padBindings) add("--pad", button + "=" + pcKeyName(pcKey));
+    add("--screenshot-scale", std::to_string(o.screenshotScale));
+    add("--pause-on-focus-loss", o.pauseOnFocusLoss ? "yes" : "no");
+    if (o.noReplayHistory) args.emplace_back("--no-replay-history");
     return args;
 }
 
@@ -76,7 +88,12 @@ bool same(const Options& a, const Options& b) {
            a.stopAfterPlays == b.stopAfterPlays && a.screenshotPath == b.screenshotPath &&
            a.wavPath == b.wavPath && a.scale == b.scale && a.fullscreen == b.fullscreen &&
            a.aspect == b.aspect && a.integerScaling == b.integerScaling &&
-           a.laptopKeys == b.laptopKeys && a.bindings == b.bindings;
+           a.laptopKeys == b.laptopKeys && a.bindings == b.bindings && a.speaker == b.speaker &&
+           a.recordPath == b.recordPath && a.replayPath == b.replayPath && a.verbose == b.verbose &&
+           a.configPath == b.configPath && a.writeConfig == b.writeConfig &&
+           a.noGamepad == b.noGamepad && a.padBindings == b.padBindings &&
+           a.screenshotScale == b.screenshotScale && a.pauseOnFocusLoss == b.pauseOnFocusLoss &&
+           a.noReplayHistory == b.noReplayHistory;
 }
 
 void requireInRange(const Options& o) {
@@ -84,19 +101,26 @@ void requireInRange(const Options& o) {
     require(o.volumePercent >= 0 && o.volumePercent <= 100);
     require(o.startTimeHundredths >= 0 && o.startTimeHundredths < 24 * 60 * 60 * 100);
     require(o.scale == 0 || (o.scale >= 1 && o.scale <= 16));
+    require(o.screenshotScale >= 1 && o.screenshotScale <= 8);
+    // A replay brings its own keys and clock, and is no new recording.
+    require(o.replayPath.empty() || (o.keysPath.empty() && o.recordPath.empty() &&
+                                     o.startTimeHundredths == Options{}.startTimeHundredths));
     const Options defaults;
     // A queue run has no speed of its own.
     require(o.pacing == Pacing::Machine || o.speedPercent == defaults.speedPercent);
     if (o.headless) {
         // Nothing of the window's goes with a headless run.
         require(o.scale == 0 && !o.fullscreen && o.aspect == defaults.aspect && !o.integerScaling &&
-                !o.laptopKeys && o.bindings.empty());
+                !o.laptopKeys && o.bindings.empty() && !o.verbose && o.configPath.empty() &&
+                !o.writeConfig && !o.noGamepad && o.padBindings.empty() &&
+                o.screenshotScale == defaults.screenshotScale &&
+                o.pauseOnFocusLoss == defaults.pauseOnFocusLoss && !o.noReplayHistory);
     } else {
         // Nor anything of the headless run's with the window, whose pace is
         // always the machine's.
         require(o.pacing == Pacing::Machine &&
                 o.startTimeHundredths == defaults.startTimeHundredths && o.keysPath.empty() &&
-                o.stopAfterPlays == 0 && o.screenshotPath.empty() && o.wavPath.empty());
+                o.stopAfterPlays == 0 && o.wavPath.empty());
     }
     for (const auto& binding : o.bindings) require(!binding.first.empty());
 }
