@@ -164,6 +164,17 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     // that read pixels back draw in a fixed order and rely on exactly this.
     const int xStep = x2 < x1 ? -1 : 1;
     const int yStep = y2 < y1 ? -kScreenWidth : kScreenWidth;
+    if (dx == dy) {
+        // A diagonal (the arena floor's lines): the error term reaches the
+        // major distance at every step, so every step is a step in both.
+        std::uint8_t* at = pixels + y1 * kScreenWidth + x1;
+        const int step = xStep + yStep;
+        // The pointer steps only between pixels, never past the last one.
+        for (int left = dx; left > 0; --left, at += step) *at = colour;
+        *at = colour;
+        machineNanos_ += static_cast<std::uint64_t>(dx + 1) * pacing::kPixelWriteNanos;
+        return;
+    }
     const bool yMajor = dy >= dx;
     const int major = yMajor ? dy : dx;
     const int minor = yMajor ? dx : dy;

@@ -25,6 +25,7 @@ RunReport runHeadless(const HeadlessConfig& config) {
     if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::WhenFull);
     HeadlessHost host(config, std::get<KeyScript>(std::move(script)));
     Machine machine(host, trace ? &*trace : nullptr);
+    machine.notes.setOneThread();  // the virtual clock plays the notes on this thread
     host.start(machine);
     const RunResult result = runProgram(machine);
     report.program = result;
