@@ -167,11 +167,17 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     if (dx == dy) {
         // A diagonal (the arena floor's lines): the error term reaches the
         // major distance at every step, so every step is a step in both.
-        std::uint8_t* at = pixels + y1 * kScreenWidth + x1;
+        // Four pixels a round; an index, as it ends one step past the last.
         const int step = xStep + yStep;
-        // The pointer steps only between pixels, never past the last one.
-        for (int left = dx; left > 0; --left, at += step) *at = colour;
-        *at = colour;
+        int at = y1 * kScreenWidth + x1;
+        int left = dx + 1;
+        for (; left >= 4; left -= 4, at += 4 * step) {
+            pixels[at] = colour;
+            pixels[at + step] = colour;
+            pixels[at + 2 * step] = colour;
+            pixels[at + 3 * step] = colour;
+        }
+        for (; left > 0; --left, at += step) pixels[at] = colour;
         machineNanos_ += static_cast<std::uint64_t>(dx + 1) * pacing::kPixelWriteNanos;
         return;
     }
