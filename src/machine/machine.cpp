@@ -92,17 +92,22 @@ void appendNumber(std::string& out, Number number) {
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (unsigned char c : text) {
+    // Runs of characters that stand for themselves go in whole.
+    std::size_t plain = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7F) continue;
+        out.append(text.data() + plain, at - plain);
+        plain = at + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
+        } else {
             const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
             out.append(escaped, sizeof escaped);
-        } else {
-            out += static_cast<char>(c);
         }
     }
+    out.append(text.data() + plain, text.size() - plain);
     out += '"';
 }
 
