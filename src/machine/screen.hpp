@@ -157,7 +157,8 @@ class Screen {
         if (pendingPut_) applyPendingPut();
     }
     void applyPendingPut() const;
-    // Put block with an action other than exclusive-or, at once.
+    // Put block at once: an action other than exclusive-or, or an image
+    // too large to be held.
     [[gnu::noinline]] void putNow(int x, int y, const std::uint8_t* image, PutAction action);
     // Every pixel to colour 0; a pending put is dropped, as the fill would
     // cover it, and a screen known to be blank is left as it is.
@@ -172,7 +173,7 @@ class Screen {
     int pendingX_ = 0;
     int pendingY_ = 0;
     // The pending image as it was given, header and rows, in its first
-    // `pendingBytes_` bytes; room for the largest image of the screen.
+    // `pendingBytes_` bytes; room for an image of the whole screen.
     static constexpr std::size_t kLargestImageBytes =
         4 + std::size_t{kScreenHeight} * (kScreenWidth / 4);
     std::array<std::uint8_t, kLargestImageBytes> pendingImage_;

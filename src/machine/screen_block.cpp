@@ -205,7 +205,9 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
     lastX_ = x;
     lastY_ = y;
     ++writeCount_;
-    if (action != PutAction::Xor) {
+    // Only an image that fits the held room may wait; a wider or taller one
+    // (its corner left of or above the screen) goes in at once.
+    if (action != PutAction::Xor || imageBytes > pendingImage_.size()) {
         putNow(x, y, buffer.data(), action);
         return;
     }
