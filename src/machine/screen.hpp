@@ -53,12 +53,15 @@ class Screen {
     // Inline: the wall drawing reads hundreds of single pixels a frame, and a
     // call costs more than the read itself.
     int readPixel(int x, int y) {
+        // A held put is settled out of line, so that the usual read has no
+        // call in it and a loop of reads can keep its running cost in a register.
+        if (pendingPut_) [[unlikely]]
+            return readPixelSettling(x, y);
         machineNanos_ += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
         if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} ||
             static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
             return -1;
         }
-        settlePixels();
         return pixels_[y * kScreenWidth + x];
     }
     // Read pixel down column x from row `from` to row `to`, stopping at the
@@ -157,6 +160,8 @@ class Screen {
         if (pendingPut_) applyPendingPut();
     }
     void applyPendingPut() const;
+    // Read pixel with a put held: settles it, then reads.
+    [[gnu::noinline]] int readPixelSettling(int x, int y);
     // Put block at once: an action other than exclusive-or, or an image
     // too large to be held.
     [[gnu::noinline]] void putNow(int x, int y, const std::uint8_t* image, PutAction action);

@@ -232,6 +232,11 @@ void Screen::putNow(int x, int y, const std::uint8_t* image, PutAction action) {
                  image + kHeaderBytes, rowBytesFor(bitsPerRow));
 }
 
+int Screen::readPixelSettling(int x, int y) {
+    applyPendingPut();
+    return readPixel(x, y);
+}
+
 void Screen::applyPendingPut() const {
     pendingPut_ = false;
     blank_ = false;
