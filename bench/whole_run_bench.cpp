@@ -97,6 +97,7 @@ std::uint64_t hashPixels(const Screen& screen) {
 RunEnd runDemo(const HeadlessConfig& config, bool& clean) {
     HeadlessHost host(config, KeyScript{});
     Machine machine(host);
+    machine.notes.setOneThread();
     host.start(machine);
     const RunResult result = runProgram(machine);
     clean = result.outcome != RunOutcome::Fatal;

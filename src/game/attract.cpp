@@ -1,6 +1,7 @@
 #include "game/attract.hpp"
 
 #include <optional>
+#include <string_view>
 
 #include "game/arena/keys.hpp"
 #include "machine/text.hpp"
@@ -20,6 +21,14 @@ void bounce(std::int16_t& position, std::int16_t& step, int highest) {
         step = static_cast<std::int16_t>(-step);
         position = static_cast<std::int16_t>(position + step);
     }
+}
+
+// The first code of `key` joined with `suffix`, without building the joined
+// text: it is the key's first code, or the suffix's when no key was read.
+int firstCodeOfJoin(std::string_view key, std::string_view suffix) {
+    // Join's own length check, so a text too long still fails as Join fails.
+    if (key.size() + suffix.size() > kMaxTextLength) return firstCode(join(key, suffix));
+    return firstCode(key.empty() ? suffix : key);
 }
 
 void takeTitleStep(GameState& state, Machine& machine) {
@@ -47,7 +56,7 @@ void runAttractCountdown(GameState& state, Machine& machine) {
     for (int pass = 1; pass <= kCountdownPasses; ++pass) {
         state.attractCounter = static_cast<std::int16_t>(pass);
         // The level digit takes the code of every key read, a level key or not.
-        const int code = firstCode(join(machine.readKey(), state.keySuffix));
+        const int code = firstCodeOfJoin(machine.readKey(), state.keySuffix);
         state.level = Level(static_cast<std::int16_t>(code));
         takeTitleStep(state, machine);
         if (code == keycode::kEscape) machine.endProgram();

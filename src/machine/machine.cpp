@@ -1,6 +1,6 @@
 #include "machine/machine.hpp"
 
-#include <cstdio>
+#include <charconv>
 
 #include "machine/clock.hpp"
 #include "machine/pacing.hpp"
@@ -98,6 +98,41 @@ void Machine::programEnded() {
     trace("end", {});
 }
 
+namespace {
+
+template <typename Number>
+void appendNumber(std::string& out, Number number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// `text` as a JSON string literal, quotes included, bytes outside printable
+// ASCII escaped as \u00XX.
+void appendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    // Runs of characters that stand for themselves go in whole.
+    std::size_t plain = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7F) continue;
+        out.append(text.data() + plain, at - plain);
+        plain = at + 1;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else {
+            const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            out.append(escaped, sizeof escaped);
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
+
+}  // namespace
+
 void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) {
     if (log_ == nullptr) return;
     log_->runEnded(
@@ -107,40 +142,36 @@ void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) 
 
 void Machine::trace(std::string_view event, std::initializer_list<TraceField> fields) {
     if (trace_ == nullptr) return;
-    std::string line = "{\"ev\":\"";
+    // One buffer for every line of the run: it keeps the room of the longest
+    // line so far, so building a line allocates nothing after the first few.
+    std::string& line = traceLine_;
+    line.clear();
+    line += "{\"ev\":\"";
     line += event;
     line += "\",\"tick\":";
-    line += std::to_string(host_.now());
+    appendNumber(line, host_.now());
     for (const TraceField& field : fields) {
         line += ",\"";
         line += field.name;
         line += "\":";
-        line += field.isText ? jsonString(field.text) : std::to_string(field.number);
+        if (field.isText) {
+            appendJsonString(line, field.text);
+        } else {
+            appendNumber(line, field.number);
+        }
     }
     const std::int64_t ms = host_.elapsedMillis();
     if (ms >= 0) {
         line += ",\"ms\":";
-        line += std::to_string(ms);
+        appendNumber(line, ms);
     }
     line += '}';
     trace_->traceLine(line);
 }
 
 std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
+    std::string out;
+    appendJsonString(out, text);
     return out;
 }
 

@@ -103,6 +103,7 @@ class Machine final : public KeyInput, private EntrySink {
 
     Host& host_;
     TraceSink* trace_;
+    std::string traceLine_;  // the trace line being built
     std::uint64_t plays_ = 0;
     std::uint64_t serviceNanos_ = 0;
     std::uint64_t nextCatchUpNanos_ = 0;

@@ -30,21 +30,24 @@ constexpr int kMaxDigits = 5;
 }
 
 // Hands out the characters of a music string one at a time, upper case, with
-// blanks and ";" passed over wherever they stand.
+// blanks and ";" passed over wherever they stand; kEnd after the last one.
 class MusicReader {
   public:
-    explicit MusicReader(std::string_view text) : text_(text) {}
+    static constexpr int kEnd = -1;
 
-    std::optional<char> peek() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == ';')) ++pos_;
-        if (pos_ == text_.size()) return std::nullopt;
-        const char c = text_[pos_];
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    explicit MusicReader(std::string_view text)
+        : at_(text.data()), end_(text.data() + text.size()) {}
+
+    int peek() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == ';')) ++at_;
+        if (at_ == end_) return kEnd;
+        const char c = *at_;
+        return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : static_cast<unsigned char>(c);
     }
 
-    std::optional<char> take() {
-        const std::optional<char> c = peek();
-        if (c) ++pos_;
+    int take() {
+        const int c = peek();
+        if (c != kEnd) ++at_;
         return c;
     }
 
@@ -53,10 +56,10 @@ class MusicReader {
     std::optional<int> number() {
         int digits = 0;
         int value = 0;
-        for (std::optional<char> c = peek(); c && *c >= '0' && *c <= '9'; c = peek()) {
+        for (int c = peek(); c >= '0' && c <= '9'; c = peek()) {
             if (++digits > kMaxDigits) fault();
-            value = value * 10 + (*c - '0');
-            ++pos_;
+            value = value * 10 + (c - '0');
+            ++at_;
         }
         if (digits == 0) return std::nullopt;
         return value;
@@ -82,9 +85,28 @@ class MusicReader {
         return value;
     }
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    const char* at_;
+    const char* end_;
 };
+
+constexpr int frequencyOf(int n) {
+    const int octave = (n - 1) / 12;
+    const int divisor = 1 << (6 - octave);
+    // Nearest whole hertz, halves up; the top octave is the table itself.
+    return (kTopOctaveHz[(n - 1) % 12] + divisor / 2) / divisor;
+}
+
+// The tone generator period of every note 1..84 (entry 0 unused), worked out
+// once: a frame tone is a Play of one note.
+constexpr std::array<std::uint16_t, 85> makePeriods() {
+    std::array<std::uint16_t, 85> periods{};
+    for (int n = 1; n <= 84; ++n) {
+        periods[n] = static_cast<std::uint16_t>(kPeriodDividend / frequencyOf(n));
+    }
+    return periods;
+}
+
+constexpr std::array<std::uint16_t, 85> kNotePeriods = makePeriods();
 
 void queueNote(int n, const MusicSettings& settings, EntrySink& sink) {
     const int d = noteDuration(settings.tempo, settings.length);
@@ -113,8 +135,8 @@ void queueNote(int n, const MusicSettings& settings, EntrySink& sink) {
 }
 
 // The letter after M: articulation or mode.
-void applyMusicMode(std::optional<char> letter, MusicSettings& settings) {
-    switch (letter.value_or('\0')) {
+void applyMusicMode(int letter, MusicSettings& settings) {
+    switch (letter) {
         case 'N':
             settings.articulation = Articulation::Normal;
             break;
@@ -139,8 +161,8 @@ void applyMusicMode(std::optional<char> letter, MusicSettings& settings) {
 
 void interpretMusic(std::string_view text, MusicSettings& settings, EntrySink& sink) {
     MusicReader reader(text);
-    while (const std::optional<char> command = reader.take()) {
-        switch (*command) {
+    for (int command = reader.take(); command != MusicReader::kEnd; command = reader.take()) {
+        switch (command) {
             case 'O':
                 settings.octave = reader.requiredNumber(0, 6);
                 break;
@@ -165,16 +187,12 @@ void interpretMusic(std::string_view text, MusicSettings& settings, EntrySink& s
 
 int noteFrequency(int n) {
     if (n < 1 || n > 84) return 0;
-    const int octave = (n - 1) / 12;
-    const int divisor = 1 << (6 - octave);
-    // Nearest whole hertz, halves up; the top octave is the table itself.
-    return (kTopOctaveHz[(n - 1) % 12] + divisor / 2) / divisor;
+    return frequencyOf(n);
 }
 
 std::uint16_t notePeriod(int n) {
-    const int f = noteFrequency(n);
-    if (f == 0) return 0;
-    return static_cast<std::uint16_t>(kPeriodDividend / f);
+    if (n < 1 || n > 84) return 0;
+    return kNotePeriods[n];
 }
 
 int noteDuration(int tempo, int length) {

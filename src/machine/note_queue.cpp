@@ -4,20 +4,10 @@
 
 namespace plix {
 
-int NoteQueue::waiting() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-}
-
-bool NoteQueue::idle() const {
-    std::lock_guard lock(mutex_);
-    return !sounding_;
-}
-
 void NoteQueue::append(NoteEntry entry) {
     // An entry lasts at least one tick; a zero count would never reach its end.
     entry.ticks = std::max<std::uint16_t>(entry.ticks, 1);
-    std::lock_guard lock(mutex_);
+    const Guard lock(*this);
     if (!sounding_) {
         // Nothing sounds, so nothing waits either: the new entry is the oldest
         // and starts at once, under the same lock the player stops itself with.
@@ -34,7 +24,7 @@ void NoteQueue::append(NoteEntry entry) {
 }
 
 void NoteQueue::stop() {
-    std::lock_guard lock(mutex_);
+    const Guard lock(*this);
     head_ = 0;
     count_ = 0;
     sounding_ = false;
@@ -43,13 +33,13 @@ void NoteQueue::stop() {
 }
 
 void NoteQueue::tick() {
-    std::lock_guard lock(mutex_);
+    const Guard lock(*this);
     if (!sounding_) return;
     if (--remaining_ == 0) startNextLocked();
 }
 
 void NoteQueue::advance(std::uint64_t ticks) {
-    std::lock_guard lock(mutex_);
+    const Guard lock(*this);
     // Whole entries at a time, so a long stretch costs one step per entry.
     while (ticks > 0 && sounding_) {
         if (ticks < remaining_) {
@@ -62,12 +52,12 @@ void NoteQueue::advance(std::uint64_t ticks) {
 }
 
 std::uint32_t NoteQueue::ticksUntilNextStart() const {
-    std::lock_guard lock(mutex_);
+    const Guard lock(*this);
     return sounding_ ? remaining_ : 0;
 }
 
 std::uint16_t NoteQueue::soundingPeriod() const {
-    std::lock_guard lock(mutex_);
+    const Guard lock(*this);
     return sounding_ ? period_ : 0;
 }
 

@@ -3,7 +3,8 @@
 // the virtual clock when headless).
 //
 // The game thread appends entries; the note player takes them out one tick at
-// a time. Every member function is safe to call from either thread.
+// a time. Every member function is safe to call from either thread, unless
+// the host has said that one thread does both (setOneThread).
 #pragma once
 
 #include <array>
@@ -23,11 +24,24 @@ class NoteQueue {
   public:
     static constexpr int kCapacity = 256;  // background mode's ring
 
+    // Called by a host whose note player runs on the game's own thread (the
+    // headless run), before anything is queued: from then on no call takes
+    // the lock, since no other thread can be inside one at the same time.
+    void setOneThread() { locking_ = false; }
+
     // --- game thread ---
     // Entries waiting to be sounded; the sounding entry does not count.
-    int waiting() const;
+    int waiting() const {
+        if (!locking_) return count_;
+        const std::lock_guard lock(mutex_);
+        return count_;
+    }
     // True when nothing is sounding (and therefore nothing is waiting).
-    bool idle() const;
+    bool idle() const {
+        if (!locking_) return !sounding_;
+        const std::lock_guard lock(mutex_);
+        return !sounding_;
+    }
     // Appends an entry; the caller has made sure that fewer than kCapacity wait.
     // An idle note player starts it at once.
     void append(NoteEntry entry);
@@ -47,9 +61,26 @@ class NoteQueue {
     std::uint16_t soundingPeriod() const;
 
   private:
+    // Holds the mutex for its lifetime while the queue is shared between threads.
+    class Guard {
+      public:
+        explicit Guard(const NoteQueue& queue) : mutex_(queue.locking_ ? &queue.mutex_ : nullptr) {
+            if (mutex_ != nullptr) mutex_->lock();
+        }
+        ~Guard() {
+            if (mutex_ != nullptr) mutex_->unlock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+      private:
+        std::mutex* mutex_;
+    };
+
     void startNextLocked();
 
     mutable std::mutex mutex_;
+    bool locking_ = true;
     std::array<NoteEntry, kCapacity> ring_{};
     int head_ = 0;   // oldest waiting entry
     int count_ = 0;  // entries waiting

@@ -164,6 +164,23 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     // that read pixels back draw in a fixed order and rely on exactly this.
     const int xStep = x2 < x1 ? -1 : 1;
     const int yStep = y2 < y1 ? -kScreenWidth : kScreenWidth;
+    if (dx == dy) {
+        // A diagonal (the arena floor's lines): the error term reaches the
+        // major distance at every step, so every step is a step in both.
+        // Four pixels a round; an index, as it ends one step past the last.
+        const int step = xStep + yStep;
+        int at = y1 * kScreenWidth + x1;
+        int left = dx + 1;
+        for (; left >= 4; left -= 4, at += 4 * step) {
+            pixels[at] = colour;
+            pixels[at + step] = colour;
+            pixels[at + 2 * step] = colour;
+            pixels[at + 3 * step] = colour;
+        }
+        for (; left > 0; --left, at += step) pixels[at] = colour;
+        machineNanos_ += static_cast<std::uint64_t>(dx + 1) * pacing::kPixelWriteNanos;
+        return;
+    }
     const bool yMajor = dy >= dx;
     const int major = yMajor ? dy : dx;
     const int minor = yMajor ? dx : dy;
@@ -185,27 +202,50 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     machineNanos_ += static_cast<std::uint64_t>(major + 1) * pacing::kPixelWriteNanos;
 }
 
-void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
+// Inlined into both callers: a wall column's body costs little more than the call.
+[[gnu::always_inline]] inline void Screen::drawVertical(int x, int y1, int y2, int colour) {
     machineNanos_ += pacing::kScreenCallNanos;
+    // The frame loop's wall columns: hundreds of short vertical lines a
+    // frame, drawn here without the general procedure's set-up.
+    const int fromY = clampY(y1);
+    const int toY = clampY(y2);
+    touchPixels();
+    const int count = plotColumn(pixels_.data(), clampX(x), std::min(fromY, toY),
+                                 std::max(fromY, toY), colourBits(colour));
+    machineNanos_ += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
+    lastX_ = x;
+    lastY_ = y2;
+    ++writeCount_;
+}
+
+void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
     // Each endpoint is clamped on its own, so a line that leaves the screen
     // changes its slope instead of being cut off.
     const int fromX = clampX(x1);
-    const int fromY = clampY(y1);
     const int toX = clampX(x2);
-    const int toY = clampY(y2);
     if (fromX == toX) {
-        // The frame loop's wall columns: hundreds of short vertical lines a
-        // frame, drawn here without the general procedure's set-up.
-        touchPixels();
-        const int count = plotColumn(pixels_.data(), fromX, std::min(fromY, toY),
-                                     std::max(fromY, toY), colourBits(colour));
-        machineNanos_ += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
-    } else {
-        plotLine(fromX, fromY, toX, toY, colourBits(colour));
+        drawVertical(x1, y1, y2, colour);
+        // The last point is the one given, x as well.
+        lastX_ = x2;
+        return;
     }
+    machineNanos_ += pacing::kScreenCallNanos;
+    plotLine(fromX, clampY(y1), toX, clampY(y2), colourBits(colour));
     lastX_ = x2;
     lastY_ = y2;
     ++writeCount_;
+}
+
+void Screen::drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut) {
+    const int first = top + 1;
+    const int cutRow = findInColumn(x, first, bottom, 3);
+    if (cutRow > bottom) {
+        drawVertical(x, first, bottom, colour);
+    } else {
+        if (readOnWhenCut) chargePixelReads(bottom - cutRow + 2);
+        if (cutRow > first) drawVertical(x, first, cutRow - 1, colour);
+    }
+    setPixel(x, top, kDefaultColour);
 }
 
 void Screen::continueLine(int x2, int y2, int colour) {

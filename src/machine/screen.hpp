@@ -53,12 +53,15 @@ class Screen {
     // Inline: the wall drawing reads hundreds of single pixels a frame, and a
     // call costs more than the read itself.
     int readPixel(int x, int y) {
+        // A held put is settled out of line, so that the usual read has no
+        // call in it and a loop of reads can keep its running cost in a register.
+        if (pendingPut_) [[unlikely]]
+            return readPixelSettling(x, y);
         machineNanos_ += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
         if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} ||
             static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
             return -1;
         }
-        settlePixels();
         return pixels_[y * kScreenWidth + x];
     }
     // Read pixel down column x from row `from` to row `to`, stopping at the
@@ -66,20 +69,31 @@ class Screen {
     // `to` when none has it. Costs the machine what those Read pixel calls
     // cost, one for each pixel looked at, the found one included.
     int findInColumn(int x, int from, int to, int colour) {
-        int y = from;
+        if (from > to) return from;
+        int y = to + 1;  // off the screen every read gives -1
         if (static_cast<unsigned>(x) < unsigned{kScreenWidth}) {
             settlePixels();
-            while (y <= to && (static_cast<unsigned>(y) >= unsigned{kScreenHeight} ||
-                               pixels_[y * kScreenWidth + x] != colour)) {
-                ++y;
+            // Rows above the screen read -1 too; the scan proper runs over
+            // the rows on it, by index, and stops at the first match.
+            const int start = from < 0 ? 0 : from;
+            const int last = to < kScreenHeight ? to : kScreenHeight - 1;
+            if (start <= last) {
+                int at = start * kScreenWidth + x;
+                const int stop = (last + 1) * kScreenWidth + x;
+                while (at != stop && pixels_[at] != colour) at += kScreenWidth;
+                if (at != stop) y = (at - x) / kScreenWidth;
             }
-        } else if (y <= to) {
-            y = to + 1;  // off the screen every read gives -1
         }
         const int reads = y - from + (y <= to ? 1 : 0);
         chargePixelReads(reads);
         return y;
     }
+    // A wall column as Read pixel, Draw line and Set pixel make it, in one
+    // call: from row top + 1 down to row bottom the pixels up to the first
+    // one of colour 3 get `colour` (a vertical Draw line), then Set pixel
+    // (x, top) to colour 3. Where the scan finds colour 3, `readOnWhenCut`
+    // charges the reads of rows from the one above it to the bottom as well.
+    void drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut);
     // The machine time of `count` Read pixel calls whose results are never
     // used: they stand only for the time they take.
     void chargePixelReads(int count) {
@@ -121,6 +135,8 @@ class Screen {
     std::uint64_t writeCount() const { return writeCount_; }
 
   private:
+    // Draw line from (x, y1) to (x, y2), with the endpoints as given.
+    void drawVertical(int x, int y1, int y2, int colour);
     // One line of the line procedure between endpoints already on the screen.
     void plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
     // The text layer's character, line end and print-zone steps.
@@ -144,6 +160,11 @@ class Screen {
         if (pendingPut_) applyPendingPut();
     }
     void applyPendingPut() const;
+    // Read pixel with a put held: settles it, then reads.
+    [[gnu::noinline]] int readPixelSettling(int x, int y);
+    // Put block at once: an action other than exclusive-or, or an image
+    // too large to be held.
+    [[gnu::noinline]] void putNow(int x, int y, const std::uint8_t* image, PutAction action);
     // Every pixel to colour 0; a pending put is dropped, as the fill would
     // cover it, and a screen known to be blank is left as it is.
     void blankPixels();
@@ -156,8 +177,12 @@ class Screen {
     mutable bool blank_ = true;
     int pendingX_ = 0;
     int pendingY_ = 0;
-    // The pending image as it was given: header and rows.
-    std::vector<std::uint8_t> pendingImage_;
+    // The pending image as it was given, header and rows, in its first
+    // `pendingBytes_` bytes; room for an image of the whole screen.
+    static constexpr std::size_t kLargestImageBytes =
+        4 + std::size_t{kScreenHeight} * (kScreenWidth / 4);
+    std::array<std::uint8_t, kLargestImageBytes> pendingImage_;
+    std::size_t pendingBytes_ = 0;
     bool graphicsMode_ = false;
     int background_ = 0;
     int palette_ = 1;

@@ -195,36 +195,46 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
     if (!onScreen(x + width - 1, y + height - 1)) illegalFunctionCall("Put block");
     // An image whose header claims more rows than its buffer holds would be
     // read past the buffer's end; it is refused like any other bad block.
-    if (kHeaderBytes + static_cast<std::size_t>(height) * rowBytes > buffer.size()) {
-        illegalFunctionCall("Put block");
-    }
+    const std::size_t imageBytes = kHeaderBytes + static_cast<std::size_t>(height) * rowBytes;
+    if (imageBytes > buffer.size()) illegalFunctionCall("Put block");
     // Charged in full now, whether the pixels go in now, later or never.
     const int firstColumn = std::max(0, -x);
     const int firstRow = std::max(0, -y);
     machineNanos_ += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
                      pacing::kPixelWriteNanos;
-    const std::size_t imageBytes = kHeaderBytes + static_cast<std::size_t>(height) * rowBytes;
-    if (action == PutAction::Xor && pendingPut_ && x == pendingX_ && y == pendingY_ &&
-        imageBytes == pendingImage_.size() &&
-        std::memcmp(buffer.data(), pendingImage_.data(), imageBytes) == 0) {
-        // The same image at the same place: x ^ b ^ b = x, pixel by pixel.
-        pendingPut_ = false;
-    } else {
-        touchPixels();
-        if (action == PutAction::Xor) {
-            pendingImage_.assign(buffer.begin(),
-                                 buffer.begin() + static_cast<std::ptrdiff_t>(imageBytes));
-            pendingX_ = x;
-            pendingY_ = y;
-            pendingPut_ = true;
-        } else {
-            combineBlock(action, pixels_.data(), x, y, width, height, buffer.data() + kHeaderBytes,
-                         rowBytes);
-        }
-    }
     lastX_ = x;
     lastY_ = y;
     ++writeCount_;
+    // Only an image that fits the held room may wait; a wider or taller one
+    // (its corner left of or above the screen) goes in at once.
+    if (action != PutAction::Xor || imageBytes > pendingImage_.size()) {
+        putNow(x, y, buffer.data(), action);
+        return;
+    }
+    if (pendingPut_ && x == pendingX_ && y == pendingY_ && imageBytes == pendingBytes_ &&
+        std::memcmp(buffer.data(), pendingImage_.data(), imageBytes) == 0) {
+        // The same image at the same place: x ^ b ^ b = x, pixel by pixel.
+        pendingPut_ = false;
+        return;
+    }
+    touchPixels();
+    std::memcpy(pendingImage_.data(), buffer.data(), imageBytes);
+    pendingBytes_ = imageBytes;
+    pendingX_ = x;
+    pendingY_ = y;
+    pendingPut_ = true;
+}
+
+void Screen::putNow(int x, int y, const std::uint8_t* image, PutAction action) {
+    touchPixels();
+    const int bitsPerRow = image[0] | image[1] << 8;
+    combineBlock(action, pixels_.data(), x, y, bitsPerRow / 2, image[2] | image[3] << 8,
+                 image + kHeaderBytes, rowBytesFor(bitsPerRow));
+}
+
+int Screen::readPixelSettling(int x, int y) {
+    applyPendingPut();
+    return readPixel(x, y);
 }
 
 void Screen::applyPendingPut() const {

@@ -2,8 +2,10 @@
 // into the same pixels as the graphics, with the cursor, the line end with its
 // scrolling, the print zones and the number form.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "machine/fatal.hpp"
 #include "machine/pacing.hpp"
@@ -20,6 +22,25 @@ constexpr int kLastScrollingRow = 24;
 constexpr int kPrintZoneWidth = 14;
 // Text is colour 3 on colour 0.
 constexpr std::uint8_t kTextColour = 3;
+
+// The eight pixels of each glyph row byte, bit 7 leftmost: colour 3 for a set
+// bit, 0 for a clear one; a cell row is then one eight-byte copy.
+struct CellRow {
+    std::array<std::uint8_t, kCellSize> pixels;
+};
+
+constexpr std::array<CellRow, 256> makeCellRows() {
+    std::array<CellRow, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int bit = 0; bit < kCellSize; ++bit) {
+            table[byte].pixels[bit] =
+                static_cast<std::uint8_t>(((byte >> (kCellSize - 1 - bit)) & 1) * kTextColour);
+        }
+    }
+    return table;
+}
+
+constexpr std::array<CellRow, 256> kCellRows = makeCellRows();
 
 // Cells left on the cursor's row, the cursor's own included.
 constexpr int roomLeft(int column) {
@@ -89,10 +110,7 @@ void Screen::putCharacter(char code) {
     // The whole cell is replaced, background pixels included, whatever
     // graphics stood there.
     for (const std::uint8_t row : rows) {
-        for (int bit = 0; bit < kCellSize; ++bit) {
-            cell[bit] =
-                static_cast<std::uint8_t>(((row >> (kCellSize - 1 - bit)) & 1) * kTextColour);
-        }
+        std::memcpy(cell, kCellRows[row].pixels.data(), kCellSize);
         cell += kScreenWidth;
     }
     machineNanos_ += kCellSize * kCellSize * pacing::kPixelWriteNanos;

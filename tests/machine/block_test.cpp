@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/screen_fixture.hpp"
@@ -199,6 +200,38 @@ TEST(PutBlock, TopLeftCornerOffTheScreenPutsTheVisiblePart) {
     EXPECT_EQ(target.pixel(0, 5), 0);
     EXPECT_EQ(target.lastPointX(), -2);
     EXPECT_EQ(target.lastPointY(), -3);
+}
+
+// An image larger than the screen, its top-left corner far off it: an
+// exclusive-or put of it twice at one place still leaves the screen as it
+// was, and once shows its visible part.
+TEST(PutBlock, ExclusiveOrOfAnImageLargerThanTheScreen) {
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 260;
+    constexpr int kRowBytes = kWidth / 4;
+    std::vector<std::uint8_t> image(4 + kHeight * kRowBytes);
+    image[0] = static_cast<std::uint8_t>(2 * kWidth & 0xFF);
+    image[1] = static_cast<std::uint8_t>(2 * kWidth >> 8);
+    image[2] = static_cast<std::uint8_t>(kHeight & 0xFF);
+    image[3] = static_cast<std::uint8_t>(kHeight >> 8);
+    for (std::size_t at = 4; at < image.size(); ++at) {
+        image[at] = static_cast<std::uint8_t>(at * 37 % 251);
+    }
+    Screen plain = graphicsScreen();
+    paintPattern(plain);
+    Screen twice = plain;
+    twice.putBlock(-100, -80, image);
+    twice.putBlock(-100, -80, image);
+    EXPECT_TRUE(std::equal(twice.pixels().begin(), twice.pixels().end(), plain.pixels().begin()));
+
+    Screen once = plain;
+    once.putBlock(-100, -80, image);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{219, 179}, std::pair{37, 101}}) {
+        const int column = x + 100;
+        const int row = y + 80;
+        const int bits = image[4 + row * kRowBytes + column / 4] >> (6 - 2 * (column % 4)) & 3;
+        EXPECT_EQ(once.pixel(x, y), plain.pixel(x, y) ^ bits) << x << "," << y;
+    }
 }
 
 // One screen call; `seen` collects what it reads back.

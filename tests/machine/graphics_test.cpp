@@ -279,6 +279,8 @@ TEST(ScreenRead, FindInColumnIsReadPixelUntilTheColour) {
         {"left of the screen", -1, 0, 30},
         {"right of the screen", kScreenWidth, 0, 30},
         {"off the screen, empty range", -1, 9, 3},
+        {"all above the screen", 40, -9, -2},
+        {"all below the screen", 40, 200, 207},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,6 +295,61 @@ TEST(ScreenRead, FindInColumnIsReadPixelUntilTheColour) {
         while (row <= c.to && read.readPixel(c.x, row) != 3) ++row;
         EXPECT_EQ(found.findInColumn(c.x, c.from, c.to, 3), row);
         EXPECT_EQ(found.machineNanos(), read.machineNanos());
+    }
+}
+
+// The one-call wall column against the calls it stands for: Read pixel down
+// to colour 3, the body's Draw line, the extra reads of a cut column at
+// normal speed, and Set pixel at the top.
+TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
+    struct Case {
+        const char* name;
+        int x, top, bottom;
+        bool readOnWhenCut;
+    };
+    const Case cases[] = {
+        {"nothing in the way", 41, 30, 52, false},
+        {"cut below the top", 40, 14, 30, false},
+        {"cut below the top, reading on", 40, 14, 30, true},
+        {"cut at the first row", 40, 19, 30, true},
+        {"cut at the last row", 40, 9, 20, true},
+        {"rows above the screen", 43, -8, 6, false},
+        {"rows below the screen", 42, 190, 212, true},
+        {"left of the screen", -3, 20, 40, true},
+        {"right of the screen", kScreenWidth + 2, 20, 40, false},
+        {"no rows below the top", 44, 50, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen one = graphicsScreen();
+        one.setPixel(40, 20, 3);
+        one.setPixel(40, 10, 3);
+        one.setPixel(42, 199, 3);
+        one.setPixel(41, 5, 2);
+        one.setPixel(43, 3, 1);
+        Screen calls = one;
+        const int colour = 2;
+
+        one.drawWallColumn(c.x, c.top, c.bottom, colour, c.readOnWhenCut);
+
+        const int first = c.top + 1;
+        int cut = first;
+        while (cut <= c.bottom && calls.readPixel(c.x, cut) != 3) ++cut;
+        if (cut > c.bottom) {
+            calls.drawLine(c.x, first, c.x, c.bottom, colour);
+        } else {
+            if (c.readOnWhenCut) {
+                for (int y = cut - 1; y <= c.bottom; ++y) calls.readPixel(c.x, y);
+            }
+            if (cut > first) calls.drawLine(c.x, first, c.x, cut - 1, colour);
+        }
+        calls.setPixel(c.x, c.top, kDefaultColour);
+
+        EXPECT_TRUE(std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
+        EXPECT_EQ(one.machineNanos(), calls.machineNanos());
+        EXPECT_EQ(one.writeCount(), calls.writeCount());
+        EXPECT_EQ(one.lastPointX(), calls.lastPointX());
+        EXPECT_EQ(one.lastPointY(), calls.lastPointY());
     }
 }
 

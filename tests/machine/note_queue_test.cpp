@@ -92,6 +92,54 @@ TEST(NotePlayer, AdvanceMatchesTickingOneByOne) {
     }
 }
 
+// A queue its host has declared to one thread takes no lock; what it does
+// must not change with that.
+TEST(NotePlayer, OneThreadQueueBehavesAsTheSharedOne) {
+    enum class Op { Append, Tick, Advance, Stop };
+    struct Step {
+        Op op;
+        NoteEntry entry;
+        std::uint64_t ticks;
+    };
+    const Step steps[] = {
+        {Op::Append, {6, 1075}, 0}, {Op::Append, {2, 0}, 0}, {Op::Tick, {}, 0},
+        {Op::Append, {0, 269}, 0},  {Op::Advance, {}, 6},    {Op::Tick, {}, 0},
+        {Op::Advance, {}, 1},       {Op::Advance, {}, 50},   {Op::Append, {9, 537}, 0},
+        {Op::Append, {3, 0}, 0},    {Op::Stop, {}, 0},       {Op::Tick, {}, 0},
+        {Op::Append, {4, 760}, 0},  {Op::Advance, {}, 3},    {Op::Advance, {}, 2},
+    };
+    NoteQueue shared;
+    NoteQueue oneThread;
+    oneThread.setOneThread();
+    int at = 0;
+    for (const Step& step : steps) {
+        for (NoteQueue* queue : {&shared, &oneThread}) {
+            switch (step.op) {
+                case Op::Append:
+                    queue->append(step.entry);
+                    break;
+                case Op::Tick:
+                    queue->tick();
+                    break;
+                case Op::Advance:
+                    queue->advance(step.ticks);
+                    break;
+                case Op::Stop:
+                    queue->stop();
+                    break;
+            }
+        }
+        EXPECT_EQ(stateOf(oneThread), stateOf(shared)) << "after step " << at;
+        ++at;
+    }
+    // A full ring drops the entry either way.
+    for (int i = 0; i <= NoteQueue::kCapacity + 1; ++i) {
+        shared.append({1, 100});
+        oneThread.append({1, 100});
+    }
+    EXPECT_EQ(stateOf(oneThread), stateOf(shared));
+}
+
 TEST(NotePlayer, HoldsOneSoundingAndTwoHundredFiftySixWaiting) {
     NoteQueue queue;
     for (int i = 0; i <= NoteQueue::kCapacity; ++i) {

@@ -9,6 +9,7 @@
 #include "machine/clock.hpp"
 #include "machine/fatal.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/machine.hpp"
 #include "machine/quoted.hpp"
 #include "machine/random.hpp"
 #include "machine/text.hpp"
@@ -137,6 +138,28 @@ TEST(TextOperations, BrokenPreconditionsAreFatal) {
     expectIllegal([] { repeatCharacter(-1, 0); });
     expectIllegal([&] { join(longest, "y"); });
     EXPECT_EQ(join(longest, "").size(), kMaxTextLength);
+}
+
+// A trace text as a JSON string: plain runs whole, quotes and backslashes
+// escaped, bytes outside printable ASCII as \u00XX, wherever they stand.
+TEST(TraceText, JsonStringEscapesOnlyWhatMustBe) {
+    struct Case {
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"", R"("")"},
+        {"O0T255L64MSMBN0", R"("O0T255L64MSMBN0")"},
+        {"\"", R"("\"")"},
+        {"a\\b", R"("a\\b")"},
+        {std::string("\0x", 2), R"("\u0000x")"},
+        {"N1\n", R"("N1\u000a")"},
+        {"\x1f\x7f\xff", R"("\u001f\u007f\u00ff")"},
+        {"say \"hi\"\tnow", R"("say \"hi\"\u0009now")"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(jsonString(c.text), c.json) << c.json;
+    }
 }
 
 TEST(TimeOfDay, RoundsToTheNearestSecondWithCarries) {

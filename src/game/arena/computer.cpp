@@ -43,8 +43,9 @@ bool driveRacer(GameState& state, Machine& machine) {
     // A row move draws two columns where a column move draws four; at normal
     // wall speed it reads pixels to take about as long.
     if (record.columnStep == 0 && state.slowWallFlag == 1) {
-        const int x = state.racers[kPlayerRacer].screenX;
-        for (int j = 3; j <= 2 * state.wallHeight; ++j) screen.readPixel(x, j / 2);
+        // Read pixel (x of the player racer, j \ 2) for j = 3 to 2 x height:
+        // the values go unused, so only their time is taken.
+        screen.chargePixelReads(2 * state.wallHeight - 2);
     }
     stepAndDraw(state, machine, racer);
 

@@ -19,7 +19,9 @@ void beginHalfStep(GameState& state, Machine& machine) {
         player.screenX = static_cast<std::int16_t>(player.screenX + player.columnStep);
         drawWallColumn(state, machine.screen, kPlayerRacer, state.playerWallColour);
     } else if (state.slowWallFlag == 1) {
-        for (int y = 1; y <= state.wallHeight; ++y) machine.screen.readPixel(player.screenX, y);
+        // Read pixel (x, 1) to (x, height): the values go unused, so only
+        // their time is taken.
+        machine.screen.chargePixelReads(state.wallHeight);
     }
     // 2 \ colour: a column move alternates 1 and 2, a row move stays at 1.
     state.playerWallColour = static_cast<std::int16_t>(2 / state.playerWallColour);

@@ -47,6 +47,7 @@ RunReport runHeadless(const HeadlessConfig& config) {
     if (config.replay != nullptr) script = arrivalScript(*config.replay);
     HeadlessHost host(config, std::get<KeyScript>(std::move(script)));
     Machine machine(host, trace ? &*trace : nullptr);
+    machine.notes.setOneThread();  // the virtual clock plays the notes on this thread
     std::optional<ReplayPlayer> player;
     std::optional<ReplayWriter> writer;
     if (config.replay != nullptr) {
