@@ -543,7 +543,8 @@
         if (stoppedWith !== null) {
             endedText.textContent = 'The program stopped: ' + stoppedWith;
         } else if (replay === null) {
-            endedText.textContent = 'The game has ended.';
+            // Not 0 without a fatal stop: the page's machine itself failed.
+            endedText.textContent = status === 0 ? 'The game has ended.' : 'The program stopped.';
         } else if (status === 2) {
             endedText.textContent = 'The replay cannot be played.';
         } else if (status === 4) {
@@ -589,6 +590,7 @@
         runLines = [];
         recordChunks = [];
         endedText.textContent = 'The game has ended.';
+        replayOpen.disabled = true;
         if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
         updatePause();
         // The file's bytes and name in the run's memory, freed when it has ended.
@@ -610,6 +612,7 @@
                 module._free(name);
             }
             showEnd(replay ? replay.name : null, status);
+            replayOpen.disabled = false;
             plix.state = 'ended';
             plix.endedAt = performance.now();
             updatePause();
