@@ -124,7 +124,8 @@ for (const play of kPlays) {
     const end = lines.find((line) => line.startsWith('end '));
     check(lines[0] === 'plix3d-replay 1' && lines.some((l) => l.startsWith('start host=page')) &&
               end !== undefined && end.split(' ')[1] === play.ending,
-          `${play.name}: a whole recording of the page's run, ending "${play.ending}"`,
+          `${play.name}: a whole recording of the page's run, ending "${play.ending}" ` +
+              `(${readFileSync(file).length} bytes)`,
           lines.slice(0, 3).join(' | ') + ' ... ' + end);
     for (const wasm of [false, true]) {
         const replay = native(['--headless', '--replay', file], { wasm });
