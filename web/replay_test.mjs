@@ -68,11 +68,13 @@ const ended = (page, timeout = kReplayMillis) => page.waitForFunction(
 const lastRun = (page) => page.evaluate(() => plix.lastRun);
 
 // --- games played on the page, replayed by plix3d ---
-// Each: the keys of a short game, and the word of its end line.
+// Each: the keys of a short game, the word of its end line, and keys its
+// recording must show read.
 const kPlays = [
     {
         name: 'Average with sound, a turn each way, Esc in the end-of-round wait',
         ending: 'ended',
+        read: ['2', 'Ins', 'Del', 'Esc'],
         async play(page) {
             await page.keyboard.press('2');
             await traceHas(page, '"ev":"round"');
@@ -91,6 +93,7 @@ const kPlays = [
         // The break is taken by the demo's next tone: the break ending.
         name: 'no key, Ctrl+Break during the demo',
         ending: 'fatal',
+        read: [],
         async play(page) {
             await page.click('#cover');
             await traceHas(page, '"ev":"round"');
@@ -127,6 +130,10 @@ for (const play of kPlays) {
           `${play.name}: a whole recording of the page's run, ending "${play.ending}" ` +
               `(${readFileSync(file).length} bytes)`,
           lines.slice(0, 3).join(' | ') + ' ... ' + end);
+    const keysRead = lines.filter((l) => l.startsWith('key ')).map((l) => l.split(' ')[2]);
+    check(play.read.every((key) => keysRead.includes(key)),
+          `${play.name}: the recording has the keys read (${play.read.join(' ') || 'none'})`,
+          'read: ' + keysRead.join(' '));
     for (const wasm of [false, true]) {
         const replay = native(['--headless', '--replay', file], { wasm });
         const expected = play.ending === 'fatal' ? 1 : 0;
