@@ -5,11 +5,21 @@
 // program ends) and asks plix_web_key what each keydown means. A run owns
 // all of its state; nothing outlives it, so the page can start the program
 // again after it has ended.
+//
+// Every run is recorded: its recording goes to the page line by line as the
+// run goes, for the page's "Download replay". A run given a recording plays
+// it back instead, as plix3d --replay does: the player's keys ignored but
+// Esc, the first difference from the recording ending it with exit status 4.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "cli/finish.hpp"
 #include "game/program.hpp"
@@ -19,6 +29,9 @@
 #include "hosts/web/web_pad.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_sound.hpp"
+#include "media/byte_sink.hpp"
+#include "media/replay_file.hpp"
+#include "media/replay_player.hpp"
 
 namespace {
 
@@ -31,35 +44,105 @@ class PageTrace final : public plix::TraceSink {
     }
 };
 
-// The closing lines of a run, to the page, which shows them below the game.
+// The closing lines of a run, to the page, which shows them on its end page.
 class PageMessages final : public plix::RunMessages {
   public:
-    void note(std::string_view line) override { stop(line); }
-    void fatalStop(std::string_view message) override { stop(message); }
-
-  private:
-    static void stop(std::string_view text) { plix_page_stopped(std::string(text).c_str()); }
+    void note(std::string_view line) override { plix_page_note(std::string(line).c_str()); }
+    void fatalStop(std::string_view message) override {
+        plix_page_stopped(std::string(message).c_str());
+    }
 };
+
+// The run's recording, handed to the page as it is written. The page keeps
+// every byte, so nothing is held back here and nothing needs rewriting.
+class PageRecording final : public plix::ByteSink {
+  public:
+    void write(std::span<const std::uint8_t> bytes) override {
+        if (!bytes.empty()) plix_page_record(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    bool canRewrite() const override { return false; }
+    void rewrite(std::uint64_t, std::span<const std::uint8_t>) override {}
+    void flush() override {}
+    void endShort(std::string_view) override {}
+};
+
+// The recording the page was given, parsed; or the one line that says why it
+// cannot be replayed, naming the file (and the line) as plix3d does.
+std::variant<plix::Replay, std::string> parsePageReplay(std::string_view text,
+                                                        std::string_view name) {
+    const plix::ReplayLimits limits;
+    std::variant<plix::Replay, plix::ReplayError> parsed =
+        text.size() > limits.fileBytes
+            ? plix::ReplayError{0, "the recording is larger than the 64 MiB a recording may hold"}
+            : plix::parseReplay(text, limits);
+    if (auto* error = std::get_if<plix::ReplayError>(&parsed)) {
+        std::string line(name);
+        if (error->lineNumber != 0) {
+            line += ':';
+            line += std::to_string(error->lineNumber);
+        }
+        line += ": ";
+        line += error->message;
+        return line;
+    }
+    return std::get<plix::Replay>(std::move(parsed));
+}
 
 }  // namespace
 
 extern "C" {
 
-// Runs the program from start-up to its end. Returns its exit status: 0 when
-// it ended (Esc), 1 after a fatal error stop (its message went to
-// plix_page_stopped).
-EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int traced) {
+// Runs the program from start-up to its end, recording it; or, given the
+// `replayLength` bytes of a recording at `replayText` (from the file named
+// `replayName`), replays that. Returns its exit status as plix3d's: 0 when it
+// ended (Esc) or a replay agreed with its recording to the end, 1 after a
+// fatal error stop (its message went to plix_page_stopped), 2 for a
+// recording that cannot be replayed, 4 when a replay differed (the lines
+// went to plix_page_note).
+EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int traced,
+                                      const char* replayText, int replayLength,
+                                      const char* replayName) {
     using namespace plix;
+    PageMessages messages;
+    std::optional<Replay> replay;
+    if (replayText != nullptr) {
+        // Copied first: the page's buffer may go once the run first sleeps.
+        const std::string text(replayText, static_cast<std::size_t>(std::max(replayLength, 0)));
+        std::variant<Replay, std::string> parsed =
+            parsePageReplay(text, replayName != nullptr ? replayName : "recording");
+        if (auto* problem = std::get_if<std::string>(&parsed)) {
+            return finishRun(RunReport{std::nullopt, {*problem}}, messages);
+        }
+        replay = std::get<Replay>(std::move(parsed));
+    }
     PageTrace trace;
     web::PageFrontend page;
     realtime::RealTimeHost host(page, web::PageFrontend::kThreadRules, speedPercent);
     Machine machine(host, traced != 0 ? &trace : nullptr);
     web::WebSound sound(machine.notes, volumePercent, plix_page_audio_rate() == Synth::kSampleRate);
     host.attachSound(sound);
-    PageMessages messages;
+
+    // A replay feeds its recording to the machine; every other run is recorded.
+    PageRecording recording;
+    std::optional<ReplayPlayer> player;
+    std::optional<ReplayWriter> writer;
+    if (replay) {
+        player.emplace(*replay, machine, nullptr, false);
+        machine.attachRunLog(&*player);
+    } else {
+        std::string start = "host=page speed=";
+        start += std::to_string(speedPercent);
+        writer.emplace(recording, ReplayHeader{PLIX_VERSION, start});
+        machine.attachRunLog(&*writer);
+    }
+
     RunReport report;
     try {
         report.program = runProgram(machine);
+        if (player) {
+            report.replayDifference = player->divergence();
+            if (player->note()) report.notes.push_back(*player->note());
+        }
     } catch (const std::exception& error) {
         // Nothing the game does throws this far; a failure of the page's
         // machine itself (out of memory) still ends with a message.

@@ -8,6 +8,10 @@
 // keydown means) and plix_web_pad (what a gamepad's button presses). A query
 // of ?trace keeps the run's trace in plix.trace, for the browser test;
 // ?speed=N runs the game's machine at N percent.
+//
+// Every run is recorded in memory; its end page offers the recording as
+// "Download replay". A replay file, chosen with "Play a replay…" or dropped
+// onto the page between runs, is played back as plix3d --replay plays it.
 'use strict';
 
 (function () {
@@ -26,6 +30,11 @@
     const ended = document.getElementById('ended');
     const endedText = document.getElementById('ended-text');
     const again = document.getElementById('again');
+    const endedLines = document.getElementById('ended-lines');
+    const downloadLink = document.getElementById('download');
+    const replayAgain = document.getElementById('replay-again');
+    const replayOpen = document.getElementById('replay-open');
+    const replayFile = document.getElementById('replay-file');
     const soundBox = document.getElementById('sound');
     const volumeSlider = document.getElementById('volume');
     const laptopBox = document.getElementById('laptop-keys');
@@ -46,6 +55,12 @@
         samples: 0,         // samples the game has handed to the sound output this run
         wakeLock: false,    // the screen is kept on
         pauses: 0,
+        // The last run: { replay: file name or null, status: its exit status as
+        // plix3d's, lines: the program's lines about it, agreed: a replay that
+        // agreed with its recording to the end }.
+        lastRun: null,
+        recording: null,    // the last run's recording, a Blob, once it has ended
+        recordingName: '',  // the name "Download replay" gives it
     };
     window.plix = plix;
 
@@ -311,6 +326,9 @@
                            'OS', 'Super', 'Hyper'];
 
     window.addEventListener('keydown', (event) => {
+        // A sound output opened without the browser's leave (a replay file
+        // dropped onto the page) starts at the first key.
+        if (audio && audio.context.state === 'suspended' && !plix.paused) audio.context.resume();
         if (plix.state === 'cover') {
             // A modifier alone, or a browser shortcut, does not start the game.
             if (kModifierKeys.includes(event.key) || event.ctrlKey || event.metaKey) return;
@@ -448,9 +466,110 @@
             if (traced) plix.trace.push(line);
         },
         stopped: (message) => {
-            endedText.textContent = 'The program stopped: ' + message;
+            stoppedWith = message;
+        },
+        note: (line) => {
+            runLines.push(line);
+        },
+        record: (bytes) => {
+            recordChunks.push(bytes);
         },
     };
+
+    // --- recordings: kept for "Download replay", and replay files played ---
+    let stoppedWith = null;  // the fatal stop's message of this run
+    let runLines = [];       // the program's lines about this run
+    let recordChunks = [];   // this run's recording so far
+    let downloadUrl = null;
+    // The most a recording may hold (as plix3d reads it); a larger file is
+    // handed over one byte longer, and the game says why it is refused.
+    const kReplayBytes = 64 * 1024 * 1024;
+
+    // plix3d-YYYYMMDD-HHMMSS.replay, by the local time the run started.
+    function recordingName(date) {
+        const two = (n) => String(n).padStart(2, '0');
+        return 'plix3d-' + date.getFullYear() + two(date.getMonth() + 1) + two(date.getDate()) +
+               '-' + two(date.getHours()) + two(date.getMinutes()) + two(date.getSeconds()) +
+               '.replay';
+    }
+
+    function playReplayFile(file) {
+        if (!module || (plix.state !== 'cover' && plix.state !== 'ended')) return;
+        file.slice(0, kReplayBytes + 1).arrayBuffer().then((buffer) => {
+            if (plix.state !== 'cover' && plix.state !== 'ended') return;
+            if (!audio) audio = openAudio();
+            cover.hidden = true;
+            run({ name: file.name, bytes: new Uint8Array(buffer) });
+        }, (error) => {
+            endedText.textContent = 'The replay file cannot be read: ' + error;
+        });
+    }
+
+    for (const button of [replayOpen, replayAgain]) {
+        button.addEventListener('click', () => {
+            if (plix.state === 'cover' || plix.state === 'ended') replayFile.click();
+        });
+    }
+    replayFile.addEventListener('change', () => {
+        const file = replayFile.files && replayFile.files[0];
+        replayFile.value = '';
+        if (file) playReplayFile(file);
+    });
+
+    // A file dragged over the page between runs is taken for a replay.
+    function carriesFile(event) {
+        return event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+    }
+    window.addEventListener('dragover', (event) => {
+        if (!carriesFile(event)) return;
+        event.preventDefault();
+        const taken = plix.state === 'cover' || plix.state === 'ended';
+        event.dataTransfer.dropEffect = taken ? 'copy' : 'none';
+        app.classList.toggle('dropping', taken);
+    });
+    window.addEventListener('dragleave', () => app.classList.remove('dropping'));
+    window.addEventListener('drop', (event) => {
+        app.classList.remove('dropping');
+        if (!carriesFile(event)) return;
+        event.preventDefault();
+        const file = event.dataTransfer.files[0];
+        if (file) playReplayFile(file);
+    });
+
+    // What the end page says of a run that has ended with `status`.
+    function showEnd(replay, status) {
+        const agreed = replay !== null && (status === 0 || status === 1) && runLines.length === 0;
+        plix.lastRun = { replay: replay, status: status, lines: runLines.slice(), agreed: agreed };
+        if (stoppedWith !== null) {
+            endedText.textContent = 'The program stopped: ' + stoppedWith;
+        } else if (replay === null) {
+            // Not 0 without a fatal stop: the page's machine itself failed.
+            endedText.textContent = status === 0 ? 'The game has ended.' : 'The program stopped.';
+        } else if (status === 2) {
+            endedText.textContent = 'The replay cannot be played.';
+        } else if (status === 4) {
+            endedText.textContent = 'The replay differed from its recording (exit status 4).';
+        } else {
+            endedText.textContent = 'The replay has ended.';
+        }
+        const lines = runLines.slice();
+        if (agreed) lines.push('The replay agreed with its recording to the end.');
+        endedLines.textContent = lines.join('\n');
+        endedLines.hidden = lines.length === 0;
+
+        if (downloadUrl) URL.revokeObjectURL(downloadUrl);
+        downloadUrl = null;
+        plix.recording = null;
+        downloadLink.hidden = replay !== null;
+        if (replay === null) {
+            plix.recording = new Blob(recordChunks, { type: 'text/plain' });
+            plix.recordingName = recordingName(new Date(plix.runStartedWall));
+            downloadUrl = URL.createObjectURL(plix.recording);
+            downloadLink.href = downloadUrl;
+            downloadLink.download = plix.recordingName;
+        }
+        recordChunks = [];
+    }
 
     function start() {
         if (!audio) audio = openAudio();
@@ -458,18 +577,42 @@
         run();
     }
 
-    function run() {
+    // One run of the program; with `replay` ({ name, bytes }), a replay of that file.
+    function run(replay) {
         ended.hidden = true;
         keys.length = 0;
         plix.trace = [];
         plix.samples = 0;
         plix.state = 'running';
         plix.runStartedAt = performance.now();
+        plix.runStartedWall = Date.now();
+        stoppedWith = null;
+        runLines = [];
+        recordChunks = [];
         endedText.textContent = 'The game has ended.';
+        replayOpen.disabled = true;
         if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
         updatePause();
-        module.ccall('plix_web_run', 'number', ['number', 'number', 'number'],
-                     [speed, 100, traced ? 1 : 0], { async: true }).then(() => {
+        // The file's bytes and name in the run's memory, freed when it has ended.
+        let text = 0;
+        let name = 0;
+        if (replay) {
+            text = module._malloc(Math.max(1, replay.bytes.length));
+            module.HEAPU8.set(replay.bytes, text);
+            const nameBytes = module.lengthBytesUTF8(replay.name) + 1;
+            name = module._malloc(nameBytes);
+            module.stringToUTF8(replay.name, name, nameBytes);
+        }
+        module.ccall('plix_web_run', 'number',
+                     ['number', 'number', 'number', 'number', 'number', 'number'],
+                     [speed, 100, traced ? 1 : 0, text, replay ? replay.bytes.length : 0, name],
+                     { async: true }).then((status) => {
+            if (replay) {
+                module._free(text);
+                module._free(name);
+            }
+            showEnd(replay ? replay.name : null, status);
+            replayOpen.disabled = false;
             plix.state = 'ended';
             plix.endedAt = performance.now();
             updatePause();

@@ -37,4 +37,11 @@ mergeInto(LibraryManager.library, {
     plix_page_stopped: function(message) {
         Module['plixPage'].stopped(UTF8ToString(message));
     },
+    plix_page_note: function(line) {
+        Module['plixPage'].note(UTF8ToString(line));
+    },
+    // A copy: the run's memory may move when it grows.
+    plix_page_record: function(bytes, count) {
+        Module['plixPage'].record(HEAPU8.slice(bytes, bytes + count));
+    },
 });

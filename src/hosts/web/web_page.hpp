@@ -30,4 +30,11 @@ int plix_page_next_key();
 void plix_page_trace(const char* line, int length);
 // Why the run stopped (a fatal error stop): the page shows it over the screen.
 void plix_page_stopped(const char* message);
+// A line of the program's own about the run (what was wrong with a replay
+// file, where a replay differed from its recording): the page shows it on
+// its end page.
+void plix_page_note(const char* line);
+// The next bytes of the run's recording, as they are written: the page
+// keeps them all for its "Download replay" link.
+void plix_page_record(const std::uint8_t* bytes, int count);
 }
