@@ -69,14 +69,7 @@ std::variant<Replay, std::string> loadReplay(const std::string& path) {
     if (tooLarge)
         parsed = ReplayError{0, "the recording is larger than the 64 MiB a recording may hold"};
     if (auto* error = std::get_if<ReplayError>(&parsed)) {
-        std::string line = path;
-        if (error->lineNumber != 0) {
-            line += ':';
-            line += std::to_string(error->lineNumber);
-        }
-        line += ": ";
-        line += error->message;
-        return line;
+        return fileLineMessage(path, error->lineNumber, error->message);
     }
     return std::get<Replay>(std::move(parsed));
 }
@@ -262,7 +255,8 @@ void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& 
     }
     const std::string failure = writeFileAtomically(path, windowStateText(state));
     if (!failure.empty()) {
-        messages.note("cannot remember the window's place in " + plix::quoted(path) + ": " + failure);
+        messages.note("cannot remember the window's place in " + plix::quoted(path) + ": " +
+                      failure);
     }
 }
 

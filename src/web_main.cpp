@@ -29,6 +29,7 @@
 #include "hosts/web/web_pad.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_sound.hpp"
+#include "machine/quoted.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 #include "media/replay_player.hpp"
@@ -76,14 +77,7 @@ std::variant<plix::Replay, std::string> parsePageReplay(std::string_view text,
             ? plix::ReplayError{0, "the recording is larger than the 64 MiB a recording may hold"}
             : plix::parseReplay(text, limits);
     if (auto* error = std::get_if<plix::ReplayError>(&parsed)) {
-        std::string line(name);
-        if (error->lineNumber != 0) {
-            line += ':';
-            line += std::to_string(error->lineNumber);
-        }
-        line += ": ";
-        line += error->message;
-        return line;
+        return plix::fileLineMessage(name, error->lineNumber, error->message);
     }
     return std::get<plix::Replay>(std::move(parsed));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,22 @@ inline std::string quoted(std::string_view text, std::size_t longest = kQuotedBy
     result += '\'';
     if (cut) result += "...";
     return result;
+}
+
+// The error line of a file the program was given: "NAME:LINE: MESSAGE", or
+// "NAME: MESSAGE" where no one line is at fault (line 0). Appended piece by
+// piece: GCC 12's release build warns of overlapping copies in
+// `":" + std::to_string(...)`.
+inline std::string fileLineMessage(std::string_view name, std::uint64_t lineNumber,
+                                   std::string_view message) {
+    std::string line(name);
+    if (lineNumber != 0) {
+        line += ':';
+        line += std::to_string(lineNumber);
+    }
+    line += ": ";
+    line += message;
+    return line;
 }
 
 }  // namespace plix

@@ -175,16 +175,7 @@ std::variant<KeyScript, std::string> loadKeyScript(const std::string& path,
     }
     ParsedKeyScript parsed = reader.finish();
     if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
-        // Appended piece by piece: GCC 12's release build warns of overlapping
-        // copies in `":" + std::to_string(...)`.
-        std::string line = path;
-        if (error->lineNumber != 0) {
-            line += ':';
-            line += std::to_string(error->lineNumber);
-        }
-        line += ": ";
-        line += error->message;
-        return line;
+        return fileLineMessage(path, error->lineNumber, error->message);
     }
     return std::get<KeyScript>(std::move(parsed));
 }
