@@ -145,7 +145,7 @@ fi
 # the window that says there is no display.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY $game >/dev/null 2>"$work/window.err" || status=$?
-if ((status != 2)) || [[ "$(head -c 25 "$work/window.err")" != "plix3d: no display found," ]]; then
+if ((status != 2)) || [[ "$(head -c 24 "$work/window.err")" != "plix3d: no display found" ]]; then
     fail "a window run with no display: status $status, $(cat "$work/window.err")"
 else
     note "window module found: $(cat "$work/window.err")"

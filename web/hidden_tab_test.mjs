@@ -136,7 +136,14 @@ try {
     browser.kill();
     await new Promise((resolve) => (browser.exitCode !== null ? resolve() : browser.once('exit', resolve)));
     server.close();
-    rmSync(profile, { recursive: true, force: true });
+    // Chromium's helper processes may still be writing to the profile for a
+    // moment after the browser itself has gone: try again, and leave the
+    // folder behind (said so) rather than fail the test over it.
+    try {
+        rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+        console.log(`note: the browser profile ${profile} was left behind (${error.code})`);
+    }
 }
 console.log(failures === 0 ? 'hidden tab test passed' : `hidden tab test: ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

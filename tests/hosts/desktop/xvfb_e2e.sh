@@ -106,10 +106,13 @@ trap cleanup EXIT
 # start_game NAME OPTIONS...: the game in its window (its title "PLIX-3D", or
 # with a note after a colon once a fast run has reached a wait), with a trace. A job
 # started in the background ignores SIGINT; the game gets its default back.
+# Every case opens its window where and as large as its options say: the
+# place an earlier case's window was left in is forgotten first.
 start_game() {
     local name=$1
     shift
     game_trace="$work/$name.jsonl"
+    rm -f "$XDG_STATE_HOME/plix3d/window.ini"
     env --default-signal=INT "$binary" --trace "$game_trace" "$@" 2>"$work/$name.stderr" &
     game_pid=$!
     game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D($|: )' | head -1)
@@ -401,8 +404,8 @@ wait_exit 5 || fail "Esc with a settings file: exit status $?, not 0"
 [[ $(grep -c . "$work/settings.stderr") -ge 1 ]] &&
     grep -qx "plix3d: $XDG_CONFIG_HOME/plix3d/plix3d.ini line 5: 'bogus' is not a setting (see plix3d --help)" \
         "$work/settings.stderr" || fail "the bad setting's warning: $(cat "$work/settings.stderr")"
-start_game settings-overridden --scale 1
-[[ $(window_size) == "320 200 " ]] || fail "--scale 1 over the file's scale gives $(window_size)"
+start_game settings-overridden --scale 3
+[[ $(window_size) == "960 600 " ]] || fail "--scale 3 over the file's scale gives $(window_size)"
 last_key Escape
 wait_exit 5 || fail "Esc with a settings file: exit status $?, not 0"
 # A headless run is its command line's alone: it never reads the file.
