@@ -1,7 +1,6 @@
 #include "media/replay_file.hpp"
 
 #include <charconv>
-#include <cstdio>
 
 #include "machine/quoted.hpp"
 
@@ -16,9 +15,12 @@ std::string number(std::uint64_t value) {
     return std::to_string(value);
 }
 
+// 16 lowercase hexadecimal digits, leading zeros kept.
 std::string hex64(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    std::string text(static_cast<std::size_t>(digits + sizeof digits - end), '0');
+    text.append(digits, end);
     return text;
 }
 

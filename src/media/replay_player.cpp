@@ -1,7 +1,7 @@
 #include "media/replay_player.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "machine/fatal.hpp"
 
@@ -27,11 +27,12 @@ std::string endText(const EndCheckpoint& end, bool withScreen) {
     text += ':';
     text += std::to_string(end.computerScore);
     if (withScreen) {
-        char digits[17];
-        std::snprintf(digits, sizeof digits, "%016llx",
-                      static_cast<unsigned long long>(end.screenChecksum));
+        // 16 lowercase hexadecimal digits, as the recording writes them.
+        char digits[16];
+        const auto last = std::to_chars(digits, digits + sizeof digits, end.screenChecksum, 16).ptr;
         text += ", screen ";
-        text += digits;
+        text.append(static_cast<std::size_t>(digits + sizeof digits - last), '0');
+        text.append(digits, last);
     }
     return text;
 }
@@ -143,10 +144,19 @@ void ReplayPlayer::pressBreakFor(const ReplayEvent& event) {
                                              breaks_.begin());
     if (breaksArrived_ <= at && clock_ != nullptr) clock_->advanceTo(event.pressTick);
     if (breaksArrived_ <= at) {
+        waitForTick(event.pressTick);
         machine_.notes.stop();
         breaksArrived_ = at + 1;
     }
+    waitForTick(event.tick);
     machine_.keyboard.pressBreak();
+}
+
+void ReplayPlayer::waitForTick(std::uint64_t tick) {
+    if (pace_ == nullptr) return;
+    while (!escaped_ && !pace_->waitTowards(tick)) {
+    }
+    if (escaped_) stopIfDone();
 }
 
 void ReplayPlayer::beforeReadKey(std::uint64_t call, std::uint64_t) {
@@ -155,6 +165,7 @@ void ReplayPlayer::beforeReadKey(std::uint64_t call, std::uint64_t) {
     if (nextRead_ == reads_.size() || reads_[nextRead_]->index != call) return;
     const ReplayEvent& event = *reads_[nextRead_++];
     if (event.kind == ReplayEvent::Kind::Key) {
+        waitForTick(event.tick);
         machine_.keyboard.press(event.key);
     } else {
         pressBreakFor(event);

@@ -33,6 +33,21 @@ class ReplayClock {
     ~ReplayClock() = default;
 };
 
+// The clock of a host whose time runs on its own (a window): a recorded
+// key or break takes effect only once the note player has reached the tick
+// it was recorded at, so the replay's waits last as long as the recording's.
+class ReplayPace {
+  public:
+    // Lets time pass towards note-player tick `tick`, taking the host's input
+    // meanwhile: true once the tick is reached (at once when it already has
+    // been), false after a while short of it, so that the player can look at
+    // what the input asked for (Esc) before waiting on.
+    virtual bool waitTowards(std::uint64_t tick) = 0;
+
+  protected:
+    ~ReplayPace() = default;
+};
+
 // One recorded arrival: a key or a break at its tick.
 struct ReplayArrival {
     std::uint64_t tick = 0;
@@ -48,6 +63,10 @@ class ReplayPlayer final : public RunLog {
     // the host enters each recorded arrival (replayArrivals) at its tick through
     // the machine's key input; else every key the host enters is the player's.
     ReplayPlayer(const Replay& replay, Machine& machine, ReplayClock* clock, bool scriptedArrivals);
+
+    // Holds each recorded key and break back until `pace` has reached its
+    // tick (a break's arrival, which cuts the sound, at its arrival tick).
+    void attachPace(ReplayPace* pace) { pace_ = pace; }
 
     // Called by the host at each of its calls: stops the run where the
     // recording stopped, where it was cut short, or when Esc was pressed.
@@ -79,10 +98,14 @@ class ReplayPlayer final : public RunLog {
     std::uint64_t firstLeftLine() const;
     void stopIfDone();
     void pressBreakFor(const ReplayEvent& event);
+    // Waits on the pace, if any, until note-player tick `tick`; Esc pressed
+    // meanwhile ends the replay there.
+    void waitForTick(std::uint64_t tick);
 
     const Replay& replay_;
     Machine& machine_;
     ReplayClock* clock_;
+    ReplayPace* pace_ = nullptr;
     bool scripted_;
     // The events by what consumes them, each in order.
     std::vector<const ReplayEvent*> reads_;    // keys, and breaks taken by Read key

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -88,6 +89,21 @@ TEST(ReplayPlayer, MoreTimeOfDayCallsThanRecordedIsADifference) {
     EXPECT_THROW(rig.machine.timeOfDay(), RunStop);
     ASSERT_TRUE(rig.player.divergence().has_value());
     EXPECT_NE(rig.player.divergence()->find("call 2"), std::string::npos);
+}
+
+// Checksums with leading zeros keep them, as the recording writes them.
+TEST(ReplayPlayer, AnEndThatDiffersNamesBothScreensInAllSixteenDigits) {
+    Rig rig("end ended 0 0 00000000000000ff 0 0 0\n");
+    rig.machine.runFinished(RunEnding::Ended, 0, 0);
+    ASSERT_TRUE(rig.player.divergence().has_value());
+    const std::string& line = *rig.player.divergence();
+    const std::string recorded =
+        "the replay differs at the end checkpoint of line 4: recorded ended, scores 0:0, screen "
+        "00000000000000ff, replayed ended, scores 0:0, screen ";
+    EXPECT_EQ(line.substr(0, recorded.size()), recorded);
+    const std::string replayed = line.substr(std::min(line.size(), recorded.size()));
+    EXPECT_EQ(replayed.size(), 16U) << line;
+    EXPECT_EQ(replayed.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -240,11 +240,15 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     }
 
     // The run's log: a replay feeds the recording (the player's keys
-    // ignored, Esc ending it), a recorder writes one.
+    // ignored, Esc ending it), each key and break no earlier than its
+    // recorded tick; a recorder writes one.
     std::optional<ReplayPlayer> player;
+    std::optional<realtime::ReplayWaits> replayWaits;
     std::optional<ReplayWriter> writer;
     if (config.replay != nullptr) {
         player.emplace(*config.replay, machine, nullptr, false);
+        replayWaits.emplace(host, machine);
+        player->attachPace(&*replayWaits);
         machine.attachRunLog(&*player);
     } else if (config.record != nullptr) {
         writer.emplace(*config.record,

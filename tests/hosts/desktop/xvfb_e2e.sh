@@ -31,6 +31,8 @@
 #     (without ticks and milliseconds), the same final screen and status;
 #   - the recording replays in the window at --speed 1000 to the same trace
 #     and final screen; Esc ends a window replay;
+#   - a headless recording's long key wait lasts as long in a window replay as
+#     its ticks say, to the same trace; Esc ends that wait;
 #   - the replay history keeps the newest 10 runs, none with --no-replay-history.
 #   - a DISPLAY with no X server is named as such, with SDL's reason;
 #   - the window has its icon; --verbose says how it is drawn; a resized
@@ -555,6 +557,29 @@ wait_exit 5 || fail "Esc in a window replay: exit status $?, not 0"
 grep -q 'Esc ended the replay' "$work/window-replay-esc.stderr" ||
     fail "Esc in a window replay: $(cat "$work/window-replay-esc.stderr")"
 note "ok: the recording replays in the window fast-forwarded to the same game; Esc ends a replay"
+
+# A headless recording whose end-of-round wait read its key at tick 4000
+# (about 6.9 s), in a single read: in the window its wait lasts until that
+# tick (the round itself takes about 2 s), and Esc still ends such a wait.
+printf '@1 2\n4000 Esc\n' >"$work/late.keys"
+"$binary" --headless --pacing queue --keys "$work/late.keys" --record "$work/late.replay" \
+    --trace "$work/late.jsonl" 2>"$work/late.stderr" || fail "the late-key recording: $(cat "$work/late.stderr")"
+start_game late-replay --replay "$work/late.replay"
+wait_exit 30 || fail "the late-key window replay: exit status $? ($(cat "$work/late-replay.stderr"))"
+cmp -s <(strip "$work/late.jsonl") <(strip "$work/late-replay.jsonl") ||
+    fail "the late-key window replay's trace is not the headless one: $(diff <(strip "$work/late.jsonl") <(strip "$work/late-replay.jsonl") | head -4)"
+recorded_ms=$(awk '$1 == "end" { printf "%d", $NF * 2048000 / 1193182 }' "$work/late.replay")
+replayed_ms=$(sed -nE 's/^\{"ev":"end",.*"ms":([0-9]+)\}$/\1/p' "$work/late-replay.jsonl")
+[[ -n "$recorded_ms" && -n "$replayed_ms" ]] && ((replayed_ms * 10 >= recorded_ms * 8)) ||
+    fail "the late-key window replay took ${replayed_ms:-?} ms, not at least 80 % of the recorded ${recorded_ms:-?} ms"
+start_game late-replay-esc --replay "$work/late.replay"
+wait_for_count '"ev":"crash"' 1 10 "the late-key window replay reached no crash"
+sleep 0.5
+last_key Escape
+wait_exit 3 || fail "Esc in a replay's wait for its recorded tick: exit status $?, not 0"
+grep -q 'Esc ended the replay' "$work/late-replay-esc.stderr" ||
+    fail "Esc in a replay's wait for its recorded tick: $(cat "$work/late-replay-esc.stderr")"
+note "ok: a headless recording's long key wait lasts its recorded ticks in the window ($replayed_ms of $recorded_ms ms); Esc ends it"
 
 # ---- Without --record, the replay history keeps the newest runs. ----
 history="$work/data/plix3d/replays"
