@@ -116,12 +116,17 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
     web::WebSound sound(machine.notes, volumePercent, plix_page_audio_rate() == Synth::kSampleRate);
     host.attachSound(sound);
 
-    // A replay feeds its recording to the machine; every other run is recorded.
+    // A replay feeds its recording to the machine, each key and break held
+    // back until the note player reaches the tick it came at, so its waits
+    // last as long as they did; every other run is recorded.
     PageRecording recording;
     std::optional<ReplayPlayer> player;
+    std::optional<realtime::ReplayWaits> replayWaits;
     std::optional<ReplayWriter> writer;
     if (replay) {
         player.emplace(*replay, machine, nullptr, false);
+        replayWaits.emplace(host, machine);
+        player->attachPace(&*replayWaits);
         machine.attachRunLog(&*player);
     } else {
         std::string start = "host=page speed=";
