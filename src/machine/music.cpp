@@ -160,6 +160,21 @@ void applyMusicMode(int letter, MusicSettings& settings) {
 }  // namespace
 
 void interpretMusic(std::string_view text, MusicSettings& settings, EntrySink& sink) {
+    // The frame tone, "N" and one or two digits naming a note in range, is
+    // the string played most: it queues its note without the general reader,
+    // which would do the same. Anything else, out of range too, goes on below.
+    if (text.size() >= 2 && text.size() <= 3 && text[0] == 'N') {
+        int n = 0;
+        bool digits = true;
+        for (const char c : text.substr(1)) {
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + (c - '0');
+        }
+        if (digits && n <= 84) {
+            queueNote(n, settings, sink);
+            return;
+        }
+    }
     MusicReader reader(text);
     for (int command = reader.take(); command != MusicReader::kEnd; command = reader.take()) {
         switch (command) {

@@ -44,7 +44,11 @@ class NoteQueue {
     }
     // Appends an entry; the caller has made sure that fewer than kCapacity wait.
     // An idle note player starts it at once.
-    void append(NoteEntry entry);
+    void append(NoteEntry entry) {
+        if (!locking_) return appendLocked(entry);
+        const std::lock_guard lock(mutex_);
+        appendLocked(entry);
+    }
     // Silences the tone at once, drops every entry and leaves the player idle.
     void stop();
 
@@ -53,10 +57,18 @@ class NoteQueue {
     // entry starts on the same tick, or the player goes idle.
     void tick();
     // `ticks` ticks at once (same result as calling tick() that many times).
-    void advance(std::uint64_t ticks);
+    void advance(std::uint64_t ticks) {
+        if (!locking_) return advanceLocked(ticks);
+        const std::lock_guard lock(mutex_);
+        advanceLocked(ticks);
+    }
     // Ticks until the sounding entry ends and the next one would start;
     // 0 when idle.
-    std::uint32_t ticksUntilNextStart() const;
+    std::uint32_t ticksUntilNextStart() const {
+        if (!locking_) return sounding_ ? remaining_ : 0;
+        const std::lock_guard lock(mutex_);
+        return sounding_ ? remaining_ : 0;
+    }
     // Period of the tone now sounding; 0 while silent or idle.
     std::uint16_t soundingPeriod() const;
 
@@ -77,6 +89,36 @@ class NoteQueue {
         std::mutex* mutex_;
     };
 
+    // The bodies of append and advance, with the lock held or not needed;
+    // inline, as the headless game calls them a few times a frame.
+    void appendLocked(NoteEntry entry) {
+        // An entry lasts at least one tick; a zero count would never reach its end.
+        if (entry.ticks == 0) entry.ticks = 1;
+        if (!sounding_) {
+            // Nothing sounds, so nothing waits either: the new entry is the oldest
+            // and starts at once, under the same lock the player stops itself with.
+            sounding_ = true;
+            remaining_ = entry.ticks;
+            period_ = entry.period;
+            return;
+        }
+        // The caller waits for room; a full ring drops the entry rather than
+        // overwrite the oldest one still to be sounded.
+        if (count_ >= kCapacity) return;
+        ring_[(head_ + count_) % kCapacity] = entry;
+        ++count_;
+    }
+    void advanceLocked(std::uint64_t ticks) {
+        // Whole entries at a time, so a long stretch costs one step per entry.
+        while (ticks > 0 && sounding_) {
+            if (ticks < remaining_) {
+                remaining_ -= static_cast<std::uint32_t>(ticks);
+                return;
+            }
+            ticks -= remaining_;
+            startNextLocked();
+        }
+    }
     void startNextLocked();
 
     mutable std::mutex mutex_;

@@ -238,6 +238,37 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
 
 void Screen::drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut) {
     const int first = top + 1;
+    if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && top >= 0 && first <= bottom &&
+        bottom < kScreenHeight) [[likely]] {
+        // The whole column is on the screen, as every wall the game raises
+        // is: no clamps, one pointer down the column for scan and body, and
+        // the machine time of the calls below summed in one step. The top
+        // pixel is always written, so settling first changes nothing read.
+        touchPixels();
+        std::uint8_t* const column = pixels_.data() + x;
+        std::uint8_t* at = column + first * kScreenWidth;
+        std::uint8_t* const end = column + (bottom + 1) * kScreenWidth;
+        while (at != end && *at != 3) at += kScreenWidth;
+        const auto bodyRows = static_cast<int>(at - column) / kScreenWidth - first;
+        const bool cut = at != end;
+        int reads = bodyRows + (cut ? 1 : 0);
+        if (cut && readOnWhenCut) reads += static_cast<int>(end - at) / kScreenWidth + 1;
+        const std::uint8_t bits = colourBits(colour);
+        for (std::uint8_t* row = column + first * kScreenWidth; row != at; row += kScreenWidth) {
+            *row = bits;
+        }
+        column[top * kScreenWidth] = colourBits(kDefaultColour);
+        // Read pixel for each row looked at, Draw line when the body has a
+        // row, Set pixel for the top.
+        const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
+        machineNanos_ += static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
+                         static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
+                         static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos;
+        writeCount_ += bodyRows > 0 ? 2 : 1;
+        lastX_ = x;
+        lastY_ = top;
+        return;
+    }
     const int cutRow = findInColumn(x, first, bottom, 3);
     if (cutRow > bottom) {
         drawVertical(x, first, bottom, colour);

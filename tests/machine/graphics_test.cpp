@@ -318,6 +318,12 @@ TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
         {"left of the screen", -3, 20, 40, true},
         {"right of the screen", kScreenWidth + 2, 20, 40, false},
         {"no rows below the top", 44, 50, 50, false},
+        {"one row below the top", 41, 60, 61, true},
+        {"cut at the first row, no reading on", 40, 19, 30, false},
+        {"top on the first row", 45, 0, 12, false},
+        {"bottom on the last row, cut there", 42, 180, 199, true},
+        {"bottom on the last row, nothing in the way", 41, 185, 199, true},
+        {"last column", kScreenWidth - 1, 20, 40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

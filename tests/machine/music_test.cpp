@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "L1N15L64N40",
                  {{411, kN15}, {137, 0}, {6, kN40}, {2, 0}}},
         PlayCase{"LowerCase", gameSettings(), "n40", kGameN40},
+        PlayCase{"TopNote", gameSettings(), "N84", {{6, notePeriod(84)}, {2, 0}}},
+        PlayCase{"OneDigitNote", gameSettings(), "N9", {{6, notePeriod(9)}, {2, 0}}},
+        PlayCase{"OneDigitAndABlank", gameSettings(), "N4 ", {{6, notePeriod(4)}, {2, 0}}},
+        PlayCase{"OneDigitAndASemicolon", gameSettings(), "N4;", {{6, notePeriod(4)}, {2, 0}}},
         PlayCase{"BlankBeforeNumber", gameSettings(), "N 40", kGameN40},
         PlayCase{"BlanksAndSemicolonsAnywhere", gameSettings(), " ;n ; 4 0; ", kGameN40},
         PlayCase{"FiveDigitsWithLeadingZeros", gameSettings(), "N00040", kGameN40},
@@ -142,16 +146,15 @@ TEST_P(PlayFaultTest, StopsWithIllegalFunctionCallAfterWhatCameBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, PlayFaultTest,
-    ::testing::Values(FaultCase{"N85", {}}, FaultCase{"O7", {}}, FaultCase{"L0", {}},
-                      FaultCase{"L65", {}}, FaultCase{"T31", {}}, FaultCase{"T256", {}},
-                      FaultCase{"N", {}}, FaultCase{"O", {}}, FaultCase{"T", {}},
-                      FaultCase{"TN40", {}}, FaultCase{"N123456", {}}, FaultCase{"N000040", {}},
-                      FaultCase{"M", {}}, FaultCase{"MX", {}}, FaultCase{"M;", {}},
-                      FaultCase{"N-1", {}}, FaultCase{"A", {}}, FaultCase{"P8", {}},
-                      FaultCase{"X", {}}, FaultCase{"N40.", kGameN40},
-                      FaultCase{"N40N85", kGameN40}, FaultCase{"N40M", kGameN40},
-                      FaultCase{"N40C", kGameN40}, FaultCase{"N40\xE9", kGameN40},
-                      FaultCase{std::string("N40\0N40", 7), kGameN40}));
+    ::testing::Values(
+        FaultCase{"N85", {}}, FaultCase{"N99", {}}, FaultCase{"N8.", {{6, notePeriod(8)}, {2, 0}}},
+        FaultCase{"O7", {}}, FaultCase{"L0", {}}, FaultCase{"L65", {}}, FaultCase{"T31", {}},
+        FaultCase{"T256", {}}, FaultCase{"N", {}}, FaultCase{"O", {}}, FaultCase{"T", {}},
+        FaultCase{"TN40", {}}, FaultCase{"N123456", {}}, FaultCase{"N000040", {}},
+        FaultCase{"M", {}}, FaultCase{"MX", {}}, FaultCase{"M;", {}}, FaultCase{"N-1", {}},
+        FaultCase{"A", {}}, FaultCase{"P8", {}}, FaultCase{"X", {}}, FaultCase{"N40.", kGameN40},
+        FaultCase{"N40N85", kGameN40}, FaultCase{"N40M", kGameN40}, FaultCase{"N40C", kGameN40},
+        FaultCase{"N40\xE9", kGameN40}, FaultCase{std::string("N40\0N40", 7), kGameN40}));
 
 TEST(PlayFault, SettingsBeforeTheFaultStayInEffect) {
     MusicSettings settings = gameSettings();
