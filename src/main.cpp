@@ -232,28 +232,23 @@ std::optional<WindowPlace> rememberedPlace(const Options& options) {
     bool missing = false;
     const std::optional<std::string> text = readTextFile(path, reason, missing);
     if (!text) return std::nullopt;
-    const std::optional<WindowState> state = parseWindowState(*text);
-    if (!state) return std::nullopt;
-    return WindowPlace{state->x, state->y, state->width, state->height, state->fullscreen};
+    return parseWindowState(*text);
 }
 
 // Remembers where the window stood, when that changed; a failure is a note.
 void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& after,
                    RunMessages& messages) {
     if (after.width <= 0 || after.height <= 0) return;
-    const WindowState state{after.x, after.y, after.width, after.height, after.fullscreen};
     const std::string path = windowStatePath();
     if (path.empty()) return;
     std::string reason;
     bool missing = false;
     if (const std::optional<std::string> text = readTextFile(path, reason, missing)) {
-        if (parseWindowState(*text) == state) return;
-    } else if (before && before->x == state.x && before->y == state.y &&
-               before->width == state.width && before->height == state.height &&
-               before->fullscreen == state.fullscreen) {
+        if (parseWindowState(*text) == after) return;
+    } else if (before == after) {
         return;
     }
-    const std::string failure = writeFileAtomically(path, windowStateText(state));
+    const std::string failure = writeFileAtomically(path, windowStateText(after));
     if (!failure.empty()) {
         messages.note("cannot remember the window's place in " + plix::quoted(path) + ": " +
                       failure);

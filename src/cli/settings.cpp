@@ -257,8 +257,8 @@ std::optional<int> number(std::string_view text, int low, int high) {
 
 }  // namespace
 
-std::optional<WindowState> parseWindowState(std::string_view text) {
-    WindowState state;
+std::optional<WindowPlace> parseWindowState(std::string_view text) {
+    WindowPlace state;
     constexpr int kFar = 1 << 20;
     int found = 0;
     while (!text.empty()) {
@@ -290,7 +290,7 @@ std::optional<WindowState> parseWindowState(std::string_view text) {
     return state;
 }
 
-std::string windowStateText(const WindowState& state) {
+std::string windowStateText(const WindowPlace& state) {
     std::string text = "# Where the PLIX-3D window stood when it last closed; rewritten whole.\n";
     text += "x = " + std::to_string(state.x) + '\n';
     text += "y = " + std::to_string(state.y) + '\n';

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/options.hpp"
+#include "machine/screen_shape.hpp"
 
 namespace plix {
 
@@ -44,18 +45,10 @@ ParsedCommandLine parseWithSettings(const std::vector<std::string>& settingArgs,
 // The settings in force as a settings file, each with its help as a comment.
 std::string settingsText(const Options& options);
 
-// Where the window stood when the last window run ended.
-struct WindowState {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool fullscreen = false;
-    friend bool operator==(const WindowState&, const WindowState&) = default;
-};
+// Where the window stood when the last window run ended: the state file.
 // Nothing when the text is not a whole state file of sensible values.
-std::optional<WindowState> parseWindowState(std::string_view text);
-std::string windowStateText(const WindowState& state);
+std::optional<WindowPlace> parseWindowState(std::string_view text);
+std::string windowStateText(const WindowPlace& state);
 
 // The whole file, or nothing when it cannot be read; `reason` then says why
 // ("No such file or directory" for a missing one, `missing` set).

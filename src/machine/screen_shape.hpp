@@ -1,4 +1,5 @@
-// The shape the 320 x 200 screen is shown at.
+// The shape the 320 x 200 screen is shown at, and where the window that
+// shows it stands.
 #pragma once
 
 namespace plix {
@@ -6,5 +7,16 @@ namespace plix {
 // Classic: the PC's 4:3 monitor, each pixel 1.2 times as tall as it is wide.
 // Square: the pixels as they are, 320 : 200.
 enum class Aspect { Classic, Square };
+
+// Where a window stands on the desktop, in the window system's units: what
+// the window reports when a run ends and what the next run starts from.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+    friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
+};
 
 }  // namespace plix

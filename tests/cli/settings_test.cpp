@@ -168,7 +168,7 @@ TEST(SettingsFile, WrittenSettingsReadBackAsTheSameOptions) {
 }
 
 TEST(WindowStateFile, ReadsBackWhatItWroteAndRefusesAnythingElse) {
-    const WindowState state{-20, 35, 1280, 960, true};
+    const WindowPlace state{-20, 35, 1280, 960, true};
     EXPECT_EQ(parseWindowState(windowStateText(state)), state);
     const char* bad[] = {
         "",

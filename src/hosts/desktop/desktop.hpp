@@ -17,15 +17,6 @@
 
 namespace plix {
 
-// Where the window stands on the desktop, in the window system's units.
-struct WindowPlace {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool fullscreen = false;
-};
-
 // How the window's run goes.
 struct DesktopConfig {
     int speedPercent = 100;     // scales the machine model (1..1000)
