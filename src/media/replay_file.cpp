@@ -173,6 +173,13 @@ class Parser {
         return std::nullopt;
     }
 
+    // Takes an event whose own checks passed, once its tick is in time order.
+    std::optional<std::string> append(const ReplayEvent& event) {
+        if (auto problem = tickInOrder(event.tick)) return problem;
+        replay_.events.push_back(event);
+        return std::nullopt;
+    }
+
     std::optional<std::string> tickInOrder(std::uint64_t tick) {
         if (tick < lastTick_) {
             return "tick " + number(tick) + " comes after tick " + number(lastTick_) +
@@ -208,9 +215,7 @@ class Parser {
         event.line = lineNumber;
         if (auto problem = readInOrder(event.index)) return problem;
         if (event.pressTick > event.tick) return "the key is read before it arrives";
-        if (auto problem = tickInOrder(event.tick)) return problem;
-        replay_.events.push_back(event);
-        return std::nullopt;
+        return append(event);
     }
 
     std::optional<std::string> breakLine(const std::vector<std::string_view>& w,
@@ -238,9 +243,7 @@ class Parser {
             lastEntry_ = event.index;
         }
         if (event.pressTick > event.tick) return "the break is taken before it arrives";
-        if (auto problem = tickInOrder(event.tick)) return problem;
-        replay_.events.push_back(event);
-        return std::nullopt;
+        return append(event);
     }
 
     std::optional<std::string> timeLine(const std::vector<std::string_view>& w,
@@ -261,9 +264,7 @@ class Parser {
         event.hundredths = static_cast<std::int64_t>(n[1]);
         event.tick = n[2];
         event.line = lineNumber;
-        if (auto problem = tickInOrder(event.tick)) return problem;
-        replay_.events.push_back(event);
-        return std::nullopt;
+        return append(event);
     }
 
     std::optional<std::string> roundLine(const std::vector<std::string_view>& w,
@@ -282,9 +283,7 @@ class Parser {
                        static_cast<int>(n[3])};
         event.tick = n[4];
         event.line = lineNumber;
-        if (auto problem = tickInOrder(event.tick)) return problem;
-        replay_.events.push_back(event);
-        return std::nullopt;
+        return append(event);
     }
 
     std::optional<std::string> endLine(const std::vector<std::string_view>& w,
