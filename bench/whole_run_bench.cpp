@@ -5,7 +5,8 @@
 // A demo restarts for ever, so the run is cut where the first demo ends: a
 // measuring run counts the Play calls before the second start-up and, among
 // them, the frame tones (a Play of "N<number>" once a round has begun); the
-// timed runs then stop right after that many Plays.
+// timed runs then stop right after that many Plays. Long demo cycling runs
+// the restarting demo for a fixed number of Plays.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -41,15 +42,19 @@ bool isToneString(std::string_view line) {
     return digit > first && digit < line.size() && line[digit] == '"';
 }
 
-// Counts the first demo's Plays and frame tones, and stops the run at the
-// next start-up.
+// Counts a run's Plays and frame tones; a counter for one demo stops the
+// run at the next start-up.
 class DemoCounter final : public TraceSink {
   public:
+    explicit DemoCounter(bool firstDemoOnly) : firstDemoOnly_(firstDemoOnly) {}
+
     void traceLine(std::string_view line) override {
         if (line.starts_with("{\"ev\":\"start\"")) {
-            if (++startUps_ == 2) throw RunStop{};
+            ++startUps;
+            if (firstDemoOnly_ && startUps == 2) throw RunStop{};
+            inRounds_ = false;
         } else if (line.starts_with("{\"ev\":\"round\"")) {
-            if (!inRounds_) length.playsBeforeFirstRound = length.plays;
+            if (!inRounds_ && startUps == 1) length.playsBeforeFirstRound = length.plays;
             inRounds_ = true;
         } else if (line.starts_with("{\"ev\":\"play\"")) {
             ++length.plays;
@@ -58,9 +63,10 @@ class DemoCounter final : public TraceSink {
     }
 
     DemoLength length;
+    int startUps = 0;
 
   private:
-    int startUps_ = 0;
+    bool firstDemoOnly_;
     bool inRounds_ = false;
 };
 
@@ -132,7 +138,7 @@ void timeRuns(benchmark::State& state, const HeadlessConfig& config, const RunEn
 }
 
 DemoLength measureDemo() {
-    DemoCounter counter;
+    DemoCounter counter(true);
     HeadlessHost host(demoConfig(), KeyScript{});
     Machine machine(host, &counter);
     host.start(machine);
@@ -170,6 +176,31 @@ void BM_DemoCountdownQueuePacing(benchmark::State& state) {
     state.counters["plays_per_run"] = static_cast<double>(length.playsBeforeFirstRound);
 }
 BENCHMARK(BM_DemoCountdownQueuePacing)->Unit(benchmark::kMillisecond);
+
+// Long demo cycling: the demo restarting over and over for a fixed number of
+// Plays, as `plix3d --headless --pacing queue --stop-after-plays 400000` runs
+// it; frames are the frame tones played during rounds.
+constexpr std::uint64_t kLongCyclingPlays = 400'000;
+constexpr RunEnd kLongCyclingRunEnd{9385803969279025860u, 20262414192000u};
+
+void BM_LongDemoCycling(benchmark::State& state) {
+    HeadlessConfig config = demoConfig();
+    config.stopAfterPlays = kLongCyclingPlays;
+    DemoCounter counter(false);
+    {
+        HeadlessHost host(config, KeyScript{});
+        Machine machine(host, &counter);
+        host.start(machine);
+        runProgram(machine);
+    }
+    timeRuns(state, config, kLongCyclingRunEnd);
+    const double frames = static_cast<double>(counter.length.frames);
+    state.counters["start_ups"] = counter.startUps;
+    state.counters["frames_per_run"] = frames;
+    state.counters["frames_per_second"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LongDemoCycling)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace plix
