@@ -256,12 +256,15 @@ class OutputFile final : public ByteSink {
 
     void write(std::span<const std::uint8_t> bytes) override {
         if (!failure_.empty()) return;
-        if (buffer_.size() + bytes.size() > kBufferBytes) drain();
+        if (bytes.size() > kBufferBytes - held_) drain();
         if (bytes.size() >= kBufferBytes) {
             pass(bytes);
-        } else {
-            buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+            return;
         }
+        // The usual write, a trace line or a piece of sound, is one copy.
+        if (!buffer_) buffer_.reset(new std::uint8_t[kBufferBytes]);
+        std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+        held_ += bytes.size();
     }
     bool canRewrite() const override { return rewritable_; }
     void rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
@@ -309,9 +312,9 @@ class OutputFile final : public ByteSink {
     static constexpr std::size_t kBufferBytes = 64 * 1024;
 
     void drain() {
-        if (buffer_.empty()) return;
-        pass(buffer_);
-        buffer_.clear();
+        if (held_ == 0) return;
+        pass(std::span(buffer_.get(), held_));
+        held_ = 0;
     }
     void pass(std::span<const std::uint8_t> bytes) {
         if (!failure_.empty()) return;
@@ -340,7 +343,9 @@ class OutputFile final : public ByteSink {
     bool emptied_ = true;
     bool rewritable_ = false;
     std::uint64_t base_ = 0;
-    std::vector<std::uint8_t> buffer_;
+    // The bytes held back, the first `held_` of kBufferBytes (made at the first write).
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t held_ = 0;
     std::string failure_;
     std::string endedShort_;
 };

@@ -70,6 +70,11 @@ class Host {
 class TraceSink {
   public:
     virtual void traceLine(const std::string_view line) = 0;
+    // The same line with its newline after it, as the machine hands it on: a
+    // sink that writes lines out whole takes it in one piece.
+    virtual void traceLineWithNewline(const std::string_view lineAndNewline) {
+        traceLine(lineAndNewline.substr(0, lineAndNewline.size() - 1));
+    }
 
   protected:
     ~TraceSink() = default;

@@ -1,6 +1,8 @@
 #include "machine/machine.hpp"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "machine/clock.hpp"
 #include "machine/pacing.hpp"
@@ -100,35 +102,89 @@ void Machine::programEnded() {
 
 namespace {
 
-template <typename Number>
-void appendNumber(std::string& out, Number number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
+// The trace line is written straight into room sized beforehand for the
+// longest line its parts can make, so that no byte is checked for room.
+char* put(char* out, std::string_view text) {
+    // The parts are a few bytes each (names, the event, short music
+    // strings): a byte loop costs less than the library's general copy.
+    for (std::size_t at = 0; at < text.size(); ++at) out[at] = text[at];
+    return out + text.size();
 }
 
+// The most characters a number of a trace field takes: a sign and 20 digits.
+constexpr std::size_t kNumberRoom = 21;
+
+// Two decimal digits of each number below 100, as text.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+// The decimal digits of `number` written in place, two at a time from the
+// right: as to_chars writes them.
+char* putNumber(char* out, std::uint64_t number) {
+    std::size_t count = 1;
+    for (std::uint64_t rest = number; rest >= 10; rest /= 10) ++count;
+    char* at = out + count;
+    while (number >= 100) {
+        const auto pair = static_cast<std::size_t>(number % 100) * 2;
+        number /= 100;
+        *--at = kDigitPairs[pair + 1];
+        *--at = kDigitPairs[pair];
+    }
+    if (number >= 10) {
+        *--at = kDigitPairs[static_cast<std::size_t>(number) * 2 + 1];
+        *--at = kDigitPairs[static_cast<std::size_t>(number) * 2];
+    } else {
+        *--at = static_cast<char>('0' + number);
+    }
+    return out + count;
+}
+
+char* putNumber(char* out, std::int64_t number) {
+    if (number >= 0) return putNumber(out, static_cast<std::uint64_t>(number));
+    *out++ = '-';
+    return putNumber(out, 0 - static_cast<std::uint64_t>(number));
+}
+
+// The most characters a text of `size` bytes takes as a JSON string literal:
+// every byte escaped as \u00XX, and the quotes.
+constexpr std::size_t jsonRoom(std::size_t size) {
+    return 6 * size + 2;
+}
+
+// The bytes a JSON string literal holds as they are: printable ASCII but
+// the quote and the backslash.
+constexpr std::array<bool, 256> kStandsForItself = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // `text` as a JSON string literal, quotes included, bytes outside printable
-// ASCII escaped as \u00XX.
-void appendJsonString(std::string& out, std::string_view text) {
+// ASCII escaped as \u00XX; `out` has jsonRoom(text.size()) characters of room.
+char* putJsonString(char* out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    // Runs of characters that stand for themselves go in whole.
-    std::size_t plain = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7F) continue;
-        out.append(text.data() + plain, at - plain);
-        plain = at + 1;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
+    *out++ = '"';
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (kStandsForItself[c]) [[likely]] {
+            *out++ = byte;
+        } else if (c == '"' || c == '\\') {
+            *out++ = '\\';
+            *out++ = byte;
         } else {
-            const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-            out.append(escaped, sizeof escaped);
+            out = put(out, "\\u00");
+            *out++ = kHex[c >> 4];
+            *out++ = kHex[c & 0xF];
         }
     }
-    out.append(text.data() + plain, text.size() - plain);
-    out += '"';
+    *out++ = '"';
+    return out;
 }
 
 }  // namespace
@@ -142,36 +198,41 @@ void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) 
 
 void Machine::trace(std::string_view event, std::initializer_list<TraceField> fields) {
     if (trace_ == nullptr) return;
+    constexpr std::string_view kStart = "{\"ev\":\"";
+    constexpr std::string_view kTick = "\",\"tick\":";
+    constexpr std::string_view kMillis = ",\"ms\":";
+    std::size_t room = kStart.size() + event.size() + kTick.size() + kNumberRoom + kMillis.size() +
+                       kNumberRoom + 2;
+    for (const TraceField& field : fields) {
+        room += field.name.size() + 4 + (field.isText ? jsonRoom(field.text.size()) : kNumberRoom);
+    }
     // One buffer for every line of the run: it keeps the room of the longest
     // line so far, so building a line allocates nothing after the first few.
-    std::string& line = traceLine_;
-    line.clear();
-    line += "{\"ev\":\"";
-    line += event;
-    line += "\",\"tick\":";
-    appendNumber(line, host_.now());
+    if (traceLine_.size() < room) traceLine_.resize(std::max(room, 2 * traceLine_.size()));
+    char* const line = traceLine_.data();
+    char* out = put(line, kStart);
+    out = put(out, event);
+    out = put(out, kTick);
+    out = putNumber(out, host_.now());
     for (const TraceField& field : fields) {
-        line += ",\"";
-        line += field.name;
-        line += "\":";
-        if (field.isText) {
-            appendJsonString(line, field.text);
-        } else {
-            appendNumber(line, field.number);
-        }
+        out = put(out, ",\"");
+        out = put(out, field.name);
+        out = put(out, "\":");
+        out = field.isText ? putJsonString(out, field.text) : putNumber(out, field.number);
     }
     const std::int64_t ms = host_.elapsedMillis();
     if (ms >= 0) {
-        line += ",\"ms\":";
-        appendNumber(line, ms);
+        out = put(out, kMillis);
+        out = putNumber(out, ms);
     }
-    line += '}';
-    trace_->traceLine(line);
+    *out++ = '}';
+    *out++ = '\n';
+    trace_->traceLineWithNewline(std::string_view(line, static_cast<std::size_t>(out - line)));
 }
 
 std::string jsonString(std::string_view text) {
-    std::string out;
-    appendJsonString(out, text);
+    std::string out(jsonRoom(text.size()), '\0');
+    out.resize(static_cast<std::size_t>(putJsonString(out.data(), text) - out.data()));
     return out;
 }
 

@@ -22,6 +22,10 @@ class TraceLines final : public TraceSink {
         writeText(sink_, "\n");
         if (flush_ == Flush::EveryLine) sink_.flush();
     }
+    void traceLineWithNewline(std::string_view lineAndNewline) override {
+        writeText(sink_, lineAndNewline);
+        if (flush_ == Flush::EveryLine) sink_.flush();
+    }
 
   private:
     ByteSink& sink_;

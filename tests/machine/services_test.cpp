@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "machine/clock.hpp"
@@ -13,6 +14,7 @@
 #include "machine/quoted.hpp"
 #include "machine/random.hpp"
 #include "machine/text.hpp"
+#include "support/fake_host.hpp"
 
 namespace plix {
 namespace {
@@ -159,6 +161,35 @@ TEST(TraceText, JsonStringEscapesOnlyWhatMustBe) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(jsonString(c.text), c.json) << c.json;
+    }
+}
+
+// A trace line's numbers in decimal, as std::to_string writes them, at every
+// digit count, both signs and both ends of the range; the line's end too.
+TEST(TraceText, NumbersAreDecimalAtEveryLength) {
+    const std::int64_t numbers[] = {0,
+                                    7,
+                                    10,
+                                    99,
+                                    100,
+                                    12345,
+                                    -1,
+                                    -10,
+                                    -987654321,
+                                    std::numeric_limits<std::int64_t>::max(),
+                                    std::numeric_limits<std::int64_t>::min()};
+    const std::uint64_t ticks[] = {0, 9, 1'000'000, std::numeric_limits<std::uint64_t>::max()};
+    testing::FakeHost host;
+    Machine machine(host, &host);
+    for (const std::uint64_t tick : ticks) {
+        for (const std::int64_t number : numbers) {
+            host.tick = tick;
+            host.lines.clear();
+            machine.trace("round", {{"seed", number}, {"s", "N1"}});
+            ASSERT_EQ(host.lines.size(), 1u);
+            EXPECT_EQ(host.lines[0], "{\"ev\":\"round\",\"tick\":" + std::to_string(tick) +
+                                         ",\"seed\":" + std::to_string(number) + ",\"s\":\"N1\"}");
+        }
     }
 }
 

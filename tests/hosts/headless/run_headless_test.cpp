@@ -183,8 +183,11 @@ TEST_F(HeadlessRunTest, OutputsStreamAndTheSoundStopsAtTheLargestWavFile) {
 
     const std::string trace = trace_.text();
     EXPECT_EQ(lastLine(trace), R"({"ev":"end","tick":100000000})");
-    EXPECT_GT(trace_.writes, 100u);
-    EXPECT_LE(trace_.largestWrite, 200u);  // one line at a time
+    // One line at a time: a write for each line, none of them long.
+    EXPECT_GT(trace_.writes, 50u);
+    EXPECT_EQ(trace_.writes,
+              static_cast<std::size_t>(std::count(trace.begin(), trace.end(), '\n')));
+    EXPECT_LE(trace_.largestWrite, 200u);
 
     ASSERT_EQ(wav_.bytes.size(), WavWriter::kHeaderBytes + kLargest);
     EXPECT_EQ(le32(wav_, 40), kLargest);
