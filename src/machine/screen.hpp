@@ -219,17 +219,17 @@ class Screen {
     mutable bool blank_ = true;
     int pendingX_ = 0;
     int pendingY_ = 0;
+    // The pending image's width and height in pixels, as its header gives
+    // them, and the pixel writes its put was charged.
+    int pendingWidth_ = 0;
+    int pendingHeight_ = 0;
+    std::uint64_t pendingWriteNanos_ = 0;
     // The pending image as it was given, header and rows, in its first
     // `pendingBytes_` bytes; room for an image of the whole screen.
     static constexpr std::size_t kLargestImageBytes =
         4 + std::size_t{kScreenHeight} * (kScreenWidth / 4);
     std::array<std::uint8_t, kLargestImageBytes> pendingImage_;
     std::size_t pendingBytes_ = 0;
-    // The pending image's width and height in pixels, as its header gives
-    // them, and the pixel writes its put was charged.
-    int pendingWidth_ = 0;
-    int pendingHeight_ = 0;
-    std::uint64_t pendingWriteNanos_ = 0;
     bool graphicsMode_ = false;
     int background_ = 0;
     int palette_ = 1;
