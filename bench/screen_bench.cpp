@@ -290,5 +290,59 @@ void BM_XorPutTitleBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_XorPutTitleBlock)->UseManualTime();
 
+// The countdown's title step: the title erased at its place and drawn at
+// the next, as one move of the screen, beside the bare loop that makes both
+// exclusive-or puts.
+void BM_XorMoveTitleBlock(benchmark::State& state) {
+    auto screen = std::make_unique<Screen>();
+    screen->selectGraphicsMode(1);
+    screen->placeCursor(1, 16);
+    screen->writeText("PLIX-3D ", TextEnding::LineEnd);
+    std::array<std::uint8_t, 144> image{};
+    screen->copyBlock(120, 0, 183, 7, image);
+    constexpr int kWidth = 64, kHeight = 8, kRowBytes = 16;
+    auto bare = std::make_unique<BareScreen>();
+    std::copy(screen->pixels().begin(), screen->pixels().end(), bare->begin());
+    std::uint8_t* const bytes = bare->data();
+    benchmark::DoNotOptimize(bytes);
+    const auto barePut = [&](const WallColumn& at) {
+        for (int row = 0; row < kHeight; ++row) {
+            const std::uint8_t* source = image.data() + 4 + row * kRowBytes;
+            std::uint8_t* target = bytes + (at.top + row) * kScreenWidth + at.x;
+            for (int column = 0; column < kWidth; ++column) {
+                const int shift = 6 - 2 * (column % 4);
+                target[column] ^= static_cast<std::uint8_t>(source[column / 4] >> shift & 3);
+            }
+        }
+    };
+    const std::vector<WallColumn> positions = titlePositions();
+    WallColumn screenPlace{120, 0};
+    WallColumn barePlace{120, 0};
+    // The title starts drawn; the first move's first put erases it.
+    screen->putBlock(120, 0, image);
+    barePut(barePlace);
+    compare(
+        state, static_cast<double>(positions.size()) * 2 * kWidth * kHeight,
+        [&] {
+            for (const WallColumn& at : positions) {
+                screen->moveXorBlock(screenPlace.x, screenPlace.top, at.x, at.top, image);
+                screenPlace = at;
+            }
+        },
+        [&] {
+            for (const WallColumn& at : positions) {
+                barePut(barePlace);
+                barePut(at);
+                barePlace = at;
+            }
+        });
+    if (!std::equal(screen->pixels().begin(), screen->pixels().end(), bare->begin())) {
+        state.SkipWithError("the bare loop put a different picture");
+    }
+}
+// A fixed count: the moves take a small part of the bare loop's time, and
+// timing them up to the usual minimum would run the bare loop for minutes.
+BENCHMARK(BM_XorMoveTitleBlock)->UseManualTime()->Iterations(2000);
+
 }  // namespace
 }  // namespace plix

@@ -1,5 +1,6 @@
 #include "game/attract.hpp"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -28,15 +29,29 @@ void bounce(std::int16_t& position, std::int16_t& step, int highest) {
 int firstCodeOfJoin(std::string_view key, std::string_view suffix) {
     // Join's own length check, so a text too long still fails as Join fails.
     if (key.size() + suffix.size() > kMaxTextLength) return firstCode(join(key, suffix));
-    return firstCode(key.empty() ? suffix : key);
+    const std::string_view joined = key.empty() ? suffix : key;
+    // An empty join fails as First code fails.
+    if (joined.empty()) return firstCode(joined);
+    return static_cast<unsigned char>(joined.front());
 }
 
+// Level::chosenBy for every code a first code can be, worked out once.
+constexpr std::array<std::optional<LevelChoice>, 256> kChoiceByCode = [] {
+    std::array<std::optional<LevelChoice>, 256> choices{};
+    for (int code = 0; code < 256; ++code) choices[code] = Level::chosenBy(code);
+    return choices;
+}();
+
 void takeTitleStep(GameState& state, Machine& machine) {
-    const auto image = racerTableBytes(state.racers);
-    machine.screen.putBlock(state.titleX, state.titleY, image, PutAction::Xor);
+    // The title's old place is kept before it bounces; the two exclusive-or
+    // puts erase it there and draw it at the new place. (Should a put fail,
+    // the program ends, and nothing reads the title's place after that.)
+    const std::int16_t fromX = state.titleX;
+    const std::int16_t fromY = state.titleY;
     bounce(state.titleY, state.titleStepY, 36);
     bounce(state.titleX, state.titleStepX, 255);
-    machine.screen.putBlock(state.titleX, state.titleY, image, PutAction::Xor);
+    machine.screen.moveXorBlock(fromX, fromY, state.titleX, state.titleY,
+                                racerTableBytes(state.racers));
 
     state.toneIndex = static_cast<std::int16_t>(state.toneIndex - 1);
     if (state.toneIndex < 0) state.toneIndex = kLastToneEntry;
@@ -60,7 +75,7 @@ void runAttractCountdown(GameState& state, Machine& machine) {
         state.level = Level(static_cast<std::int16_t>(code));
         takeTitleStep(state, machine);
         if (code == keycode::kEscape) machine.endProgram();
-        if (const std::optional<LevelChoice> choice = Level::chosenBy(code)) {
+        if (const std::optional<LevelChoice>& choice = kChoiceByCode[code]) {
             if (!choice->withSound) soundOff(state.soundTable);
             state.level = choice->level;
             enterLevel(state);

@@ -64,6 +64,16 @@ class Host {
     // or more past the last catch-up (screen calls never catch up; pacing.hpp
     // says how long that leaves): let the real or virtual clock catch up.
     virtual void catchUp(MachinePort machine) = 0;
+
+    // False while catchUp is known to do nothing: the machine then leaves the
+    // call out, and still counts the catch-up points as if it made it.
+    bool needsCatchUp() const { return needsCatchUp_; }
+
+  protected:
+    void setNeedsCatchUp(bool needed) { needsCatchUp_ = needed; }
+
+  private:
+    bool needsCatchUp_ = true;
 };
 
 // Where trace events go, one JSON object per line (without the newline).

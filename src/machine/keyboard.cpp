@@ -14,12 +14,11 @@ std::string keyName(Key key) {
     return {};
 }
 
-std::string Keyboard::read() {
+std::string Keyboard::readWaiting() {
     if (breakPending_) {
         breakPending_ = false;
         return std::string(1, '\x03');
     }
-    if (waiting_.empty()) return {};
     const Key key = waiting_.front();
     waiting_.pop_front();
     if (key.code != 0) return std::string(1, static_cast<char>(key.code));

@@ -84,9 +84,16 @@ class Keyboard {
 
     // Read key: code 3 for a pending break, else the empty text, one character,
     // or NUL and the scan code. Never waits.
-    std::string read();
+    std::string read() {
+        // Most reads find nothing: that answer is made here, in line.
+        if (!breakPending_ && waiting_.empty()) return {};
+        return readWaiting();
+    }
 
   private:
+    // Read key with a break pending or a key waiting.
+    std::string readWaiting();
+
     std::deque<Key> waiting_;
     bool breakPending_ = false;
 };

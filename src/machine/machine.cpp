@@ -9,16 +9,6 @@
 
 namespace plix {
 
-// The one place catch-up is asked for: Read key and Play, after their own
-// cost. The screen's costs since the last catch-up come along with it.
-void Machine::chargeService(std::uint64_t nanos) {
-    serviceNanos_ += nanos;
-    if (machineNanos() >= nextCatchUpNanos_) {
-        host_.catchUp(port());
-        nextCatchUpNanos_ = machineNanos() + pacing::kCatchUpNanos;
-    }
-}
-
 void Machine::play(std::string_view musicString) {
     chargeService(pacing::kPlayCallNanos);
     trace("play", {{"s", musicString}});
@@ -43,12 +33,6 @@ void Machine::addEntry(NoteEntry entry) {
         host_.waitForNotePlayer(port());
     }
     notes.append(entry);
-}
-
-std::string Machine::readKey() {
-    chargeService(pacing::kReadKeyNanos);
-    if (log_ != nullptr) return loggedReadKey();
-    return keyboard.read();
 }
 
 std::string Machine::loggedReadKey() {

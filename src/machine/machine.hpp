@@ -13,6 +13,7 @@
 #include "machine/keyboard.hpp"
 #include "machine/music.hpp"
 #include "machine/note_queue.hpp"
+#include "machine/pacing.hpp"
 #include "machine/random.hpp"
 #include "machine/run_log.hpp"
 #include "machine/screen.hpp"
@@ -48,8 +49,14 @@ class Machine final : public KeyInput, private EntrySink {
     // Play: interprets the music string, queuing its entries; waits while the
     // queue is full. An empty string returns at once.
     void play(std::string_view musicString);
-    // Read key: never waits.
-    std::string readKey();
+    // Read key: never waits. Inline: the attract countdown reads a key
+    // every pass, and most reads find none.
+    std::string readKey() {
+        chargeService(pacing::kReadKeyNanos);
+        if (log_ != nullptr) [[unlikely]]
+            return loggedReadKey();
+        return keyboard.read();
+    }
     // Time of day, "HH:MM:SS".
     std::string timeOfDay();
     // The start-up reset's part of the music player: stop sound, then every
@@ -98,7 +105,17 @@ class Machine final : public KeyInput, private EntrySink {
     // What the host may reach during one of its calls.
     MachinePort port() { return {*this, notes, screen, machineNanos(), plays_}; }
     void addEntry(NoteEntry entry) override;
-    void chargeService(std::uint64_t nanos);
+    // The one place catch-up is asked for: Read key and Play, after their own
+    // cost. The screen's costs since the last catch-up come along with it.
+    void chargeService(std::uint64_t nanos) {
+        serviceNanos_ += nanos;
+        if (machineNanos() >= nextCatchUpNanos_) {
+            // A host that needs no catch-up keeps the same points, so the
+            // calls are the same whenever it needs them again.
+            if (host_.needsCatchUp()) host_.catchUp(port());
+            nextCatchUpNanos_ = machineNanos() + pacing::kCatchUpNanos;
+        }
+    }
     std::string loggedReadKey();
 
     Host& host_;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,36 @@ class Screen {
     void copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer);
     void putBlock(int x, int y, std::span<const std::uint8_t> buffer,
                   PutAction action = PutAction::Xor);
+    // Two exclusive-or Put blocks of one image, at (fromX, fromY) and then at
+    // (toX, toY): the pixels, errors, machine time, write count and last
+    // point of the two calls in that order. An image moving on from where it
+    // is held waiting costs no pixel work and no copy.
+    // Inline: the attract countdown moves its title this way thousands of
+    // times, and a call costs as much as the move.
+    void moveXorBlock(int fromX, int fromY, int toX, int toY,
+                      std::span<const std::uint8_t> buffer) {
+        // The image held at (fromX, fromY), byte for byte: the first put
+        // would drop it (its checks passed when it was held, with the same
+        // header), and the second, its far corner on the screen, would hold
+        // the same bytes at (toX, toY). So the held place moves and the held
+        // bytes stay; a held put already marks the screen as not blank.
+        if (pendingPut_ && fromX == pendingX_ && fromY == pendingY_ &&
+            static_cast<unsigned>(toX + pendingWidth_ - 1) < unsigned{kScreenWidth} &&
+            static_cast<unsigned>(toY + pendingHeight_ - 1) < unsigned{kScreenHeight} &&
+            buffer.size() >= pendingBytes_ &&
+            std::memcmp(buffer.data(), pendingImage_.data(), pendingBytes_) == 0) [[likely]] {
+            const std::uint64_t toNanos = putWriteNanos(toX, toY, pendingWidth_, pendingHeight_);
+            machineNanos_ += 2 * pacing::kScreenCallNanos + pendingWriteNanos_ + toNanos;
+            pendingWriteNanos_ = toNanos;
+            writeCount_ += 2;
+            lastX_ = toX;
+            lastY_ = toY;
+            pendingX_ = toX;
+            pendingY_ = toY;
+            return;
+        }
+        putXorBlockTwice(fromX, fromY, toX, toY, buffer);
+    }
 
     // The cleared text mode the program starts in and returns to at its end.
     void enterTextMode();
@@ -165,6 +196,17 @@ class Screen {
     // Put block at once: an action other than exclusive-or, or an image
     // too large to be held.
     [[gnu::noinline]] void putNow(int x, int y, const std::uint8_t* image, PutAction action);
+    // The pixel writes a put of a width x height image at (x, y) is charged:
+    // those of its part on the screen (its far corner is on it).
+    static constexpr std::uint64_t putWriteNanos(int x, int y, int width, int height) {
+        const int firstColumn = x < 0 ? -x : 0;
+        const int firstRow = y < 0 ? -y : 0;
+        return static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
+               pacing::kPixelWriteNanos;
+    }
+    // moveXorBlock as the two plain calls, for every case its shortcut does not cover.
+    [[gnu::noinline]] void putXorBlockTwice(int fromX, int fromY, int toX, int toY,
+                                            std::span<const std::uint8_t> buffer);
     // Every pixel to colour 0; a pending put is dropped, as the fill would
     // cover it, and a screen known to be blank is left as it is.
     void blankPixels();
@@ -177,6 +219,11 @@ class Screen {
     mutable bool blank_ = true;
     int pendingX_ = 0;
     int pendingY_ = 0;
+    // The pending image's width and height in pixels, as its header gives
+    // them, and the pixel writes its put was charged.
+    int pendingWidth_ = 0;
+    int pendingHeight_ = 0;
+    std::uint64_t pendingWriteNanos_ = 0;
     // The pending image as it was given, header and rows, in its first
     // `pendingBytes_` bytes; room for an image of the whole screen.
     static constexpr std::size_t kLargestImageBytes =

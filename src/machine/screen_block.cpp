@@ -198,10 +198,8 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
     const std::size_t imageBytes = kHeaderBytes + static_cast<std::size_t>(height) * rowBytes;
     if (imageBytes > buffer.size()) illegalFunctionCall("Put block");
     // Charged in full now, whether the pixels go in now, later or never.
-    const int firstColumn = std::max(0, -x);
-    const int firstRow = std::max(0, -y);
-    machineNanos_ += static_cast<std::uint64_t>(height - firstRow) * (width - firstColumn) *
-                     pacing::kPixelWriteNanos;
+    const std::uint64_t writeNanos = putWriteNanos(x, y, width, height);
+    machineNanos_ += writeNanos;
     lastX_ = x;
     lastY_ = y;
     ++writeCount_;
@@ -220,9 +218,18 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
     touchPixels();
     std::memcpy(pendingImage_.data(), buffer.data(), imageBytes);
     pendingBytes_ = imageBytes;
+    pendingWidth_ = width;
+    pendingHeight_ = height;
+    pendingWriteNanos_ = writeNanos;
     pendingX_ = x;
     pendingY_ = y;
     pendingPut_ = true;
+}
+
+void Screen::putXorBlockTwice(int fromX, int fromY, int toX, int toY,
+                              std::span<const std::uint8_t> buffer) {
+    putBlock(fromX, fromY, buffer, PutAction::Xor);
+    putBlock(toX, toY, buffer, PutAction::Xor);
 }
 
 void Screen::putNow(int x, int y, const std::uint8_t* image, PutAction action) {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -368,6 +371,176 @@ TEST(PutBlock, HeldBackPutsLeaveWhatThePlainOrderLeaves) {
                   std::vector<std::uint8_t>(plain.pixels().begin(), plain.pixels().end()));
         EXPECT_EQ(held.writeCount(), plain.writeCount());
         EXPECT_EQ(held.machineNanos(), plain.machineNanos());
+    }
+}
+
+// The images a move may take, each run of a sequence with its own copy, so
+// that a step may change an image in its buffer.
+struct MoveImages {
+    Images images = makeImages();
+    // 400 x 260 pixels: too large to be held.
+    std::vector<std::uint8_t> large = [] {
+        std::vector<std::uint8_t> image(4 + 260 * 100);
+        image[0] = 800 & 0xFF;
+        image[1] = 800 >> 8;
+        image[2] = 260 & 0xFF;
+        image[3] = 260 >> 8;
+        for (std::size_t at = 4; at < image.size(); ++at) {
+            image[at] = static_cast<std::uint8_t>(at * 37 % 251);
+        }
+        return image;
+    }();
+};
+
+enum class Image { Title, Other, Large };
+
+std::span<std::uint8_t> pick(MoveImages& move, Image which) {
+    switch (which) {
+        case Image::Title:
+            return move.images.title;
+        case Image::Other:
+            return move.images.other;
+        case Image::Large:
+            break;
+    }
+    return move.large;
+}
+
+// What a sequence leaves to compare besides the screen: the pixels it read
+// and the fatal stops it met, in order.
+struct Trail {
+    std::vector<int> reads;
+    std::vector<std::string> stops;
+    friend bool operator==(const Trail&, const Trail&) = default;
+};
+
+// One step of a sequence; `plainly` makes a move as the two puts it stands for.
+using MoveStep = std::function<void(Screen& screen, MoveImages& move, Trail& trail, bool plainly)>;
+
+// A move of `which` (its buffer's first `bytes` bytes, or all of it) from
+// (fromX, fromY) to (toX, toY); a fatal stop goes into the trail.
+MoveStep moveOf(Image which, int fromX, int fromY, int toX, int toY, std::size_t bytes = SIZE_MAX) {
+    return [=](Screen& s, MoveImages& move, Trail& trail, bool plainly) {
+        std::span<const std::uint8_t> image = pick(move, which);
+        image = image.first(std::min(bytes, image.size()));
+        try {
+            if (plainly) {
+                s.putBlock(fromX, fromY, image);
+                s.putBlock(toX, toY, image);
+            } else {
+                s.moveXorBlock(fromX, fromY, toX, toY, image);
+            }
+        } catch (const FatalError& error) {
+            trail.stops.push_back(fatalStopText(error));
+        }
+    };
+}
+
+MoveStep putOf(Image which, int x, int y, PutAction action = PutAction::Xor) {
+    return [=](Screen& s, MoveImages& move, Trail&, bool) {
+        s.putBlock(x, y, pick(move, which), action);
+    };
+}
+
+MoveStep readRowOf(int y) {
+    return [y](Screen& s, MoveImages&, Trail& trail, bool) {
+        for (int x = 115; x < 195; ++x) trail.reads.push_back(s.readPixel(x, y));
+    };
+}
+
+// Byte `at` of an image's buffer gets `value`: the caller changed its image.
+MoveStep changeByte(Image which, std::size_t at, std::uint8_t value) {
+    return [=](Screen&, MoveImages& move, Trail&, bool) { pick(move, which)[at] = value; };
+}
+
+// The countdown's title steps from (x, y), as moves, with the standing
+// still of a pass at each edge.
+std::vector<MoveStep> countdownMoves(int x, int y, int passes) {
+    std::vector<MoveStep> steps{putOf(Image::Title, x, y)};
+    int stepX = 3, stepY = 2;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int fromX = x, fromY = y;
+        if (x + stepX > 255 || x + stepX < 0) {
+            stepX = -stepX;
+        } else {
+            x += stepX;
+        }
+        if (y + stepY > 36 || y + stepY < 0) {
+            stepY = -stepY;
+        } else {
+            y += stepY;
+        }
+        steps.push_back(moveOf(Image::Title, fromX, fromY, x, y));
+    }
+    return steps;
+}
+
+// A move is the two exclusive-or puts it stands for, held or not, in every
+// case: the same pixels read and left, fatal stops, write count, machine time
+// and last point.
+TEST(MoveXorBlock, DoesWhatItsTwoPutsDo) {
+    using enum Image;
+    struct Sequence {
+        std::string name;
+        std::vector<MoveStep> steps;
+    };
+    const std::vector<Sequence> sequences = {
+        {"the image held at the old place",
+         {putOf(Title, 121, 1), moveOf(Title, 121, 1, 122, 2), readRowOf(3),
+          moveOf(Title, 122, 2, 123, 1), moveOf(Title, 123, 1, 123, 1), readRowOf(2)}},
+        {"nothing held", {moveOf(Title, 121, 1, 122, 2), readRowOf(2)}},
+        {"held at another place", {putOf(Title, 130, 4), moveOf(Title, 121, 1, 122, 2)}},
+        {"another image held at the old place",
+         {putOf(Other, 121, 1), moveOf(Title, 121, 1, 122, 2)}},
+        {"the held image changed in its buffer",
+         {putOf(Title, 121, 1), changeByte(Title, 70, 0x5A), moveOf(Title, 121, 1, 122, 2),
+          changeByte(Title, 131, 0xFF), moveOf(Title, 122, 2, 120, 0)}},
+        {"the held header changed in its buffer",
+         {putOf(Title, 121, 1), changeByte(Title, 0, 64), moveOf(Title, 121, 1, 122, 2)}},
+        {"reads between moves",
+         {putOf(Title, 121, 1), readRowOf(1), moveOf(Title, 121, 1, 122, 2), readRowOf(4),
+          moveOf(Title, 122, 2, 123, 3), readRowOf(9)}},
+        {"the new place off the screen",
+         {putOf(Title, 250, 30), moveOf(Title, 250, 30, 257, 30), readRowOf(33),
+          moveOf(Title, 250, 30, 250, 193), moveOf(Title, 256, 192, 256, 192)}},
+        {"the old place off the screen",
+         {putOf(Title, 250, 30), moveOf(Title, 257, 36, 250, 30), moveOf(Title, 0, -8, 0, 0)}},
+        {"a buffer shorter than its image",
+         {putOf(Title, 121, 1), moveOf(Title, 121, 1, 122, 2, 131),
+          moveOf(Title, 121, 1, 122, 2, 3), moveOf(Title, 121, 1, 122, 2, 132)}},
+        {"a top-left corner off the screen",
+         {putOf(Title, -5, -3), moveOf(Title, -5, -3, -6, -2), moveOf(Title, -6, -2, 0, 0),
+          moveOf(Title, 0, 0, -63, -7), readRowOf(0)}},
+        {"an image too large to be held",
+         {moveOf(Large, -100, -80, -99, -80), moveOf(Large, -99, -80, -99, -79), readRowOf(5)}},
+        {"the countdown", countdownMoves(240, 30, 60)},
+        {"a clear between",
+         {putOf(Title, 121, 1), [](Screen& s, MoveImages&, Trail&, bool) { s.clear(); },
+          moveOf(Title, 121, 1, 122, 2)}},
+        {"other actions between",
+         {putOf(Title, 121, 1), putOf(Other, 125, 2, PutAction::Set), moveOf(Title, 121, 1, 122, 2),
+          putOf(Other, 125, 2, PutAction::And), moveOf(Title, 122, 2, 123, 3)}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        Screen moved = graphicsScreen();
+        paintPattern(moved);
+        Screen plain = moved;
+        MoveImages movedImages;
+        MoveImages plainImages;
+        Trail movedTrail;
+        Trail plainTrail;
+        for (const MoveStep& step : sequence.steps) {
+            step(moved, movedImages, movedTrail, false);
+            step(plain, plainImages, plainTrail, true);
+        }
+        EXPECT_EQ(movedTrail, plainTrail);
+        EXPECT_EQ(std::vector<std::uint8_t>(moved.pixels().begin(), moved.pixels().end()),
+                  std::vector<std::uint8_t>(plain.pixels().begin(), plain.pixels().end()));
+        EXPECT_EQ(moved.writeCount(), plain.writeCount());
+        EXPECT_EQ(moved.machineNanos(), plain.machineNanos());
+        EXPECT_EQ(moved.lastPointX(), plain.lastPointX());
+        EXPECT_EQ(moved.lastPointY(), plain.lastPointY());
     }
 }
 

@@ -1,14 +1,17 @@
 // The keyboard, text, clock and random services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "machine/clock.hpp"
 #include "machine/fatal.hpp"
+#include "machine/host.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/machine.hpp"
 #include "machine/quoted.hpp"
@@ -104,6 +107,62 @@ TEST(KeyText, NamesOfKeyScripts) {
     EXPECT_TRUE(isBreakName("Break"));
     EXPECT_EQ(keyName(Key::extended(1)), "");
     EXPECT_EQ(keyName(Key::character(1)), "");
+}
+
+// A host that notes the machine time of every catch-up it is asked for, and
+// may say it needs none.
+class CatchUpHost final : public Host {
+  public:
+    std::uint64_t now() override { return 0; }
+    std::int64_t timeOfDayHundredths() override { return 0; }
+    void waitForNotePlayer(MachinePort machine) override {
+        machine.notes.advance(std::max<std::uint32_t>(machine.notes.ticksUntilNextStart(), 1));
+    }
+    void keyWaitFoundNothing(MachinePort) override { throw RunStop{true}; }
+    void playReturned(MachinePort) override {}
+    void catchUp(MachinePort machine) override { points.push_back(machine.machineNanos); }
+    void need(bool needed) { setNeedsCatchUp(needed); }
+
+    std::vector<std::uint64_t> points;
+};
+
+// Read key and Play ask for a catch-up once a millisecond of machine time
+// has passed since the last one. A host that needs none for a while is not
+// asked meanwhile, and is asked again at the same points as a host that
+// always needed them.
+TEST(CatchUp, AHostThatNeedsNoneForAWhileKeepsThePoints) {
+    CatchUpHost always;
+    CatchUpHost sometimes;
+    Machine steady(always);
+    Machine switched(sometimes);
+    std::vector<std::uint64_t> expected;
+    for (int step = 0; step < 60; ++step) {
+        constexpr int kNeededAgain = 42;
+        const bool needed = step < 20 || step >= kNeededAgain;
+        sometimes.need(needed);
+        const std::size_t before = always.points.size();
+        for (Machine* machine : {&steady, &switched}) {
+            // Screen work of several lengths between the service calls, some
+            // too short to reach the next point.
+            machine->screen.chargePixelReads(step % 7);
+            if (step % 3 == 0) {
+                machine->play("");
+            } else {
+                machine->readKey();
+            }
+        }
+        // Needed again at a call short of the next point: a machine that
+        // had lost count of the points would ask there.
+        if (step == kNeededAgain) {
+            ASSERT_EQ(always.points.size(), before);
+        }
+        if (needed)
+            expected.insert(expected.end(), always.points.begin() + before, always.points.end());
+    }
+    ASSERT_GT(expected.size(), 20u);
+    ASSERT_LT(expected.size(), always.points.size());
+    EXPECT_EQ(sometimes.points, expected);
+    EXPECT_EQ(switched.machineNanos(), steady.machineNanos());
 }
 
 TEST(TextOperations, ResultsAsThePcGivesThem) {

@@ -42,6 +42,7 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
         synth_->setVolume(options.volumePercent);
         synth_->setSpeaker(options.speaker);
     }
+    updateNeedsCatchUp();
 }
 
 void HeadlessHost::start(KeyInput& keys) {
@@ -92,6 +93,7 @@ void HeadlessHost::playReturned(MachinePort machine) {
     if (stopAfterPlays_ != 0 && machine.plays == stopAfterPlays_) throw RunStop{};
 }
 
+// What this does decides updateNeedsCatchUp: the two change together.
 void HeadlessHost::catchUp(MachinePort machine) {
     if (replay_ != nullptr) replay_->atHostCall();
     if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);

@@ -44,6 +44,7 @@ class HeadlessHost final : public Host, public ReplayClock {
     void attachReplay(ReplayPlayer& player, Machine& machine) {
         replay_ = &player;
         machine_ = &machine;
+        updateNeedsCatchUp();
     }
     // The player's break taken by a queue entry arrived during its wait.
     void advanceTo(std::uint64_t tick) override;
@@ -53,6 +54,8 @@ class HeadlessHost final : public Host, public ReplayClock {
     void finishSound();
 
   private:
+    // catchUp does something only for a replay or under machine pacing.
+    void updateNeedsCatchUp() { setNeedsCatchUp(replay_ != nullptr || pacing_ == Pacing::Machine); }
     // Turns the machine time charged since the last catch-up into ticks;
     // true when the clock moved.
     bool catchUpMachineTime(MachinePort machine);

@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "machine/clock.hpp"
 #include "machine/machine.hpp"
+#include "media/replay_player.hpp"
 #include "support/memory_sink.hpp"
 
 namespace plix {
@@ -121,6 +125,32 @@ TEST(MachinePacing, ChargedTimeBecomesTicksWithoutDrift) {
         ASSERT_EQ(run.machine.machineNanos(), 1'200'000'000u);
         run.host.catchUp(portOf(run.machine));
         EXPECT_EQ(run.host.now(), c.ticks) << "speed " << c.speed;
+    }
+}
+
+// Trace lines kept in memory.
+struct TraceLog final : TraceSink {
+    void traceLine(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+// A replay looks at every call of its host, the catch-ups of Read key and
+// Play included, under either pacing: a recording with no events and no end
+// stops the run at the first look, which is Play's catch-up, before Play
+// writes its trace line or counts itself.
+TEST(CatchUp, AReplayLooksAtEveryCatchUp) {
+    for (const Pacing pacing : {Pacing::Queue, Pacing::Machine}) {
+        SCOPED_TRACE(pacing == Pacing::Queue ? "queue pacing" : "machine pacing");
+        const Replay cut;
+        HeadlessHost host(withPacing(pacing), KeyScript{});
+        TraceLog trace;
+        Machine machine(host, &trace);
+        ReplayPlayer player(cut, machine, &host, true);
+        host.attachReplay(player, machine);
+        machine.attachRunLog(&player);
+        EXPECT_THROW(machine.play(""), RunStop);
+        EXPECT_TRUE(trace.lines.empty());
+        EXPECT_EQ(machine.plays(), 0u);
     }
 }
 
