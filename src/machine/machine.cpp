@@ -1,6 +1,8 @@
 #include "machine/machine.hpp"
 
+#include <array>
 #include <charconv>
+#include <cstddef>
 
 #include "machine/clock.hpp"
 #include "machine/pacing.hpp"
@@ -19,11 +21,34 @@ void Machine::chargeService(std::uint64_t nanos) {
 
 void Machine::play(std::string_view musicString) {
     chargeService(pacing::kPlayCallNanos);
-    trace("play", {{"s", musicString}});
-    if (!musicString.empty()) interpretMusic(musicString, music, *this);
+    if (trace_ != nullptr) trace("play", {{"s", musicString}});
+    // Strings of plain notes (the frame tone, most cues) are queued here note
+    // by note, entry by entry, as the general reader would queue them.
+    std::array<std::uint8_t, kMaxPlainNotes> numbers;
+    const int count = readPlainNotes(musicString, numbers);
+    if (count > 0) {
+        for (int at = 0; at < count; ++at) {
+            const NoteEntries entries = noteEntries(numbers[static_cast<std::size_t>(at)], music);
+            addEntry(entries.tone);
+            if (entries.rest.ticks > 0) addEntry(entries.rest);
+        }
+    } else if (!musicString.empty()) {
+        interpretMusic(musicString, music, *this);
+    }
     ++plays_;
     host_.playReturned(port());
 }
+
+namespace {
+
+// A break taken by the entry about to be queued: silence, and the program ends.
+[[noreturn, gnu::noinline, gnu::cold]] void takeBreakAtEntry(Keyboard& keyboard, NoteQueue& notes) {
+    keyboard.clearBreak();
+    notes.stop();
+    throw FatalError{kBreakMessage, {}};
+}
+
+}  // namespace
 
 void Machine::addEntry(NoteEntry entry) {
     // The break is checked before each entry is stored and on every round of
@@ -32,9 +57,7 @@ void Machine::addEntry(NoteEntry entry) {
     for (;;) {
         if (keyboard.breakPending()) {
             if (log_ != nullptr) log_->breakTaken(BreakConsumer::QueueEntry, entries_, host_.now());
-            keyboard.clearBreak();
-            notes.stop();
-            throw FatalError{kBreakMessage, {}};
+            takeBreakAtEntry(keyboard, notes);
         }
         const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity : notes.idle();
         if (room) break;
