@@ -98,6 +98,9 @@ class Machine final : public KeyInput, private EntrySink {
     // What the host may reach during one of its calls.
     MachinePort port() { return {*this, notes, screen, machineNanos(), plays_}; }
     void addEntry(NoteEntry entry) override;
+    // What addEntry does: waits for room (handing the host `waitPort`, the
+    // machine as it stands), then queues `entry`.
+    void queueEntry(NoteEntry entry, const MachinePort& waitPort);
     void chargeService(std::uint64_t nanos);
     std::string loggedReadKey();
 
@@ -105,6 +108,7 @@ class Machine final : public KeyInput, private EntrySink {
     TraceSink* trace_;
     std::string traceLine_;  // the trace line being built
     std::uint64_t plays_ = 0;
+    NoteTimingCache timing_;  // Play's plain notes
     std::uint64_t serviceNanos_ = 0;
     std::uint64_t nextCatchUpNanos_ = 0;
     // Counted only while a run log is attached.

@@ -102,7 +102,7 @@ constexpr std::array<std::uint16_t, 85> makePeriods() {
 }
 
 void queueNote(int n, const MusicSettings& settings, EntrySink& sink) {
-    const NoteEntries entries = noteEntries(n, settings);
+    const NoteEntries entries = noteEntries(n, noteTiming(settings));
     sink.addEntry(entries.tone);
     if (entries.rest.ticks > 0) sink.addEntry(entries.rest);
 }

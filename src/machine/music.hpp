@@ -59,13 +59,19 @@ inline int noteDuration(int tempo, int length) {
     return music_detail::kWholeNoteTicksAtTempoOne / (tempo * length);
 }
 
-// The entries of note n (0..84) at `settings`: a note of d = 139776 div
-// (tempo x length) ticks sounds 7/8 of d (normal), 3/4 (staccato) or all of
-// it (legato); the rest of d is silence. Every entry lasts at least a tick.
-inline NoteEntries noteEntries(int n, const MusicSettings& settings) {
+// How long the parts of a note last at some settings, in ticks. A note of
+// d = 139776 div (tempo x length) ticks sounds 7/8 of d (normal), 3/4
+// (staccato) or all of it (legato), and rests for the remainder of d; note
+// 0 is d of silence. Every entry lasts at least a tick.
+struct NoteTiming {
+    std::uint16_t silence = 1;  // note 0
+    std::uint16_t tone = 1;     // any other note's tone
+    std::uint16_t rest = 0;     // and the rest after it; 0 for none
+};
+
+inline NoteTiming noteTiming(const MusicSettings& settings) {
     const int d = noteDuration(settings.tempo, settings.length);
     const auto ticks = [](int t) { return static_cast<std::uint16_t>(t > 1 ? t : 1); };
-    if (n == 0) return {{ticks(d), 0}, {0, 0}};
     int tone = d;
     int rest = 0;
     switch (settings.articulation) {
@@ -80,8 +86,38 @@ inline NoteEntries noteEntries(int n, const MusicSettings& settings) {
         case Articulation::Legato:
             break;
     }
-    return {{ticks(tone), music_detail::kNotePeriods[static_cast<std::size_t>(n)]},
-            {static_cast<std::uint16_t>(rest > 0 ? rest : 0), 0}};
+    return {ticks(d), ticks(tone), static_cast<std::uint16_t>(rest > 0 ? rest : 0)};
+}
+
+// The timing of the last settings asked about, worked out again only when
+// the tempo, length or articulation differ from those it was worked out
+// from: what it hands out is always noteTiming of the settings given.
+class NoteTimingCache {
+  public:
+    const NoteTiming& of(const MusicSettings& settings) {
+        if (settings.tempo != tempo_ || settings.length != length_ ||
+            settings.articulation != articulation_) {
+            tempo_ = settings.tempo;
+            length_ = settings.length;
+            articulation_ = settings.articulation;
+            timing_ = noteTiming(settings);
+        }
+        return timing_;
+    }
+
+  private:
+    // No settings have tempo 0, so the first call works the timing out.
+    int tempo_ = 0;
+    int length_ = 0;
+    Articulation articulation_ = Articulation::Normal;
+    NoteTiming timing_;
+};
+
+// The entries of note n (0..84) with `timing`.
+inline NoteEntries noteEntries(int n, const NoteTiming& timing) {
+    if (n == 0) return {{timing.silence, 0}, {0, 0}};
+    return {{timing.tone, music_detail::kNotePeriods[static_cast<std::size_t>(n)]},
+            {timing.rest, 0}};
 }
 
 // The most notes readPlainNotes takes from one string.
@@ -92,12 +128,20 @@ inline constexpr int kMaxPlainNotes = 16;
 // else between or around them (the frame tone "N40", the cue "N40N74N40N74").
 // Puts the note numbers in `numbers` and returns how many; returns 0 for any
 // other text. interpretMusic gives such a string the same entries, in the
-// same order, as noteEntries does its notes one by one: Play may queue them
-// without the general reader.
+// same order, as noteEntries does its notes one by one at the settings
+// before the string: Play may queue them without the general reader.
 inline int readPlainNotes(std::string_view text,
                           std::array<std::uint8_t, kMaxPlainNotes>& numbers) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const std::size_t size = text.size();
+    // One note of two digits, the frame tone's form, is read at once.
+    if (size == 3) {
+        if (text[0] != 'N' || !digit(text[1]) || !digit(text[2])) return 0;
+        const int n = (text[1] - '0') * 10 + (text[2] - '0');
+        if (n > 84) return 0;
+        numbers[0] = static_cast<std::uint8_t>(n);
+        return 1;
+    }
     std::size_t at = 0;
     int count = 0;
     while (at < size) {

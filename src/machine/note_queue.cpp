@@ -42,6 +42,11 @@ void NoteQueue::advanceUnderLock(std::uint64_t ticks) {
     advanceLocked(ticks);
 }
 
+void NoteQueue::endSoundingEntryUnderLock() {
+    const std::lock_guard lock(mutex_);
+    if (sounding_) startNextLocked();
+}
+
 std::uint32_t NoteQueue::ticksUntilNextStartUnderLock() const {
     const std::lock_guard lock(mutex_);
     return remaining_;

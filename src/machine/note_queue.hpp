@@ -55,6 +55,12 @@ class NoteQueue {
         if (locking_) return advanceUnderLock(ticks);
         advanceLocked(ticks);
     }
+    // The rest of the sounding entry passes at once: the same as
+    // advance(ticksUntilNextStart()), and nothing when idle.
+    void endSoundingEntry() {
+        if (locking_) return endSoundingEntryUnderLock();
+        if (sounding_) startNextLocked();
+    }
     // Ticks until the sounding entry ends and the next one would start;
     // 0 when idle (an idle player keeps no ticks remaining).
     std::uint32_t ticksUntilNextStart() const {
@@ -84,6 +90,7 @@ class NoteQueue {
     bool idleUnderLock() const;
     void appendUnderLock(NoteEntry entry);
     void advanceUnderLock(std::uint64_t ticks);
+    void endSoundingEntryUnderLock();
     std::uint32_t ticksUntilNextStartUnderLock() const;
 
     // The bodies of append and advance, with the lock held or not needed;

@@ -60,10 +60,11 @@ void HeadlessHost::waitForNotePlayer(MachinePort machine) {
     // moves to that start (a later tick than now, as a stretch at the end of
     // the clock is never below dueTick_), and no key falls due on the way.
     if (replay_ == nullptr && pacing_ == Pacing::Queue && !synth_ && machine.plays < duePlays_) {
-        const std::uint64_t next =
-            later(now_, std::max<std::uint32_t>(machine.notes.ticksUntilNextStart(), 1));
+        const std::uint32_t untilNextStart = machine.notes.ticksUntilNextStart();
+        const std::uint64_t next = later(now_, std::max<std::uint32_t>(untilNextStart, 1));
         if (next < dueTick_) {
-            machine.notes.advance(next - now_);
+            // An idle player (0 ticks to go) waits one tick and stays idle.
+            machine.notes.endSoundingEntry();
             now_ = next;
             return;
         }
