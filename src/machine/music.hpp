@@ -59,10 +59,11 @@ inline int noteDuration(int tempo, int length) {
     return music_detail::kWholeNoteTicksAtTempoOne / (tempo * length);
 }
 
-// How long the parts of a note last at some settings, in ticks. A note of
-// d = 139776 div (tempo x length) ticks sounds 7/8 of d (normal), 3/4
-// (staccato) or all of it (legato), and rests for the remainder of d; note
-// 0 is d of silence. Every entry lasts at least a tick.
+// How long the parts of a note last at some settings, in ticks. With
+// d = 139776 div (tempo x length), a note sounds 7d div 8 and then rests
+// d div 8 (normal), sounds 3d div 4 and rests d div 4 (staccato), or sounds
+// all of d (legato); note 0 is d of silence. A tone or silence lasts at
+// least a tick.
 struct NoteTiming {
     std::uint16_t silence = 1;  // note 0
     std::uint16_t tone = 1;     // any other note's tone
@@ -106,7 +107,8 @@ class NoteTimingCache {
     }
 
   private:
-    // No settings have tempo 0, so the first call works the timing out.
+    // To begin with, tempo 0, length 0 and normal, whose timing (every part
+    // a tick, no rest) is what timing_ begins with.
     int tempo_ = 0;
     int length_ = 0;
     Articulation articulation_ = Articulation::Normal;
