@@ -136,7 +136,12 @@ inline int readPlainNotes(std::string_view text,
                           std::array<std::uint8_t, kMaxPlainNotes>& numbers) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const std::size_t size = text.size();
-    // One note of two digits, the frame tone's form, is read at once.
+    // One note of one or two digits, the frame tone's form, is read at once.
+    if (size == 2) {
+        if (text[0] != 'N' || !digit(text[1])) return 0;
+        numbers[0] = static_cast<std::uint8_t>(text[1] - '0');
+        return 1;
+    }
     if (size == 3) {
         if (text[0] != 'N' || !digit(text[1]) || !digit(text[2])) return 0;
         const int n = (text[1] - '0') * 10 + (text[2] - '0');
