@@ -3,15 +3,25 @@
 // rendered at 48 000 samples a second, as a headless run that records its
 // sound does it. The counter audio_seconds_per_second is seconds of sound
 // made per second of CPU time: the ratio to real time.
+//
+// And Play itself as the game calls it in a headless run in queue pacing:
+// the frame tone and the round-won cue, each Play waiting for the note
+// player once the queue is full.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "hosts/headless/headless.hpp"
+#include "hosts/headless/headless_host.hpp"
+#include "hosts/headless/key_script.hpp"
+#include "machine/machine.hpp"
 #include "machine/music.hpp"
 #include "machine/note_queue.hpp"
+#include "machine/pacing.hpp"
 #include "machine/synth.hpp"
 
 namespace plix {
@@ -94,6 +104,58 @@ void BM_MusicAndSynthesisLowestNote(benchmark::State& state) {
     runStrings(state, {"O0T32L1MLMBN1N1N1N1"});
 }
 BENCHMARK(BM_MusicAndSynthesisLowestNote)->Unit(benchmark::kMillisecond);
+
+// Plays `text` kPlaysPerIteration times an iteration, on one headless
+// machine in queue pacing after the game's music setup (tempo 255, length
+// 64, staccato, background: each note is a 6-tick tone and a 2-tick rest).
+// At the end the clock and the machine time must be where any correct Play
+// puts them: the queue then holds the sounding entry and 256 waiting ones,
+// the last 257 entries of the run (129 rests and 128 tones, 1026 ticks), so
+// the clock stands at every tick queued less those; and each Play charged
+// its call.
+void timePlays(benchmark::State& state, const std::string& text) {
+    constexpr int kPlaysPerIteration = 1000;
+    constexpr std::uint64_t kTicksPerNote = 8;
+    constexpr std::uint64_t kTicksStillQueued = 1026;
+    // `text` is notes only: one N each.
+    const auto notes = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), 'N'));
+    HeadlessConfig config;
+    config.pacing = Pacing::Queue;
+    HeadlessHost host(config, KeyScript{});
+    Machine machine(host);
+    machine.notes.setOneThread();
+    host.start(machine);
+    machine.play("O0T255L64MSMBN0");
+    const std::uint64_t setupTicks = host.now();
+    std::uint64_t plays = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kPlaysPerIteration; ++i) machine.play(text);
+        plays += kPlaysPerIteration;
+    }
+    // The setup's note 0 is one 8-tick rest, gone long before the end.
+    const std::uint64_t queued = kTicksPerNote * (1 + notes * plays);
+    if (notes == 0 || 2 * notes * plays <= NoteQueue::kCapacity ||
+        host.now() != queued - kTicksStillQueued || setupTicks != 0 ||
+        machine.machineNanos() != (plays + 1) * pacing::kPlayCallNanos) {
+        state.SkipWithError(("Play left the clock at tick " + std::to_string(host.now()) +
+                             " and the machine time at " + std::to_string(machine.machineNanos()))
+                                .c_str());
+        return;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(plays));
+    state.counters["ns_per_play"] = benchmark::Counter(
+        static_cast<double>(plays), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PlayFrameTone(benchmark::State& state) {
+    timePlays(state, "N40");
+}
+BENCHMARK(BM_PlayFrameTone);
+
+void BM_PlayRoundWonCue(benchmark::State& state) {
+    timePlays(state, "N40N74N40N74N40N74N40N74N40N74N40N74");
+}
+BENCHMARK(BM_PlayRoundWonCue);
 
 }  // namespace
 }  // namespace plix

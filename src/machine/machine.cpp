@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "machine/clock.hpp"
@@ -9,30 +10,60 @@
 
 namespace plix {
 
-void Machine::play(std::string_view musicString) {
-    chargeService(pacing::kPlayCallNanos);
-    trace("play", {{"s", musicString}});
-    if (!musicString.empty()) interpretMusic(musicString, music, *this);
-    ++plays_;
-    host_.playReturned(port());
+namespace {
+
+// A break taken by the entry about to be queued: silence, and the program ends.
+[[noreturn, gnu::noinline, gnu::cold]] void takeBreakAtEntry(Keyboard& keyboard, NoteQueue& notes) {
+    keyboard.clearBreak();
+    notes.stop();
+    throw FatalError{kBreakMessage, {}};
 }
 
-void Machine::addEntry(NoteEntry entry) {
+}  // namespace
+
+// Inline here, so that Play's own loop over its entries carries no call.
+inline void Machine::queueEntry(NoteEntry entry, const MachinePort& waitPort) {
     // The break is checked before each entry is stored and on every round of
     // the wait; an entry queued after a break ends the program.
     if (log_ != nullptr) log_->beforeEntry(++entries_);
     for (;;) {
         if (keyboard.breakPending()) {
             if (log_ != nullptr) log_->breakTaken(BreakConsumer::QueueEntry, entries_, host_.now());
-            keyboard.clearBreak();
-            notes.stop();
-            throw FatalError{kBreakMessage, {}};
+            takeBreakAtEntry(keyboard, notes);
         }
         const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity : notes.idle();
         if (room) break;
-        host_.waitForNotePlayer(port());
+        host_.waitForNotePlayer(waitPort);
     }
     notes.append(entry);
+}
+
+void Machine::addEntry(NoteEntry entry) {
+    queueEntry(entry, port());
+}
+
+void Machine::play(std::string_view musicString) {
+    chargeService(pacing::kPlayCallNanos);
+    if (trace_ != nullptr) trace("play", {{"s", musicString}});
+    // Strings of plain notes (the frame tone, most cues) are queued here note
+    // by note, entry by entry, as the general reader would queue them. Until
+    // Play returns, nothing charges machine time and the Plays stay as they
+    // are, so one port serves every wait.
+    std::array<std::uint8_t, kMaxPlainNotes> numbers;
+    const int count = readPlainNotes(musicString, numbers);
+    if (count > 0) {
+        const MachinePort waitPort = port();
+        const NoteTiming& timing = timing_.of(music);
+        for (int at = 0; at < count; ++at) {
+            const NoteEntries entries = noteEntries(numbers[static_cast<std::size_t>(at)], timing);
+            queueEntry(entries.tone, waitPort);
+            if (entries.rest.ticks > 0) queueEntry(entries.rest, waitPort);
+        }
+    } else if (!musicString.empty()) {
+        interpretMusic(musicString, music, *this);
+    }
+    ++plays_;
+    host_.playReturned(port());
 }
 
 std::string Machine::loggedReadKey() {

@@ -116,12 +116,16 @@ class Machine final : public KeyInput, private EntrySink {
             nextCatchUpNanos_ = machineNanos() + pacing::kCatchUpNanos;
         }
     }
+    // What addEntry does: waits for room (handing the host `waitPort`, the
+    // machine as it stands), then queues `entry`.
+    void queueEntry(NoteEntry entry, const MachinePort& waitPort);
     std::string loggedReadKey();
 
     Host& host_;
     TraceSink* trace_;
     std::string traceLine_;  // the trace line being built
     std::uint64_t plays_ = 0;
+    NoteTimingCache timing_;  // Play's plain notes
     std::uint64_t serviceNanos_ = 0;
     std::uint64_t nextCatchUpNanos_ = 0;
     // Counted only while a run log is attached.

@@ -1,6 +1,5 @@
 #include "machine/music.hpp"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -14,10 +13,6 @@ namespace {
 // the N command is one of these divided by a power of two.
 constexpr std::array<int, 12> kTopOctaveHz = {4186, 4435, 4699, 4978, 5274, 5588,
                                               5920, 6272, 6645, 7040, 7459, 7902};
-
-// The tick count that one whole note at one quarter note per minute lasts:
-// d = 139776 div (tempo x length).
-constexpr int kWholeNoteTicksAtTempoOne = 139776;
 
 // The tone generator's period is taken from 1193180, not from the timer's
 // 1193182 Hz: the pitches sit that hair off, as the player always set them.
@@ -106,32 +101,10 @@ constexpr std::array<std::uint16_t, 85> makePeriods() {
     return periods;
 }
 
-constexpr std::array<std::uint16_t, 85> kNotePeriods = makePeriods();
-
 void queueNote(int n, const MusicSettings& settings, EntrySink& sink) {
-    const int d = noteDuration(settings.tempo, settings.length);
-    const auto ticks = [](int t) { return static_cast<std::uint16_t>(std::max(t, 1)); };
-    if (n == 0) {
-        sink.addEntry({ticks(d), 0});
-        return;
-    }
-    const std::uint16_t period = notePeriod(n);
-    int tone = d;
-    int rest = 0;
-    switch (settings.articulation) {
-        case Articulation::Staccato:
-            tone = 3 * d / 4;
-            rest = d / 4;
-            break;
-        case Articulation::Normal:
-            tone = 7 * d / 8;
-            rest = d / 8;
-            break;
-        case Articulation::Legato:
-            break;
-    }
-    sink.addEntry({ticks(tone), period});
-    if (rest > 0) sink.addEntry({ticks(rest), 0});
+    const NoteEntries entries = noteEntries(n, noteTiming(settings));
+    sink.addEntry(entries.tone);
+    if (entries.rest.ticks > 0) sink.addEntry(entries.rest);
 }
 
 // The letter after M: articulation or mode.
@@ -159,22 +132,9 @@ void applyMusicMode(int letter, MusicSettings& settings) {
 
 }  // namespace
 
+constinit const std::array<std::uint16_t, 85> music_detail::kNotePeriods = makePeriods();
+
 void interpretMusic(std::string_view text, MusicSettings& settings, EntrySink& sink) {
-    // The frame tone, "N" and one or two digits naming a note in range, is
-    // the string played most: it queues its note without the general reader,
-    // which would do the same. Anything else, out of range too, goes on below.
-    if (text.size() >= 2 && text.size() <= 3 && text[0] == 'N') {
-        int n = 0;
-        bool digits = true;
-        for (const char c : text.substr(1)) {
-            digits = digits && c >= '0' && c <= '9';
-            n = n * 10 + (c - '0');
-        }
-        if (digits && n <= 84) {
-            queueNote(n, settings, sink);
-            return;
-        }
-    }
     MusicReader reader(text);
     for (int command = reader.take(); command != MusicReader::kEnd; command = reader.take()) {
         switch (command) {
@@ -207,12 +167,7 @@ int noteFrequency(int n) {
 
 std::uint16_t notePeriod(int n) {
     if (n < 1 || n > 84) return 0;
-    return kNotePeriods[n];
-}
-
-int noteDuration(int tempo, int length) {
-    if (tempo <= 0 || length <= 0) return 0;
-    return kWholeNoteTicksAtTempoOne / (tempo * length);
+    return music_detail::kNotePeriods[n];
 }
 
 }  // namespace plix

@@ -22,21 +22,34 @@ std::uint16_t NoteQueue::soundingPeriod() const {
     return sounding_ ? period_ : 0;
 }
 
-// The sounding entry has ended: the oldest waiting one starts on the same
-// tick, or the player falls silent and idle.
-void NoteQueue::startNextLocked() {
-    if (count_ == 0) {
-        sounding_ = false;
-        remaining_ = 0;
-        period_ = 0;
-        return;
-    }
-    const NoteEntry next = ring_[head_];
-    head_ = (head_ + 1) % kCapacity;
-    --count_;
-    sounding_ = true;
-    remaining_ = next.ticks;
-    period_ = next.period;
+int NoteQueue::waitingUnderLock() const {
+    const std::lock_guard lock(mutex_);
+    return count_;
+}
+
+bool NoteQueue::idleUnderLock() const {
+    const std::lock_guard lock(mutex_);
+    return !sounding_;
+}
+
+void NoteQueue::appendUnderLock(NoteEntry entry) {
+    const std::lock_guard lock(mutex_);
+    appendLocked(entry);
+}
+
+void NoteQueue::advanceUnderLock(std::uint64_t ticks) {
+    const std::lock_guard lock(mutex_);
+    advanceLocked(ticks);
+}
+
+void NoteQueue::endSoundingEntryUnderLock() {
+    const std::lock_guard lock(mutex_);
+    if (sounding_) startNextLocked();
+}
+
+std::uint32_t NoteQueue::ticksUntilNextStartUnderLock() const {
+    const std::lock_guard lock(mutex_);
+    return remaining_;
 }
 
 }  // namespace plix

@@ -29,24 +29,18 @@ class NoteQueue {
     // the lock, since no other thread can be inside one at the same time.
     void setOneThread() { locking_ = false; }
 
+    // Each call below does its work directly in the one-thread mode, and out
+    // of line under the lock otherwise, so that the direct path stays short.
+
     // --- game thread ---
     // Entries waiting to be sounded; the sounding entry does not count.
-    int waiting() const {
-        if (!locking_) return count_;
-        const std::lock_guard lock(mutex_);
-        return count_;
-    }
+    int waiting() const { return locking_ ? waitingUnderLock() : count_; }
     // True when nothing is sounding (and therefore nothing is waiting).
-    bool idle() const {
-        if (!locking_) return !sounding_;
-        const std::lock_guard lock(mutex_);
-        return !sounding_;
-    }
+    bool idle() const { return locking_ ? idleUnderLock() : !sounding_; }
     // Appends an entry; the caller has made sure that fewer than kCapacity wait.
     // An idle note player starts it at once.
     void append(NoteEntry entry) {
-        if (!locking_) return appendLocked(entry);
-        const std::lock_guard lock(mutex_);
+        if (locking_) return appendUnderLock(entry);
         appendLocked(entry);
     }
     // Silences the tone at once, drops every entry and leaves the player idle.
@@ -58,16 +52,19 @@ class NoteQueue {
     void tick();
     // `ticks` ticks at once (same result as calling tick() that many times).
     void advance(std::uint64_t ticks) {
-        if (!locking_) return advanceLocked(ticks);
-        const std::lock_guard lock(mutex_);
+        if (locking_) return advanceUnderLock(ticks);
         advanceLocked(ticks);
     }
+    // The rest of the sounding entry passes at once: the same as
+    // advance(ticksUntilNextStart()), and nothing when idle.
+    void endSoundingEntry() {
+        if (locking_) return endSoundingEntryUnderLock();
+        if (sounding_) startNextLocked();
+    }
     // Ticks until the sounding entry ends and the next one would start;
-    // 0 when idle.
+    // 0 when idle (an idle player keeps no ticks remaining).
     std::uint32_t ticksUntilNextStart() const {
-        if (!locking_) return sounding_ ? remaining_ : 0;
-        const std::lock_guard lock(mutex_);
-        return sounding_ ? remaining_ : 0;
+        return locking_ ? ticksUntilNextStartUnderLock() : remaining_;
     }
     // Period of the tone now sounding; 0 while silent or idle.
     std::uint16_t soundingPeriod() const;
@@ -89,6 +86,13 @@ class NoteQueue {
         std::mutex* mutex_;
     };
 
+    int waitingUnderLock() const;
+    bool idleUnderLock() const;
+    void appendUnderLock(NoteEntry entry);
+    void advanceUnderLock(std::uint64_t ticks);
+    void endSoundingEntryUnderLock();
+    std::uint32_t ticksUntilNextStartUnderLock() const;
+
     // The bodies of append and advance, with the lock held or not needed;
     // inline, as the headless game calls them a few times a frame.
     void appendLocked(NoteEntry entry) {
@@ -105,7 +109,7 @@ class NoteQueue {
         // The caller waits for room; a full ring drops the entry rather than
         // overwrite the oldest one still to be sounded.
         if (count_ >= kCapacity) return;
-        ring_[(head_ + count_) % kCapacity] = entry;
+        ring_[(head_ + count_) & kIndexMask] = entry;
         ++count_;
     }
     void advanceLocked(std::uint64_t ticks) {
@@ -119,7 +123,26 @@ class NoteQueue {
             startNextLocked();
         }
     }
-    void startNextLocked();
+    // The sounding entry has ended: the oldest waiting one starts on the same
+    // tick, or the player falls silent and idle. Called only while an entry
+    // sounds, so a next entry leaves the player sounding as it was.
+    void startNextLocked() {
+        if (count_ == 0) {
+            sounding_ = false;
+            remaining_ = 0;
+            period_ = 0;
+            return;
+        }
+        const NoteEntry next = ring_[head_];
+        head_ = (head_ + 1) & kIndexMask;
+        --count_;
+        remaining_ = next.ticks;
+        period_ = next.period;
+    }
+
+    // The ring's size is a power of two, so an index wraps with a mask.
+    static_assert((kCapacity & (kCapacity - 1)) == 0);
+    static constexpr int kIndexMask = kCapacity - 1;
 
     mutable std::mutex mutex_;
     bool locking_ = true;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "machine/fatal.hpp"
+#include "machine/machine.hpp"
 #include "machine/recording_sink.hpp"
+#include "support/fake_host.hpp"
 
 namespace plix {
 namespace {
@@ -164,6 +166,113 @@ TEST(PlayFault, SettingsBeforeTheFaultStayInEffect) {
     EXPECT_EQ(settings.articulation, Articulation::Legato);
     EXPECT_EQ(settings.length, 2);
     EXPECT_TRUE(sink.entries.empty());
+}
+
+// What a string leaves behind: the entries queued, the settings after it,
+// and the fault that stopped it, if any.
+struct Outcome {
+    std::vector<Entry> entries;
+    MusicSettings settings;
+    std::string fault;
+};
+
+Outcome interpreted(std::string_view text, MusicSettings settings) {
+    Outcome outcome;
+    RecordingSink sink;
+    try {
+        interpretMusic(text, settings, sink);
+    } catch (const FatalError& error) {
+        outcome.fault = error.message;
+    }
+    outcome.entries = sink.entries;
+    outcome.settings = settings;
+    return outcome;
+}
+
+// Play on `machine`, whose queue is idle: what it queued is read back by
+// letting the player run each entry out.
+Outcome played(Machine& machine, std::string_view text, const MusicSettings& settings) {
+    Outcome outcome;
+    machine.music = settings;
+    try {
+        machine.play(text);
+    } catch (const FatalError& error) {
+        outcome.fault = error.message;
+    }
+    while (!machine.notes.idle()) {
+        outcome.entries.emplace_back(machine.notes.ticksUntilNextStart(),
+                                     machine.notes.soundingPeriod());
+        machine.notes.endSoundingEntry();
+    }
+    outcome.settings = machine.music;
+    return outcome;
+}
+
+bool sameSettings(const MusicSettings& a, const MusicSettings& b) {
+    return a.octave == b.octave && a.tempo == b.tempo && a.length == b.length &&
+           a.articulation == b.articulation && a.background == b.background;
+}
+
+std::string times(std::string_view part, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += part;
+    return all;
+}
+
+// Play reads strings of plain notes itself. Whatever the string, and under
+// settings that change from one Play to the next on the same machine, it
+// must queue what the interpreter queues and stop where the interpreter
+// stops.
+TEST(PlayOnTheMachine, QueuesWhatTheInterpreterQueues) {
+    const std::string texts[] = {"N40",
+                                 "N0",
+                                 "N9",
+                                 "N84",
+                                 "N85",
+                                 "N99",
+                                 "N00",
+                                 "N040",
+                                 "N00040",
+                                 "N4",
+                                 "N4N",
+                                 "N40N",
+                                 "n40",
+                                 "N4 ",
+                                 "N40;",
+                                 " N40",
+                                 "N",
+                                 "N-1",
+                                 "N8a",
+                                 "NN40",
+                                 "N40N99",
+                                 "N40T120N40",
+                                 "",
+                                 "N40N74N40N74N40N74N40N74N40N74N40N74",
+                                 times("N1", 16),
+                                 times("N1", 17),
+                                 times("N0", 3)};
+    MusicSettings normal;
+    normal.background = true;
+    MusicSettings legato = normal;
+    legato.articulation = Articulation::Legato;
+    MusicSettings slowest = normal;
+    slowest.tempo = 32;
+    slowest.length = 1;
+    MusicSettings fastest = gameSettings();
+    fastest.articulation = Articulation::Normal;
+    const MusicSettings settingsCases[] = {gameSettings(), normal,  legato,
+                                           slowest,        fastest, gameSettings()};
+    testing::FakeHost host;
+    Machine machine(host);
+    for (const MusicSettings& settings : settingsCases) {
+        for (const std::string& text : texts) {
+            const Outcome expected = interpreted(text, settings);
+            const Outcome actual = played(machine, text, settings);
+            EXPECT_EQ(actual.entries, expected.entries) << '"' << text << '"';
+            EXPECT_EQ(actual.fault, expected.fault) << '"' << text << '"';
+            EXPECT_TRUE(sameSettings(actual.settings, expected.settings)) << '"' << text << '"';
+        }
+    }
 }
 
 }  // namespace

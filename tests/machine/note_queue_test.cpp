@@ -140,6 +140,42 @@ TEST(NotePlayer, OneThreadQueueBehavesAsTheSharedOne) {
     EXPECT_EQ(stateOf(oneThread), stateOf(shared));
 }
 
+// Ending the sounding entry at once is advancing to the next start, for a
+// shared queue and a one-thread one, idle, with nothing waiting, and with
+// the ring wrapped around its end.
+TEST(NotePlayer, EndingTheSoundingEntryIsAdvancingToTheNextStart) {
+    for (const bool oneThread : {false, true}) {
+        NoteQueue ended;
+        NoteQueue advanced;
+        if (oneThread) {
+            ended.setOneThread();
+            advanced.setOneThread();
+        }
+        const auto both = [&](auto step) {
+            step(ended);
+            step(advanced);
+        };
+        const auto compare = [&](const char* when) {
+            ended.endSoundingEntry();
+            advanced.advance(advanced.ticksUntilNextStart());
+            EXPECT_EQ(stateOf(ended), stateOf(advanced)) << when << ", one thread " << oneThread;
+        };
+        compare("idle");
+        both([](NoteQueue& q) { q.append({6, 1075}); });
+        compare("one entry");
+        for (int i = 0; i < NoteQueue::kCapacity + 1; ++i) {
+            both([i](NoteQueue& q) { q.append({static_cast<std::uint16_t>(1 + i % 7), 269}); });
+        }
+        both([](NoteQueue& q) { q.advance(3); });
+        for (int i = 0; i < 300; ++i) {
+            both([i](NoteQueue& q) { q.append({static_cast<std::uint16_t>(2 + i % 5), 537}); });
+            compare("full ring, wrapped");
+        }
+        while (!advanced.idle()) compare("emptying");
+        compare("idle again");
+    }
+}
+
 TEST(NotePlayer, HoldsOneSoundingAndTwoHundredFiftySixWaiting) {
     NoteQueue queue;
     for (int i = 0; i <= NoteQueue::kCapacity; ++i) {

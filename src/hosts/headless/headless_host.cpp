@@ -36,6 +36,7 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
       startHundredths_(options.startTimeHundredths),
       stopAfterPlays_(options.stopAfterPlays),
       lines_(std::move(script.lines)) {
+    noteFirstLine();
     if (options.wav != nullptr) {
         wav_.emplace(*options.wav, Synth::kSampleRate, options.largestWavDataBytes);
         synth_.emplace();
@@ -54,6 +55,25 @@ std::int64_t HeadlessHost::timeOfDayHundredths() {
 }
 
 void HeadlessHost::waitForNotePlayer(MachinePort machine) {
+    // The common wait: no replay to tell, no machine time to catch up, no
+    // sound to render and no key line due before the note player's next
+    // start. Then the wait is what advanceTo below would do: the player alone
+    // moves to that start (a later tick than now, as a stretch at the end of
+    // the clock is never below dueTick_), and no key falls due on the way.
+    if (replay_ == nullptr && pacing_ == Pacing::Queue && !synth_ && machine.plays < duePlays_) {
+        const std::uint32_t untilNextStart = machine.notes.ticksUntilNextStart();
+        const std::uint64_t next = later(now_, std::max<std::uint32_t>(untilNextStart, 1));
+        if (next < dueTick_) {
+            // An idle player (0 ticks to go) waits one tick and stays idle.
+            machine.notes.endSoundingEntry();
+            now_ = next;
+            return;
+        }
+    }
+    waitInFull(machine);
+}
+
+void HeadlessHost::waitInFull(MachinePort machine) {
     if (replay_ != nullptr) replay_->atHostCall();
     // Under the machine model the wait first lets the clock catch up with the
     // time the game has spent; if that moved it, the queue may have room now.
@@ -121,10 +141,7 @@ bool HeadlessHost::advanceTo(MachinePort machine, std::uint64_t target, bool ret
     while (now_ < target) {
         // Every line before the next one is in; only a tick line can fall due
         // as the clock moves, and it is always later than now.
-        std::uint64_t stop = target;
-        if (!lines_.empty() && lines_.front().when == KeyLine::When::Tick) {
-            stop = std::min(stop, lines_.front().at);
-        }
+        const std::uint64_t stop = std::min(target, dueTick_);
         advanceNotePlayer(machine.notes, stop - now_);
         now_ = stop;
         if (enterDueKeys(machine.keys, machine.plays)) {
@@ -146,6 +163,10 @@ void HeadlessHost::finishSound() {
 }
 
 void HeadlessHost::advanceNotePlayer(NoteQueue& notes, std::uint64_t ticks) {
+    if (!synth_) {
+        notes.advance(ticks);
+        return;
+    }
     // The synthesiser's ticks are the clock's, now_, until the file is full.
     const std::uint64_t target = now_ + ticks;
     std::uint64_t at = now_;
@@ -160,6 +181,11 @@ void HeadlessHost::advanceNotePlayer(NoteQueue& notes, std::uint64_t ticks) {
 }
 
 bool HeadlessHost::enterDueKeys(KeyInput& keys, std::uint64_t plays) {
+    if (now_ < dueTick_ && plays < duePlays_) return false;
+    return enterDueLines(keys, plays);
+}
+
+bool HeadlessHost::enterDueLines(KeyInput& keys, std::uint64_t plays) {
     bool entered = false;
     while (!lines_.empty()) {
         const KeyLine& line = lines_.front();
@@ -174,12 +200,21 @@ bool HeadlessHost::enterDueKeys(KeyInput& keys, std::uint64_t plays) {
 void HeadlessHost::enterNext(KeyInput& keys) {
     const KeyLine line = lines_.front();
     lines_.pop_front();
+    noteFirstLine();
     ++keysEntered_;
     if (line.isBreak) {
         keys.pressBreak();
     } else {
         keys.pressKey(line.key);
     }
+}
+
+void HeadlessHost::noteFirstLine() {
+    dueTick_ = UINT64_MAX;
+    duePlays_ = UINT64_MAX;
+    if (lines_.empty()) return;
+    const KeyLine& line = lines_.front();
+    (line.when == KeyLine::When::Tick ? dueTick_ : duePlays_) = line.at;
 }
 
 }  // namespace plix

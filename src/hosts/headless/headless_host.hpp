@@ -56,6 +56,8 @@ class HeadlessHost final : public Host, public ReplayClock {
   private:
     // catchUp does something only for a replay or under machine pacing.
     void updateNeedsCatchUp() { setNeedsCatchUp(replay_ != nullptr || pacing_ == Pacing::Machine); }
+    // Play's wait with everything that may happen during it.
+    [[gnu::noinline]] void waitInFull(MachinePort machine);
     // Turns the machine time charged since the last catch-up into ticks;
     // true when the clock moved.
     bool catchUpMachineTime(MachinePort machine);
@@ -67,8 +69,12 @@ class HeadlessHost final : public Host, public ReplayClock {
     // Enters every line that is due now (at `plays` Plays so far), in file
     // order; true when any did.
     bool enterDueKeys(KeyInput& keys, std::uint64_t plays);
+    // The same once the first line may be due: every line due, in file order.
+    [[gnu::noinline]] bool enterDueLines(KeyInput& keys, std::uint64_t plays);
     // Enters the next line's key and drops the line.
     void enterNext(KeyInput& keys);
+    // Copies where the first line falls due into dueTick_ and duePlays_.
+    void noteFirstLine();
 
     Pacing pacing_;
     std::uint64_t speedPercent_;
@@ -78,6 +84,13 @@ class HeadlessHost final : public Host, public ReplayClock {
     // as its key is in, so a long script's memory goes as the run goes.
     std::deque<KeyLine> lines_;
     std::uint64_t keysEntered_ = 0;
+    // Where the first line falls due, so that the clock and each Play look
+    // with one compare: the tick of a tick line, the Play count of a line
+    // after Plays, UINT64_MAX in the other field and in both once every line
+    // is in. Only the first line can be due (lines fall due in file order),
+    // and noteFirstLine runs whenever the first line changes.
+    std::uint64_t dueTick_ = UINT64_MAX;
+    std::uint64_t duePlays_ = UINT64_MAX;
 
     std::uint64_t now_ = 0;
     // Machine time already turned into ticks, and what was left over below

@@ -93,6 +93,22 @@ TEST(QueuePacing, AKeyDueDuringTheWaitEntersAtItsTick) {
     EXPECT_EQ(keysWaiting(run.machine), "a^82");
 }
 
+// A key line just before, at and just after the tick where the wait ends:
+// it enters at its own tick, not before, and never makes the wait longer.
+TEST(QueuePacing, AKeyLineNearTheEndOfTheWaitEntersAtItsTick) {
+    const std::uint64_t first = kFirstEntryTicks;
+    for (const std::uint64_t tick : {first - 1, first, first + 1, first + 8, first + 9}) {
+        HeadlessRun run(withPacing(Pacing::Queue), std::to_string(tick) + " a\n");
+        fillQueue(run.machine);
+        run.machine.play("N0");
+        EXPECT_EQ(run.host.now(), first) << tick;
+        EXPECT_EQ(keysWaiting(run.machine), tick <= first ? "a" : "") << tick;
+        run.machine.play("N0");
+        EXPECT_EQ(run.host.now(), first + 8) << tick;
+        EXPECT_EQ(keysWaiting(run.machine), tick > first && tick <= first + 8 ? "a" : "") << tick;
+    }
+}
+
 TEST(QueuePacing, ABreakDuringTheWaitEndsTheWaitingPlay) {
     HeadlessRun run(withPacing(Pacing::Queue), "20 Break\n");
     fillQueue(run.machine);
