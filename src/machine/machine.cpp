@@ -120,14 +120,43 @@ namespace {
 // The trace line is written straight into room sized beforehand for the
 // longest line its parts can make, so that no byte is checked for room.
 char* put(char* out, std::string_view text) {
-    // The parts are a few bytes each (names, the event, short music
-    // strings): a byte loop costs less than the library's general copy.
-    for (std::size_t at = 0; at < text.size(); ++at) out[at] = text[at];
-    return out + text.size();
+    // The parts are a few bytes each (names, the event): two overlapping
+    // copies of a fixed size cover any length from that size to twice it,
+    // reading and writing only the text's own bytes.
+    const char* const from = text.data();
+    const std::size_t size = text.size();
+    const auto copyEnds = [&]<std::size_t kPiece>() {
+        char first[kPiece];
+        char last[kPiece];
+        std::memcpy(first, from, kPiece);
+        std::memcpy(last, from + size - kPiece, kPiece);
+        std::memcpy(out, first, kPiece);
+        std::memcpy(out + size - kPiece, last, kPiece);
+    };
+    if (size >= 16) {
+        std::memcpy(out, from, size);
+    } else if (size >= 8) {
+        copyEnds.template operator()<8>();
+    } else if (size >= 4) {
+        copyEnds.template operator()<4>();
+    } else if (size >= 2) {
+        copyEnds.template operator()<2>();
+    } else if (size == 1) {
+        *out = *from;
+    }
+    return out + size;
+}
+
+// A piece whose length is known where it is written: one copy of that size.
+template <std::size_t N>
+char* putLiteral(char* out, const char (&text)[N]) {
+    std::memcpy(out, text, N - 1);
+    return out + (N - 1);
 }
 
 // The most characters a number of a trace field takes: a sign and 20 digits.
 constexpr std::size_t kNumberRoom = 21;
+constexpr std::size_t kMostDigits = 20;
 
 // Two decimal digits of each number below 100, as text.
 constexpr std::array<char, 200> kDigitPairs = [] {
@@ -139,25 +168,27 @@ constexpr std::array<char, 200> kDigitPairs = [] {
     return pairs;
 }();
 
-// The decimal digits of `number` written in place, two at a time from the
-// right: as to_chars writes them.
+// The decimal digits of `number`, as to_chars writes them: made two at a time
+// from the right in a scratch row, then copied into place as a fixed 20
+// bytes (the number's room), of which the line keeps the digits.
 char* putNumber(char* out, std::uint64_t number) {
-    std::size_t count = 1;
-    for (std::uint64_t rest = number; rest >= 10; rest /= 10) ++count;
-    char* at = out + count;
+    char digits[2 * kMostDigits] = {};
+    char* const end = digits + kMostDigits;
+    char* at = end;
     while (number >= 100) {
         const auto pair = static_cast<std::size_t>(number % 100) * 2;
         number /= 100;
-        *--at = kDigitPairs[pair + 1];
-        *--at = kDigitPairs[pair];
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[pair], 2);
     }
     if (number >= 10) {
-        *--at = kDigitPairs[static_cast<std::size_t>(number) * 2 + 1];
-        *--at = kDigitPairs[static_cast<std::size_t>(number) * 2];
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[static_cast<std::size_t>(number) * 2], 2);
     } else {
         *--at = static_cast<char>('0' + number);
     }
-    return out + count;
+    std::memcpy(out, at, kMostDigits);
+    return out + (end - at);
 }
 
 char* putNumber(char* out, std::int64_t number) {
@@ -193,7 +224,7 @@ char* putJsonString(char* out, std::string_view text) {
             *out++ = '\\';
             *out++ = byte;
         } else {
-            out = put(out, "\\u00");
+            out = putLiteral(out, "\\u00");
             *out++ = kHex[c >> 4];
             *out++ = kHex[c & 0xF];
         }
@@ -213,31 +244,33 @@ void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) 
 
 void Machine::trace(std::string_view event, std::initializer_list<TraceField> fields) {
     if (trace_ == nullptr) return;
-    constexpr std::string_view kStart = "{\"ev\":\"";
-    constexpr std::string_view kTick = "\",\"tick\":";
-    constexpr std::string_view kMillis = ",\"ms\":";
-    std::size_t room = kStart.size() + event.size() + kTick.size() + kNumberRoom + kMillis.size() +
-                       kNumberRoom + 2;
+    // The fixed parts' lengths, their quotes and separators.
+    constexpr std::size_t kStart = sizeof "{\"ev\":\"" - 1;
+    constexpr std::size_t kTick = sizeof "\",\"tick\":" - 1;
+    constexpr std::size_t kMillis = sizeof ",\"ms\":" - 1;
+    constexpr std::size_t kNameQuotes = sizeof ",\"\":" - 1;
+    std::size_t room = kStart + event.size() + kTick + kNumberRoom + kMillis + kNumberRoom + 2;
     for (const TraceField& field : fields) {
-        room += field.name.size() + 4 + (field.isText ? jsonRoom(field.text.size()) : kNumberRoom);
+        room += field.name.size() + kNameQuotes +
+                (field.isText ? jsonRoom(field.text.size()) : kNumberRoom);
     }
     // One buffer for every line of the run: it keeps the room of the longest
     // line so far, so building a line allocates nothing after the first few.
     if (traceLine_.size() < room) traceLine_.resize(std::max(room, 2 * traceLine_.size()));
     char* const line = traceLine_.data();
-    char* out = put(line, kStart);
+    char* out = putLiteral(line, "{\"ev\":\"");
     out = put(out, event);
-    out = put(out, kTick);
+    out = putLiteral(out, "\",\"tick\":");
     out = putNumber(out, host_.now());
     for (const TraceField& field : fields) {
-        out = put(out, ",\"");
+        out = putLiteral(out, ",\"");
         out = put(out, field.name);
-        out = put(out, "\":");
+        out = putLiteral(out, "\":");
         out = field.isText ? putJsonString(out, field.text) : putNumber(out, field.number);
     }
     const std::int64_t ms = host_.elapsedMillis();
     if (ms >= 0) {
-        out = put(out, kMillis);
+        out = putLiteral(out, ",\"ms\":");
         out = putNumber(out, ms);
     }
     *out++ = '}';
