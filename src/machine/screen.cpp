@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "machine/fatal.hpp"
 #include "machine/pacing.hpp"
@@ -72,6 +73,51 @@ inline int plotColumn(std::uint8_t* pixels, int x, int top, int bottom, std::uin
     for (int left = bottom - top; left > 0; --left, at += kScreenWidth) *at = colour;
     *at = colour;
     return bottom - top + 1;
+}
+
+// The body of a wall column of sizeof...(Row) rows from `first` down, in
+// straight-line code: each row up to the first one of colour 3 gets `bits`.
+// Scanning and setting in one pass gives what scanning the whole run first
+// and then setting the rows above the cut gives, as each row is looked at
+// before it is set and nothing at or below the cut is set. Returns the rows set.
+template <int... Row>
+[[gnu::always_inline]] inline int raiseStraightBody([[maybe_unused]] std::uint8_t* first,
+                                                    [[maybe_unused]] std::uint8_t bits,
+                                                    std::integer_sequence<int, Row...>) {
+    int set = 0;
+    (void)(((first[Row * kScreenWidth] != 3) && (first[Row * kScreenWidth] = bits, ++set, true)) &&
+           ...);
+    return set;
+}
+
+// Bodies up to this many rows take the straight-line code; every wall
+// height the game uses is below it.
+constexpr int kStraightBodyRows = 24;
+
+// The straight-line body for `rows` rows, 0 to sizeof...(Rows) - 1.
+template <int... Rows>
+[[gnu::always_inline]] inline int raiseStraightBody(std::uint8_t* first, int rows,
+                                                    std::uint8_t bits,
+                                                    std::integer_sequence<int, Rows...>) {
+    int set = 0;
+    (void)((rows == Rows &&
+            (set = raiseStraightBody(first, bits, std::make_integer_sequence<int, Rows>{}),
+             true)) ||
+           ...);
+    return set;
+}
+
+// The body of a wall column of `rows` rows (1 or more) from `first` down;
+// returns the rows set.
+[[gnu::always_inline]] inline int raiseWallBody(std::uint8_t* first, int rows, std::uint8_t bits) {
+    if (rows <= kStraightBodyRows) [[likely]] {
+        return raiseStraightBody(first, rows, bits,
+                                 std::make_integer_sequence<int, kStraightBodyRows + 1>{});
+    }
+    std::uint8_t* at = first;
+    std::uint8_t* const end = first + rows * kScreenWidth;
+    for (; at != end && *at != 3; at += kScreenWidth) *at = bits;
+    return static_cast<int>(at - first) / kScreenWidth;
 }
 
 }  // namespace
@@ -237,36 +283,43 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Screen::drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut) {
+    if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} || top < 0 || top >= bottom ||
+        bottom >= kScreenHeight || pendingPut_) [[unlikely]] {
+        drawWallColumnSlowly(x, top, bottom, colour, readOnWhenCut);
+        return;
+    }
+    // The whole column is on the screen, as every wall the game raises is,
+    // and no put is held: no clamps, no calls, one pass down the column for
+    // scan and body, and the machine time of the calls below summed in one
+    // step.
+    blank_ = false;
+    std::uint8_t* const topPixel = pixels_.data() + top * kScreenWidth + x;
+    const int rows = bottom - top;
+    const int bodyRows = raiseWallBody(topPixel + kScreenWidth, rows, colourBits(colour));
+    *topPixel = colourBits(kDefaultColour);
+    const bool cut = bodyRows < rows;
+    int reads = bodyRows + (cut ? 1 : 0);
+    // The rows from the one above the cut down to the bottom.
+    if (cut && readOnWhenCut) reads += rows - bodyRows + 1;
+    // Read pixel for each row looked at, Draw line when the body has a row,
+    // Set pixel for the top.
+    const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
+    machineNanos_ += static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
+                     static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
+                     static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos;
+    writeCount_ += bodyRows > 0 ? 2 : 1;
+    lastX_ = x;
+    lastY_ = top;
+}
+
+void Screen::drawWallColumnSlowly(int x, int top, int bottom, int colour, bool readOnWhenCut) {
     const int first = top + 1;
     if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && top >= 0 && first <= bottom &&
-        bottom < kScreenHeight) [[likely]] {
-        // The whole column is on the screen, as every wall the game raises
-        // is: no clamps, one pointer down the column for scan and body, and
-        // the machine time of the calls below summed in one step. The top
-        // pixel is always written, so settling first changes nothing read.
-        touchPixels();
-        std::uint8_t* const column = pixels_.data() + x;
-        std::uint8_t* at = column + first * kScreenWidth;
-        std::uint8_t* const end = column + (bottom + 1) * kScreenWidth;
-        while (at != end && *at != 3) at += kScreenWidth;
-        const auto bodyRows = static_cast<int>(at - column) / kScreenWidth - first;
-        const bool cut = at != end;
-        int reads = bodyRows + (cut ? 1 : 0);
-        if (cut && readOnWhenCut) reads += static_cast<int>(end - at) / kScreenWidth + 1;
-        const std::uint8_t bits = colourBits(colour);
-        for (std::uint8_t* row = column + first * kScreenWidth; row != at; row += kScreenWidth) {
-            *row = bits;
-        }
-        column[top * kScreenWidth] = colourBits(kDefaultColour);
-        // Read pixel for each row looked at, Draw line when the body has a
-        // row, Set pixel for the top.
-        const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
-        machineNanos_ += static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
-                         static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
-                         static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos;
-        writeCount_ += bodyRows > 0 ? 2 : 1;
-        lastX_ = x;
-        lastY_ = top;
+        bottom < kScreenHeight) {
+        // On the screen with a put held: the top pixel is always written, so
+        // settling first changes nothing read, and the usual column follows.
+        settlePixels();
+        drawWallColumn(x, top, bottom, colour, readOnWhenCut);
         return;
     }
     const int cutRow = findInColumn(x, first, bottom, 3);

@@ -137,6 +137,10 @@ class Screen {
   private:
     // Draw line from (x, y1) to (x, y2), with the endpoints as given.
     void drawVertical(int x, int y1, int y2, int colour);
+    // A wall column with a put held or reaching beyond the screen; out of
+    // line, so that the usual column makes no call and saves no registers.
+    [[gnu::noinline]] void drawWallColumnSlowly(int x, int top, int bottom, int colour,
+                                                bool readOnWhenCut);
     // One line of the line procedure between endpoints already on the screen.
     void plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
     // The text layer's character, line end and print-zone steps.

@@ -298,9 +298,33 @@ TEST(ScreenRead, FindInColumnIsReadPixelUntilTheColour) {
     }
 }
 
-// The one-call wall column against the calls it stands for: Read pixel down
-// to colour 3, the body's Draw line, the extra reads of a cut column at
-// normal speed, and Set pixel at the top.
+// A wall column made of the calls it stands for: Read pixel down to colour 3,
+// the extra reads of a cut column at normal speed, the body's Draw line and
+// Set pixel at the top.
+void wallColumnByCalls(Screen& screen, int x, int top, int bottom, int colour, bool readOnWhenCut) {
+    const int first = top + 1;
+    int cut = first;
+    while (cut <= bottom && screen.readPixel(x, cut) != 3) ++cut;
+    if (cut > bottom) {
+        screen.drawLine(x, first, x, bottom, colour);
+    } else {
+        if (readOnWhenCut) {
+            for (int y = cut - 1; y <= bottom; ++y) screen.readPixel(x, y);
+        }
+        if (cut > first) screen.drawLine(x, first, x, cut - 1, colour);
+    }
+    screen.setPixel(x, top, kDefaultColour);
+}
+
+void expectSameScreen(const Screen& one, const Screen& calls) {
+    EXPECT_TRUE(std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
+    EXPECT_EQ(one.machineNanos(), calls.machineNanos());
+    EXPECT_EQ(one.writeCount(), calls.writeCount());
+    EXPECT_EQ(one.lastPointX(), calls.lastPointX());
+    EXPECT_EQ(one.lastPointY(), calls.lastPointY());
+}
+
+// The one-call wall column against the calls it stands for.
 TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
     struct Case {
         const char* name;
@@ -324,6 +348,8 @@ TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
         {"bottom on the last row, cut there", 42, 180, 199, true},
         {"bottom on the last row, nothing in the way", 41, 185, 199, true},
         {"last column", kScreenWidth - 1, 20, 40, false},
+        {"the whole screen's height", 41, 0, 199, true},
+        {"bottom above the top", 41, 60, 55, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,26 +363,53 @@ TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
         const int colour = 2;
 
         one.drawWallColumn(c.x, c.top, c.bottom, colour, c.readOnWhenCut);
-
-        const int first = c.top + 1;
-        int cut = first;
-        while (cut <= c.bottom && calls.readPixel(c.x, cut) != 3) ++cut;
-        if (cut > c.bottom) {
-            calls.drawLine(c.x, first, c.x, c.bottom, colour);
-        } else {
-            if (c.readOnWhenCut) {
-                for (int y = cut - 1; y <= c.bottom; ++y) calls.readPixel(c.x, y);
-            }
-            if (cut > first) calls.drawLine(c.x, first, c.x, cut - 1, colour);
-        }
-        calls.setPixel(c.x, c.top, kDefaultColour);
-
-        EXPECT_TRUE(std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
-        EXPECT_EQ(one.machineNanos(), calls.machineNanos());
-        EXPECT_EQ(one.writeCount(), calls.writeCount());
-        EXPECT_EQ(one.lastPointX(), calls.lastPointX());
-        EXPECT_EQ(one.lastPointY(), calls.lastPointY());
+        wallColumnByCalls(calls, c.x, c.top, c.bottom, colour, c.readOnWhenCut);
+        expectSameScreen(one, calls);
     }
+}
+
+// Every column height up to 30 rows, with colour 3 at each row of it or at
+// none, at both wall speeds: the heights the column sets row by row in one
+// pass, and the taller ones it loops over.
+TEST(ScreenRead, WallColumnOfEveryHeightAndCut) {
+    const int x = 77;
+    const int top = 40;
+    for (int rows = 1; rows <= 30; ++rows) {
+        for (int edge = 1; edge <= rows + 1; ++edge) {
+            for (const bool readOnWhenCut : {false, true}) {
+                SCOPED_TRACE(testing::Message() << rows << " rows, colour 3 at row " << edge
+                                                << (readOnWhenCut ? ", reading on" : ""));
+                Screen one = graphicsScreen();
+                one.drawLine(x, top - 3, x, top + rows + 3, 1);  // a floor line under it
+                if (edge <= rows) one.setPixel(x, top + edge, 3);
+                one.setPixel(x, top + rows + 1, 3);  // just below the bottom: never scanned
+                Screen calls = one;
+                const int colour = rows % 3;
+                one.drawWallColumn(x, top, top + rows, colour, readOnWhenCut);
+                wallColumnByCalls(calls, x, top, top + rows, colour, readOnWhenCut);
+                expectSameScreen(one, calls);
+            }
+        }
+    }
+}
+
+// A column drawn through a held exclusive-or put sees the put's pixels, as
+// Read pixel does, and the put stays applied under it.
+TEST(ScreenRead, WallColumnSeesAHeldPut) {
+    Screen one = graphicsScreen();
+    one.placeCursor(1, 1);
+    one.writeText("PLIX", TextEnding::None);
+    std::vector<std::uint8_t> image(4 + 8 * 8);
+    one.copyBlock(0, 0, 31, 7, image);
+    one.clear();
+    one.setPixel(5, 12, 3);
+    one.putBlock(0, 4, image);
+    Screen calls = one;
+    for (int x = 0; x < 12; ++x) {
+        one.drawWallColumn(x, 2, 14, 1, true);
+        wallColumnByCalls(calls, x, 2, 14, 1, true);
+    }
+    expectSameScreen(one, calls);
 }
 
 TEST(ScreenRead, ChargedReadsCostWhatReadPixelCosts) {
