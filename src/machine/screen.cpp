@@ -11,7 +11,10 @@
 #include "machine/screen.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "machine/fatal.hpp"
@@ -280,6 +283,81 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
     lastX_ = x2;
     lastY_ = y2;
     ++writeCount_;
+}
+
+void Screen::drawLines(int x1, int y1, int x2, int y2, int count, int stepX, int stepY,
+                       std::span<const int> colours) {
+    if (colours.empty()) throw std::invalid_argument("Draw lines needs at least one colour");
+    if (count <= 0) return;
+    const int lastLine = count - 1;
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    // How far x moves for each row down a line: 0 for a vertical line, 1 or
+    // -1 for a slope-one line; a line of any other slope is drawn call by call.
+    const bool vertical = dx == 0;
+    const bool slopeOne = dy != 0 && (dx == dy || dx == -dy);
+    const int slope = vertical ? 0 : (dx == dy ? 1 : -1);
+    // Line k meets a row at x = (x of line 0 there) + k runStep. With runStep
+    // 1 or -1 the lines' pixels in a row lie side by side and no two lines
+    // share a pixel, so the order in which they are set cannot show.
+    const int runStep = stepX - slope * stepY;
+    const auto lastX1 = std::int64_t{x1} + std::int64_t{lastLine} * stepX;
+    const auto lastY1 = std::int64_t{y1} + std::int64_t{lastLine} * stepY;
+    const auto lastX2 = std::int64_t{x2} + std::int64_t{lastLine} * stepX;
+    const auto lastY2 = std::int64_t{y2} + std::int64_t{lastLine} * stepY;
+    const auto onTheScreen = [](std::int64_t x, std::int64_t y) {
+        return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+    };
+    // With every line's ends on the screen no end is clamped, and the line
+    // procedure sets exactly the run from end to end.
+    if (!(vertical || slopeOne) || (runStep != 1 && runStep != -1) || stepY < -1 || stepY > 1 ||
+        !onTheScreen(x1, y1) || !onTheScreen(x2, y2) || !onTheScreen(lastX1, lastY1) ||
+        !onTheScreen(lastX2, lastY2)) {
+        for (int k = 0; k < count; ++k) {
+            drawLine(x1 + k * stepX, y1 + k * stepY, x2 + k * stepX, y2 + k * stepY,
+                     colours[static_cast<std::size_t>(k) % colours.size()]);
+        }
+        return;
+    }
+    touchPixels();
+    // The colours of one row's run from left to right, line 0 first when the
+    // lines step right, last when they step left. The lines' first ends are
+    // on the screen and step along x, or along y when stepX is 0, so there
+    // are at most 320 of them.
+    std::array<std::uint8_t, kScreenWidth> runColours;
+    for (int k = 0; k < count; ++k) {
+        runColours[static_cast<std::size_t>(runStep > 0 ? k : lastLine - k)] =
+            colourBits(colours[static_cast<std::size_t>(k) % colours.size()]);
+    }
+    const int lineTop = std::min(y1, y2);
+    const int lineBottom = std::max(y1, y2);
+    const int firstRow = lineTop + std::min(0, lastLine * stepY);
+    const int lastRow = lineBottom + std::max(0, lastLine * stepY);
+    std::uint8_t* const pixels = pixels_.data();
+    for (int y = firstRow; y <= lastRow; ++y) {
+        // The lines whose rows include y: lineTop + k stepY <= y <= lineBottom + k stepY.
+        int fromLine = 0;
+        int toLine = lastLine;
+        if (stepY > 0) {
+            fromLine = std::max(0, y - lineBottom);
+            toLine = std::min(lastLine, y - lineTop);
+        } else if (stepY < 0) {
+            fromLine = std::max(0, lineTop - y);
+            toLine = std::min(lastLine, lineBottom - y);
+        }
+        const int lineZeroX = x1 + slope * (y - y1);
+        const int left = runStep > 0 ? lineZeroX + fromLine : lineZeroX - toLine;
+        const int firstColour = runStep > 0 ? fromLine : lastLine - toLine;
+        std::memcpy(pixels + y * kScreenWidth + left, runColours.data() + firstColour,
+                    static_cast<std::size_t>(toLine - fromLine + 1));
+    }
+    const int linePixels = lineBottom - lineTop + 1;
+    machineNanos_ += static_cast<std::uint64_t>(count) *
+                     (pacing::kScreenCallNanos +
+                      static_cast<std::uint64_t>(linePixels) * pacing::kPixelWriteNanos);
+    writeCount_ += static_cast<std::uint64_t>(count);
+    lastX_ = static_cast<int>(lastX2);
+    lastY_ = static_cast<int>(lastY2);
 }
 
 void Screen::drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut) {

@@ -47,6 +47,14 @@ class Screen {
     void writeNumber(std::int16_t number);
     void drawLine(int x1, int y1, int x2, int y2, int colour);
     void continueLine(int x2, int y2, int colour);
+    // Draw line from (x1 + k stepX, y1 + k stepY) to (x2 + k stepX, y2 + k stepY)
+    // in colour colours[k % colours.size()], for k = 0 to count - 1 in turn:
+    // the same pixels, machine time, write count and last point as those
+    // calls one by one. A run of vertical or slope-one lines on the screen
+    // whose pixels in each row lie side by side is drawn a row at a time.
+    // `colours` must not be empty; the coordinates must fit in an int.
+    void drawLines(int x1, int y1, int x2, int y2, int count, int stepX, int stepY,
+                   std::span<const int> colours);
     void drawBox(int x1, int y1, int x2, int y2, int colour);
     void fillBox(int x1, int y1, int x2, int y2, int colour);
     void setPixel(int x, int y, int colour);

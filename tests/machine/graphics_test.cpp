@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "machine/pacing.hpp"
@@ -187,6 +188,74 @@ TEST(ScreenLine, OutlineOfOneDrawAndThreeContinues) {
     EXPECT_EQ(screen.pixel(5, 35), 3);
     EXPECT_EQ(screen.lastPointX(), 0);
     EXPECT_EQ(screen.lastPointY(), 40);
+}
+
+// A run of lines in one call against Draw line for each of them in turn.
+TEST(ScreenLine, RunOfLinesIsEachLineInTurn) {
+    struct Case {
+        const char* name;
+        int x1, y1, x2, y2, count, stepX, stepY;
+        std::vector<int> colours;
+    };
+    const Case cases[] = {
+        {"vertical, stepping right", 0, 170, 0, 196, 217, 1, 0, {0, 3}},
+        {"vertical, up, stepping right", 10, 60, 10, 40, 30, 1, 0, {1}},
+        {"vertical, sheared left and down", 100, 96, 100, 74, 101, -1, 1, {3, 0}},
+        {"vertical, sheared right and up", 20, 150, 20, 160, 80, 1, -1, {1, 2, 3}},
+        {"vertical, sheared right and down", 20, 50, 20, 40, 60, 1, 1, {2, 0}},
+        {"vertical, stepping down a row", 40, 30, 40, 35, 20, 0, 1, {1, 2}},
+        {"single points along a row", 5, 9, 5, 9, 12, 1, 0, {1, 2, 3}},
+        {"single points down a diagonal", 5, 9, 5, 9, 12, -1, 1, {1, 3}},
+        {"floor diagonals down and left", 100, 97, 10, 187, 213, 1, 0, {0, 0, 0, 1}},
+        {"diagonals down and right, stepping left", 200, 20, 260, 80, 50, -1, 0, {1, 2}},
+        {"diagonals up and left", 80, 90, 40, 50, 7, 1, 0, {3}},
+        {"diagonals stepping down", 30, 10, 60, 40, 25, 0, 1, {1, 2, 3, 0}},
+        {"diagonals stepping down and left", 30, 10, 0, 40, 25, -1, 1, {2, 1}},
+        {"the whole screen's width", 0, 0, 0, 199, 320, 1, 0, {2, 3}},
+        {"default and odd colours", 50, 50, 50, 60, 8, 1, 0, {kDefaultColour, 5, 6}},
+        {"one line", 7, 8, 7, 20, 1, 1, 0, {1}},
+        {"no lines", 7, 8, 7, 20, 0, 1, 0, {1}},
+        {"no lines, a negative count", 7, 8, 7, 20, -4, 1, 0, {1}},
+        // Call by call: ends off the screen, lines that share pixels, other slopes.
+        {"the last line beyond the right edge", 300, 10, 300, 30, 30, 1, 0, {1, 2}},
+        {"ends above the screen", 50, -5, 50, 20, 10, 1, 0, {3, 1}},
+        {"ends off the screen, sheared", 5, 190, 5, 170, 12, -1, 1, {2}},
+        {"diagonals leaving at the bottom", 100, 150, 50, 200, 10, 1, 0, {1}},
+        {"steps of two columns", 10, 10, 10, 20, 20, 2, 0, {1, 2}},
+        {"stepping in place", 10, 10, 10, 20, 3, 0, 0, {1, 2, 3}},
+        {"diagonals stepping along themselves", 10, 10, 20, 20, 5, 1, 1, {1, 2}},
+        {"vertical, sheared two rows at a time", 60, 10, 60, 20, 15, 1, 2, {3, 2}},
+        {"shallow lines side by side", 10, 10, 40, 20, 6, 1, 0, {1, 2}},
+        {"horizontal lines", 10, 10, 40, 10, 6, 0, 1, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen run = graphicsScreen();
+        run.setPixel(0, 0, 3);
+        run.setPixel(2, 1, 1);
+        std::vector<std::uint8_t> image(4 + 2);
+        run.copyBlock(0, 0, 3, 1, image);
+        run.fillBox(0, 60, 319, 140, 2);  // something to draw over
+        run.putBlock(98, 95, image);      // held until the pixels are next touched
+        Screen calls = run;
+
+        run.drawLines(c.x1, c.y1, c.x2, c.y2, c.count, c.stepX, c.stepY, c.colours);
+        for (int k = 0; k < c.count; ++k) {
+            calls.drawLine(c.x1 + k * c.stepX, c.y1 + k * c.stepY, c.x2 + k * c.stepX,
+                           c.y2 + k * c.stepY, c.colours[k % c.colours.size()]);
+        }
+        EXPECT_TRUE(std::equal(run.pixels().begin(), run.pixels().end(), calls.pixels().begin()));
+        EXPECT_EQ(run.machineNanos(), calls.machineNanos());
+        EXPECT_EQ(run.writeCount(), calls.writeCount());
+        EXPECT_EQ(run.lastPointX(), calls.lastPointX());
+        EXPECT_EQ(run.lastPointY(), calls.lastPointY());
+    }
+}
+
+TEST(ScreenLine, RunOfLinesNeedsAColour) {
+    Screen screen = graphicsScreen();
+    EXPECT_THROW(screen.drawLines(0, 0, 0, 10, 3, 1, 0, {}), std::invalid_argument);
+    EXPECT_EQ(screen.writeCount(), graphicsScreen().writeCount());
 }
 
 TEST(ScreenBox, OutlineWithClampedCorners) {
