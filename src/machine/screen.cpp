@@ -123,6 +123,32 @@ template <int... Rows>
     return static_cast<int>(at - first) / kScreenWidth;
 }
 
+// What a wall column costs the machine, and the writes it counts.
+struct WallColumnCost {
+    std::uint64_t nanos;
+    int writes;
+};
+
+// A wall column of `rows` rows (1 or more) below `topPixel`, all on the
+// screen: the body down to the first colour-3 pixel, then the top pixel, with
+// the cost of the calls it stands for: Read pixel for each row looked at
+// (at normal wall speed a cut column's reads go on from the row above the cut
+// to the bottom), Draw line when the body has a row, Set pixel for the top.
+[[gnu::always_inline]] inline WallColumnCost raiseWallColumn(std::uint8_t* topPixel, int rows,
+                                                             std::uint8_t bits,
+                                                             bool readOnWhenCut) {
+    const int bodyRows = raiseWallBody(topPixel + kScreenWidth, rows, bits);
+    *topPixel = colourBits(kDefaultColour);
+    const bool cut = bodyRows < rows;
+    int reads = bodyRows + (cut ? 1 : 0);
+    if (cut && readOnWhenCut) reads += rows - bodyRows + 1;
+    const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
+    return {static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
+                static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
+                static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos,
+            bodyRows > 0 ? 2 : 1};
+}
+
 }  // namespace
 
 Screen::Screen() = default;
@@ -368,26 +394,50 @@ void Screen::drawWallColumn(int x, int top, int bottom, int colour, bool readOnW
     }
     // The whole column is on the screen, as every wall the game raises is,
     // and no put is held: no clamps, no calls, one pass down the column for
-    // scan and body, and the machine time of the calls below summed in one
-    // step.
+    // scan and body, and the machine time of the calls it stands for summed
+    // in one step.
     blank_ = false;
-    std::uint8_t* const topPixel = pixels_.data() + top * kScreenWidth + x;
-    const int rows = bottom - top;
-    const int bodyRows = raiseWallBody(topPixel + kScreenWidth, rows, colourBits(colour));
-    *topPixel = colourBits(kDefaultColour);
-    const bool cut = bodyRows < rows;
-    int reads = bodyRows + (cut ? 1 : 0);
-    // The rows from the one above the cut down to the bottom.
-    if (cut && readOnWhenCut) reads += rows - bodyRows + 1;
-    // Read pixel for each row looked at, Draw line when the body has a row,
-    // Set pixel for the top.
-    const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
-    machineNanos_ += static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
-                     static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
-                     static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos;
-    writeCount_ += bodyRows > 0 ? 2 : 1;
+    const WallColumnCost cost = raiseWallColumn(pixels_.data() + top * kScreenWidth + x,
+                                                bottom - top, colourBits(colour), readOnWhenCut);
+    machineNanos_ += cost.nanos;
+    writeCount_ += cost.writes;
     lastX_ = x;
     lastY_ = top;
+}
+
+void Screen::drawWallColumns(int x, int top, int height, int count, int stepX, int stepY,
+                             int colour, int otherColour, bool readOnWhenCut) {
+    if (count <= 0) return;
+    const int lastX = x + (count - 1) * stepX;
+    const int lastTop = top + (count - 1) * stepY;
+    // The first and the last column on the screen put every one between on it.
+    const auto onScreen = [height](int columnX, int columnTop) {
+        return static_cast<unsigned>(columnX) < unsigned{kScreenWidth} && columnTop >= 0 &&
+               height > 0 && columnTop + height < kScreenHeight;
+    };
+    if (pendingPut_ || !onScreen(x, top) || !onScreen(lastX, lastTop)) [[unlikely]] {
+        for (int k = 0; k < count; ++k) {
+            drawWallColumn(x + k * stepX, top + k * stepY, top + k * stepY + height,
+                           k % 2 == 0 ? colour : otherColour, readOnWhenCut);
+        }
+        return;
+    }
+    blank_ = false;
+    const std::uint8_t bits[2] = {colourBits(colour), colourBits(otherColour)};
+    std::uint8_t* topPixel = pixels_.data() + top * kScreenWidth + x;
+    const int step = stepY * kScreenWidth + stepX;
+    std::uint64_t nanos = 0;
+    std::uint64_t writes = 0;
+    for (int k = 0; k < count; ++k) {
+        const WallColumnCost cost = raiseWallColumn(topPixel, height, bits[k % 2], readOnWhenCut);
+        nanos += cost.nanos;
+        writes += cost.writes;
+        if (k + 1 < count) topPixel += step;
+    }
+    machineNanos_ += nanos;
+    writeCount_ += writes;
+    lastX_ = lastX;
+    lastY_ = lastTop;
 }
 
 void Screen::drawWallColumnSlowly(int x, int top, int bottom, int colour, bool readOnWhenCut) {

@@ -102,6 +102,11 @@ class Screen {
     // (x, top) to colour 3. Where the scan finds colour 3, `readOnWhenCut`
     // charges the reads of rows from the one above it to the bottom as well.
     void drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut);
+    // Draw wall column at (x + k stepX, top + k stepY) down to height rows
+    // below its top, for k = 0 to count - 1 in turn, in `colour` and
+    // `otherColour` by turns: the same as those calls one by one.
+    void drawWallColumns(int x, int top, int height, int count, int stepX, int stepY, int colour,
+                         int otherColour, bool readOnWhenCut);
     // The machine time of `count` Read pixel calls whose results are never
     // used: they stand only for the time they take.
     void chargePixelReads(int count) {

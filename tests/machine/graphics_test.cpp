@@ -481,6 +481,54 @@ TEST(ScreenRead, WallColumnSeesAHeldPut) {
     expectSameScreen(one, calls);
 }
 
+// A run of wall columns in one call against Draw wall column for each in turn.
+TEST(ScreenRead, RunOfWallColumnsIsEachColumnInTurn) {
+    struct Case {
+        const char* name;
+        int x, top, height, count, stepX, stepY;
+        bool readOnWhenCut;
+    };
+    const Case cases[] = {
+        {"along a row to the right, over a nearer top edge", 36, 12, 14, 3, 1, 0, true},
+        {"along a row to the left", 44, 12, 14, 3, -1, 0, false},
+        {"down and left", 45, 4, 22, 5, -1, 1, true},
+        {"up and right", 30, 30, 6, 6, 1, -1, false},
+        {"from the left edge", 0, 20, 6, 4, 1, 0, true},
+        {"to the right edge", kScreenWidth - 3, 20, 6, 3, 1, 0, true},
+        {"down to the last row", 60, 180, 19, 1, 1, 0, true},
+        {"one column", 40, 8, 14, 1, 1, 0, true},
+        {"no columns", 40, 8, 14, 0, 1, 0, true},
+        // Column by column: a column beyond the screen, no rows below the tops.
+        {"the last beyond the right edge", kScreenWidth - 2, 20, 6, 3, 1, 0, false},
+        {"the first beyond the left edge", -1, 20, 6, 3, 1, 0, true},
+        {"the last below the screen", 70, 185, 6, 12, 0, 1, true},
+        {"no rows below the tops", 50, 30, 0, 3, 1, 0, true},
+    };
+    for (const bool heldPut : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (heldPut ? ", with a put held" : ""));
+            Screen run = graphicsScreen();
+            run.setPixel(0, 0, 3);
+            run.setPixel(2, 1, 1);
+            std::vector<std::uint8_t> image(4 + 2);
+            run.copyBlock(0, 0, 3, 1, image);
+            for (int x = 30; x <= 50; ++x) run.setPixel(x, 20, 3);  // a nearer wall's top edge
+            run.drawLine(0, 25, 319, 25, 1);
+            if (heldPut) run.putBlock(36, 22, image);
+            Screen calls = run;
+
+            run.drawWallColumns(c.x, c.top, c.height, c.count, c.stepX, c.stepY, 2, 0,
+                                c.readOnWhenCut);
+            for (int k = 0; k < c.count; ++k) {
+                const int top = c.top + k * c.stepY;
+                calls.drawWallColumn(c.x + k * c.stepX, top, top + c.height, k % 2 == 0 ? 2 : 0,
+                                     c.readOnWhenCut);
+            }
+            expectSameScreen(run, calls);
+        }
+    }
+}
+
 TEST(ScreenRead, ChargedReadsCostWhatReadPixelCosts) {
     for (const int count : {-3, 0, 1, 7}) {
         SCOPED_TRACE(count);
