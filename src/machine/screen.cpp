@@ -11,7 +11,11 @@
 #include "machine/screen.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
 
 #include "machine/fatal.hpp"
 #include "machine/pacing.hpp"
@@ -72,6 +76,77 @@ inline int plotColumn(std::uint8_t* pixels, int x, int top, int bottom, std::uin
     for (int left = bottom - top; left > 0; --left, at += kScreenWidth) *at = colour;
     *at = colour;
     return bottom - top + 1;
+}
+
+// The body of a wall column of sizeof...(Row) rows from `first` down, in
+// straight-line code: each row up to the first one of colour 3 gets `bits`.
+// Scanning and setting in one pass gives what scanning the whole run first
+// and then setting the rows above the cut gives, as each row is looked at
+// before it is set and nothing at or below the cut is set. Returns the rows set.
+template <int... Row>
+[[gnu::always_inline]] inline int raiseStraightBody([[maybe_unused]] std::uint8_t* first,
+                                                    [[maybe_unused]] std::uint8_t bits,
+                                                    std::integer_sequence<int, Row...>) {
+    int set = 0;
+    (void)(((first[Row * kScreenWidth] != 3) && (first[Row * kScreenWidth] = bits, ++set, true)) &&
+           ...);
+    return set;
+}
+
+// Bodies up to this many rows take the straight-line code; every wall
+// height the game uses is below it.
+constexpr int kStraightBodyRows = 24;
+
+// The straight-line body for `rows` rows, 0 to sizeof...(Rows) - 1.
+template <int... Rows>
+[[gnu::always_inline]] inline int raiseStraightBody(std::uint8_t* first, int rows,
+                                                    std::uint8_t bits,
+                                                    std::integer_sequence<int, Rows...>) {
+    int set = 0;
+    (void)((rows == Rows &&
+            (set = raiseStraightBody(first, bits, std::make_integer_sequence<int, Rows>{}),
+             true)) ||
+           ...);
+    return set;
+}
+
+// The body of a wall column of `rows` rows (1 or more) from `first` down;
+// returns the rows set.
+[[gnu::always_inline]] inline int raiseWallBody(std::uint8_t* first, int rows, std::uint8_t bits) {
+    if (rows <= kStraightBodyRows) [[likely]] {
+        return raiseStraightBody(first, rows, bits,
+                                 std::make_integer_sequence<int, kStraightBodyRows + 1>{});
+    }
+    std::uint8_t* at = first;
+    std::uint8_t* const end = first + rows * kScreenWidth;
+    for (; at != end && *at != 3; at += kScreenWidth) *at = bits;
+    return static_cast<int>(at - first) / kScreenWidth;
+}
+
+// What a wall column costs the machine, and the writes it counts.
+struct WallColumnCost {
+    std::uint64_t nanos;
+    int writes;
+};
+
+// A wall column of `rows` rows (1 or more) below `topPixel`, all on the
+// screen: the body down to the first colour-3 pixel, then the top pixel, with
+// the cost of the calls it stands for: Read pixel for each row looked at
+// (at normal wall speed a cut column's reads go on from the row above the cut
+// to the bottom), Draw line when the body has a row, Set pixel for the top.
+[[gnu::always_inline]] inline WallColumnCost raiseWallColumn(std::uint8_t* topPixel, int rows,
+                                                             std::uint8_t bits,
+                                                             bool readOnWhenCut) {
+    const int bodyRows = raiseWallBody(topPixel + kScreenWidth, rows, bits);
+    *topPixel = colourBits(kDefaultColour);
+    const bool cut = bodyRows < rows;
+    int reads = bodyRows + (cut ? 1 : 0);
+    if (cut && readOnWhenCut) reads += rows - bodyRows + 1;
+    const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
+    return {static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
+                static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
+                static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos,
+            bodyRows > 0 ? 2 : 1};
 }
 
 }  // namespace
@@ -236,37 +311,143 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
     ++writeCount_;
 }
 
+void Screen::drawLines(int x1, int y1, int x2, int y2, int count, int stepX, int stepY,
+                       std::span<const int> colours) {
+    if (colours.empty()) throw std::invalid_argument("Draw lines needs at least one colour");
+    if (count <= 0) return;
+    const int lastLine = count - 1;
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    // How far x moves for each row down a line: 0 for a vertical line, 1 or
+    // -1 for a slope-one line; a line of any other slope is drawn call by call.
+    const bool vertical = dx == 0;
+    const bool slopeOne = dy != 0 && (dx == dy || dx == -dy);
+    const int slope = vertical ? 0 : (dx == dy ? 1 : -1);
+    // Line k meets a row at x = (x of line 0 there) + k runStep. With runStep
+    // 1 or -1 the lines' pixels in a row lie side by side and no two lines
+    // share a pixel, so the order in which they are set cannot show.
+    const int runStep = stepX - slope * stepY;
+    const auto lastX1 = std::int64_t{x1} + std::int64_t{lastLine} * stepX;
+    const auto lastY1 = std::int64_t{y1} + std::int64_t{lastLine} * stepY;
+    const auto lastX2 = std::int64_t{x2} + std::int64_t{lastLine} * stepX;
+    const auto lastY2 = std::int64_t{y2} + std::int64_t{lastLine} * stepY;
+    const auto onTheScreen = [](std::int64_t x, std::int64_t y) {
+        return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+    };
+    // With every line's ends on the screen no end is clamped, and the line
+    // procedure sets exactly the run from end to end.
+    if (!(vertical || slopeOne) || (runStep != 1 && runStep != -1) || stepY < -1 || stepY > 1 ||
+        !onTheScreen(x1, y1) || !onTheScreen(x2, y2) || !onTheScreen(lastX1, lastY1) ||
+        !onTheScreen(lastX2, lastY2)) {
+        for (int k = 0; k < count; ++k) {
+            drawLine(x1 + k * stepX, y1 + k * stepY, x2 + k * stepX, y2 + k * stepY,
+                     colours[static_cast<std::size_t>(k) % colours.size()]);
+        }
+        return;
+    }
+    touchPixels();
+    // The colours of one row's run from left to right, line 0 first when the
+    // lines step right, last when they step left. The lines' first ends are
+    // on the screen and step along x, or along y when stepX is 0, so there
+    // are at most 320 of them.
+    std::array<std::uint8_t, kScreenWidth> runColours;
+    for (int k = 0; k < count; ++k) {
+        runColours[static_cast<std::size_t>(runStep > 0 ? k : lastLine - k)] =
+            colourBits(colours[static_cast<std::size_t>(k) % colours.size()]);
+    }
+    const int lineTop = std::min(y1, y2);
+    const int lineBottom = std::max(y1, y2);
+    const int firstRow = lineTop + std::min(0, lastLine * stepY);
+    const int lastRow = lineBottom + std::max(0, lastLine * stepY);
+    std::uint8_t* const pixels = pixels_.data();
+    for (int y = firstRow; y <= lastRow; ++y) {
+        // The lines whose rows include y: lineTop + k stepY <= y <= lineBottom + k stepY.
+        int fromLine = 0;
+        int toLine = lastLine;
+        if (stepY > 0) {
+            fromLine = std::max(0, y - lineBottom);
+            toLine = std::min(lastLine, y - lineTop);
+        } else if (stepY < 0) {
+            fromLine = std::max(0, lineTop - y);
+            toLine = std::min(lastLine, lineBottom - y);
+        }
+        const int lineZeroX = x1 + slope * (y - y1);
+        const int left = runStep > 0 ? lineZeroX + fromLine : lineZeroX - toLine;
+        const int firstColour = runStep > 0 ? fromLine : lastLine - toLine;
+        std::memcpy(pixels + y * kScreenWidth + left, runColours.data() + firstColour,
+                    static_cast<std::size_t>(toLine - fromLine + 1));
+    }
+    const int linePixels = lineBottom - lineTop + 1;
+    machineNanos_ += static_cast<std::uint64_t>(count) *
+                     (pacing::kScreenCallNanos +
+                      static_cast<std::uint64_t>(linePixels) * pacing::kPixelWriteNanos);
+    writeCount_ += static_cast<std::uint64_t>(count);
+    lastX_ = static_cast<int>(lastX2);
+    lastY_ = static_cast<int>(lastY2);
+}
+
 void Screen::drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut) {
+    if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} || top < 0 || top >= bottom ||
+        bottom >= kScreenHeight || pendingPut_) [[unlikely]] {
+        drawWallColumnSlowly(x, top, bottom, colour, readOnWhenCut);
+        return;
+    }
+    // The whole column is on the screen, as every wall the game raises is,
+    // and no put is held: no clamps, no calls, one pass down the column for
+    // scan and body, and the machine time of the calls it stands for summed
+    // in one step.
+    blank_ = false;
+    const WallColumnCost cost = raiseWallColumn(pixels_.data() + top * kScreenWidth + x,
+                                                bottom - top, colourBits(colour), readOnWhenCut);
+    machineNanos_ += cost.nanos;
+    writeCount_ += cost.writes;
+    lastX_ = x;
+    lastY_ = top;
+}
+
+void Screen::drawWallColumns(int x, int top, int height, int count, int stepX, int stepY,
+                             int colour, int otherColour, bool readOnWhenCut) {
+    if (count <= 0) return;
+    const int lastX = x + (count - 1) * stepX;
+    const int lastTop = top + (count - 1) * stepY;
+    // The first and the last column on the screen put every one between on it.
+    const auto onScreen = [height](int columnX, int columnTop) {
+        return static_cast<unsigned>(columnX) < unsigned{kScreenWidth} && columnTop >= 0 &&
+               height > 0 && columnTop + height < kScreenHeight;
+    };
+    if (pendingPut_ || !onScreen(x, top) || !onScreen(lastX, lastTop)) [[unlikely]] {
+        for (int k = 0; k < count; ++k) {
+            drawWallColumn(x + k * stepX, top + k * stepY, top + k * stepY + height,
+                           k % 2 == 0 ? colour : otherColour, readOnWhenCut);
+        }
+        return;
+    }
+    blank_ = false;
+    const std::uint8_t bits[2] = {colourBits(colour), colourBits(otherColour)};
+    std::uint8_t* topPixel = pixels_.data() + top * kScreenWidth + x;
+    const int step = stepY * kScreenWidth + stepX;
+    std::uint64_t nanos = 0;
+    std::uint64_t writes = 0;
+    for (int k = 0; k < count; ++k) {
+        const WallColumnCost cost = raiseWallColumn(topPixel, height, bits[k % 2], readOnWhenCut);
+        nanos += cost.nanos;
+        writes += cost.writes;
+        if (k + 1 < count) topPixel += step;
+    }
+    machineNanos_ += nanos;
+    writeCount_ += writes;
+    lastX_ = lastX;
+    lastY_ = lastTop;
+}
+
+void Screen::drawWallColumnSlowly(int x, int top, int bottom, int colour, bool readOnWhenCut) {
     const int first = top + 1;
     if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && top >= 0 && first <= bottom &&
-        bottom < kScreenHeight) [[likely]] {
-        // The whole column is on the screen, as every wall the game raises
-        // is: no clamps, one pointer down the column for scan and body, and
-        // the machine time of the calls below summed in one step. The top
-        // pixel is always written, so settling first changes nothing read.
-        touchPixels();
-        std::uint8_t* const column = pixels_.data() + x;
-        std::uint8_t* at = column + first * kScreenWidth;
-        std::uint8_t* const end = column + (bottom + 1) * kScreenWidth;
-        while (at != end && *at != 3) at += kScreenWidth;
-        const auto bodyRows = static_cast<int>(at - column) / kScreenWidth - first;
-        const bool cut = at != end;
-        int reads = bodyRows + (cut ? 1 : 0);
-        if (cut && readOnWhenCut) reads += static_cast<int>(end - at) / kScreenWidth + 1;
-        const std::uint8_t bits = colourBits(colour);
-        for (std::uint8_t* row = column + first * kScreenWidth; row != at; row += kScreenWidth) {
-            *row = bits;
-        }
-        column[top * kScreenWidth] = colourBits(kDefaultColour);
-        // Read pixel for each row looked at, Draw line when the body has a
-        // row, Set pixel for the top.
-        const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
-        machineNanos_ += static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
-                         static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
-                         static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos;
-        writeCount_ += bodyRows > 0 ? 2 : 1;
-        lastX_ = x;
-        lastY_ = top;
+        bottom < kScreenHeight) {
+        // On the screen with a put held: the top pixel is always written, so
+        // settling first changes nothing read, and the usual column follows.
+        settlePixels();
+        drawWallColumn(x, top, bottom, colour, readOnWhenCut);
         return;
     }
     const int cutRow = findInColumn(x, first, bottom, 3);

@@ -48,6 +48,14 @@ class Screen {
     void writeNumber(std::int16_t number);
     void drawLine(int x1, int y1, int x2, int y2, int colour);
     void continueLine(int x2, int y2, int colour);
+    // Draw line from (x1 + k stepX, y1 + k stepY) to (x2 + k stepX, y2 + k stepY)
+    // in colour colours[k % colours.size()], for k = 0 to count - 1 in turn:
+    // the same pixels, machine time, write count and last point as those
+    // calls one by one. A run of vertical or slope-one lines on the screen
+    // whose pixels in each row lie side by side is drawn a row at a time.
+    // `colours` must not be empty; the coordinates must fit in an int.
+    void drawLines(int x1, int y1, int x2, int y2, int count, int stepX, int stepY,
+                   std::span<const int> colours);
     void drawBox(int x1, int y1, int x2, int y2, int colour);
     void fillBox(int x1, int y1, int x2, int y2, int colour);
     void setPixel(int x, int y, int colour);
@@ -95,6 +103,11 @@ class Screen {
     // (x, top) to colour 3. Where the scan finds colour 3, `readOnWhenCut`
     // charges the reads of rows from the one above it to the bottom as well.
     void drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut);
+    // Draw wall column at (x + k stepX, top + k stepY) down to height rows
+    // below its top, for k = 0 to count - 1 in turn, in `colour` and
+    // `otherColour` by turns: the same as those calls one by one.
+    void drawWallColumns(int x, int top, int height, int count, int stepX, int stepY, int colour,
+                         int otherColour, bool readOnWhenCut);
     // The machine time of `count` Read pixel calls whose results are never
     // used: they stand only for the time they take.
     void chargePixelReads(int count) {
@@ -168,6 +181,10 @@ class Screen {
   private:
     // Draw line from (x, y1) to (x, y2), with the endpoints as given.
     void drawVertical(int x, int y1, int y2, int colour);
+    // A wall column with a put held or reaching beyond the screen; out of
+    // line, so that the usual column makes no call and saves no registers.
+    [[gnu::noinline]] void drawWallColumnSlowly(int x, int top, int bottom, int colour,
+                                                bool readOnWhenCut);
     // One line of the line procedure between endpoints already on the screen.
     void plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
     // The text layer's character, line end and print-zone steps.

@@ -1,6 +1,8 @@
 // Round setup and the round outcome's scores and streaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/arena/round_outcome.hpp"
 #include "game/game_fixture.hpp"
 
@@ -83,6 +85,74 @@ TEST_F(Round, ArenaOfRoundOneAtWallHeight22) {
             const int diagonal = x + y - 96;
             if (diagonal < 101 || diagonal > 293 || x == 198) continue;
             ASSERT_EQ(screen.pixel(x, y), diagonal % 4 == 0 ? 1 : 0) << x << "," << y;
+        }
+    }
+}
+
+// The arena as Draw line, Continue line and Fill box draw it one call at a
+// time, in the game's order.
+void drawArenaByCalls(const GameState& state, Screen& screen) {
+    const int h = state.wallHeight;
+    const int w = state.arenaWidth;
+    const int d = state.arenaDepth;
+    const int b = state.baseLine;
+    screen.fillBox(d, b - h, d + w, b, 2);
+    int stripe = 0;
+    for (int i = 0; i <= d; ++i) {
+        stripe = 3 - stripe;
+        screen.drawLine(d - i, b + i, d - i, b + i - h, 2);
+        screen.drawLine(d + w - i, b + i, d + w - i, b + i - h, stripe);
+    }
+    for (int i = 0; i <= w; ++i) {
+        stripe = 3 - stripe;
+        screen.drawLine(i, b + d + 1 - h, i, b + d, stripe);
+    }
+    const int inset = (h / 4) * 4 + 1;
+    const int limit = w - inset - 2;
+    const int floorBottom = b + d - 1 - inset;
+    int i = 5;
+    for (; i <= limit; i += 4) {
+        screen.drawLine(i + d - 2, b + 1, i + inset, floorBottom, 1);
+        screen.drawLine(i + d - 5, b + 1, i + inset - 3, floorBottom, 0);
+        screen.drawLine(i + d - 4, b + 1, i + inset - 2, floorBottom, 0);
+        screen.drawLine(i + d - 3, b + 1, i + inset - 1, floorBottom, 0);
+    }
+    screen.drawLine(i + d - 5, b + 1, i + inset - 3, floorBottom, 0);
+    screen.drawLine(0, b + d - h, w, b + d - h, kDefaultColour);
+    screen.continueLine(d + w, b - h, kDefaultColour);
+    screen.continueLine(d, b - h, kDefaultColour);
+    screen.continueLine(0, b + d - h, kDefaultColour);
+}
+
+// Every round at every wall height, drawn over the round before it as a
+// match does, and arenas of other shapes: the same pixels, machine time,
+// write count and last point as the calls one at a time.
+TEST_F(Round, ArenaIsItsLinesAndBoxOneAtATime) {
+    struct Shape {
+        int width, depth;
+    };
+    for (const Shape shape : {Shape{216, 100}, Shape{90, 100}, Shape{100, 100}, Shape{160, 41}}) {
+        for (const int wallHeight : {22, 14, 6, 3}) {
+            Screen one = machine.screen;
+            Screen calls = machine.screen;
+            for (int round = 1; round <= 4; ++round) {
+                SCOPED_TRACE(::testing::Message() << "arena " << shape.width << " x " << shape.depth
+                                                  << ", H = " << wallHeight << ", round " << round);
+                state.arenaWidth = static_cast<std::int16_t>(shape.width);
+                state.arenaDepth = static_cast<std::int16_t>(shape.depth);
+                state.wallHeight = static_cast<std::int16_t>(wallHeight);
+                state.baseLine = static_cast<std::int16_t>(120 - 24 * round);
+                one.setPixel(150, 150, 3);  // a wall column left from the round before
+                calls.setPixel(150, 150, 3);
+                drawArena(state, one);
+                drawArenaByCalls(state, calls);
+                ASSERT_TRUE(
+                    std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
+                EXPECT_EQ(one.machineNanos(), calls.machineNanos());
+                EXPECT_EQ(one.writeCount(), calls.writeCount());
+                EXPECT_EQ(one.lastPointX(), calls.lastPointX());
+                EXPECT_EQ(one.lastPointY(), calls.lastPointY());
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "machine/pacing.hpp"
@@ -189,6 +190,74 @@ TEST(ScreenLine, OutlineOfOneDrawAndThreeContinues) {
     EXPECT_EQ(screen.lastPointY(), 40);
 }
 
+// A run of lines in one call against Draw line for each of them in turn.
+TEST(ScreenLine, RunOfLinesIsEachLineInTurn) {
+    struct Case {
+        const char* name;
+        int x1, y1, x2, y2, count, stepX, stepY;
+        std::vector<int> colours;
+    };
+    const Case cases[] = {
+        {"vertical, stepping right", 0, 170, 0, 196, 217, 1, 0, {0, 3}},
+        {"vertical, up, stepping right", 10, 60, 10, 40, 30, 1, 0, {1}},
+        {"vertical, sheared left and down", 100, 96, 100, 74, 101, -1, 1, {3, 0}},
+        {"vertical, sheared right and up", 20, 150, 20, 160, 80, 1, -1, {1, 2, 3}},
+        {"vertical, sheared right and down", 20, 50, 20, 40, 60, 1, 1, {2, 0}},
+        {"vertical, stepping down a row", 40, 30, 40, 35, 20, 0, 1, {1, 2}},
+        {"single points along a row", 5, 9, 5, 9, 12, 1, 0, {1, 2, 3}},
+        {"single points down a diagonal", 5, 9, 5, 9, 12, -1, 1, {1, 3}},
+        {"floor diagonals down and left", 100, 97, 10, 187, 213, 1, 0, {0, 0, 0, 1}},
+        {"diagonals down and right, stepping left", 200, 20, 260, 80, 50, -1, 0, {1, 2}},
+        {"diagonals up and left", 80, 90, 40, 50, 7, 1, 0, {3}},
+        {"diagonals stepping down", 30, 10, 60, 40, 25, 0, 1, {1, 2, 3, 0}},
+        {"diagonals stepping down and left", 30, 10, 0, 40, 25, -1, 1, {2, 1}},
+        {"the whole screen's width", 0, 0, 0, 199, 320, 1, 0, {2, 3}},
+        {"default and odd colours", 50, 50, 50, 60, 8, 1, 0, {kDefaultColour, 5, 6}},
+        {"one line", 7, 8, 7, 20, 1, 1, 0, {1}},
+        {"no lines", 7, 8, 7, 20, 0, 1, 0, {1}},
+        {"no lines, a negative count", 7, 8, 7, 20, -4, 1, 0, {1}},
+        // Call by call: ends off the screen, lines that share pixels, other slopes.
+        {"the last line beyond the right edge", 300, 10, 300, 30, 30, 1, 0, {1, 2}},
+        {"ends above the screen", 50, -5, 50, 20, 10, 1, 0, {3, 1}},
+        {"ends off the screen, sheared", 5, 190, 5, 170, 12, -1, 1, {2}},
+        {"diagonals leaving at the bottom", 100, 150, 50, 200, 10, 1, 0, {1}},
+        {"steps of two columns", 10, 10, 10, 20, 20, 2, 0, {1, 2}},
+        {"stepping in place", 10, 10, 10, 20, 3, 0, 0, {1, 2, 3}},
+        {"diagonals stepping along themselves", 10, 10, 20, 20, 5, 1, 1, {1, 2}},
+        {"vertical, sheared two rows at a time", 60, 10, 60, 20, 15, 1, 2, {3, 2}},
+        {"shallow lines side by side", 10, 10, 40, 20, 6, 1, 0, {1, 2}},
+        {"horizontal lines", 10, 10, 40, 10, 6, 0, 1, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen run = graphicsScreen();
+        run.setPixel(0, 0, 3);
+        run.setPixel(2, 1, 1);
+        std::vector<std::uint8_t> image(4 + 2);
+        run.copyBlock(0, 0, 3, 1, image);
+        run.fillBox(0, 60, 319, 140, 2);  // something to draw over
+        run.putBlock(98, 95, image);      // held until the pixels are next touched
+        Screen calls = run;
+
+        run.drawLines(c.x1, c.y1, c.x2, c.y2, c.count, c.stepX, c.stepY, c.colours);
+        for (int k = 0; k < c.count; ++k) {
+            calls.drawLine(c.x1 + k * c.stepX, c.y1 + k * c.stepY, c.x2 + k * c.stepX,
+                           c.y2 + k * c.stepY, c.colours[k % c.colours.size()]);
+        }
+        EXPECT_TRUE(std::equal(run.pixels().begin(), run.pixels().end(), calls.pixels().begin()));
+        EXPECT_EQ(run.machineNanos(), calls.machineNanos());
+        EXPECT_EQ(run.writeCount(), calls.writeCount());
+        EXPECT_EQ(run.lastPointX(), calls.lastPointX());
+        EXPECT_EQ(run.lastPointY(), calls.lastPointY());
+    }
+}
+
+TEST(ScreenLine, RunOfLinesNeedsAColour) {
+    Screen screen = graphicsScreen();
+    EXPECT_THROW(screen.drawLines(0, 0, 0, 10, 3, 1, 0, {}), std::invalid_argument);
+    EXPECT_EQ(screen.writeCount(), graphicsScreen().writeCount());
+}
+
 TEST(ScreenBox, OutlineWithClampedCorners) {
     Screen screen = graphicsScreen();
     screen.drawBox(-5, 3, 4, 300, 1);
@@ -298,9 +367,33 @@ TEST(ScreenRead, FindInColumnIsReadPixelUntilTheColour) {
     }
 }
 
-// The one-call wall column against the calls it stands for: Read pixel down
-// to colour 3, the body's Draw line, the extra reads of a cut column at
-// normal speed, and Set pixel at the top.
+// A wall column made of the calls it stands for: Read pixel down to colour 3,
+// the extra reads of a cut column at normal speed, the body's Draw line and
+// Set pixel at the top.
+void wallColumnByCalls(Screen& screen, int x, int top, int bottom, int colour, bool readOnWhenCut) {
+    const int first = top + 1;
+    int cut = first;
+    while (cut <= bottom && screen.readPixel(x, cut) != 3) ++cut;
+    if (cut > bottom) {
+        screen.drawLine(x, first, x, bottom, colour);
+    } else {
+        if (readOnWhenCut) {
+            for (int y = cut - 1; y <= bottom; ++y) screen.readPixel(x, y);
+        }
+        if (cut > first) screen.drawLine(x, first, x, cut - 1, colour);
+    }
+    screen.setPixel(x, top, kDefaultColour);
+}
+
+void expectSameScreen(const Screen& one, const Screen& calls) {
+    EXPECT_TRUE(std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
+    EXPECT_EQ(one.machineNanos(), calls.machineNanos());
+    EXPECT_EQ(one.writeCount(), calls.writeCount());
+    EXPECT_EQ(one.lastPointX(), calls.lastPointX());
+    EXPECT_EQ(one.lastPointY(), calls.lastPointY());
+}
+
+// The one-call wall column against the calls it stands for.
 TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
     struct Case {
         const char* name;
@@ -324,6 +417,8 @@ TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
         {"bottom on the last row, cut there", 42, 180, 199, true},
         {"bottom on the last row, nothing in the way", 41, 185, 199, true},
         {"last column", kScreenWidth - 1, 20, 40, false},
+        {"the whole screen's height", 41, 0, 199, true},
+        {"bottom above the top", 41, 60, 55, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,25 +432,100 @@ TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
         const int colour = 2;
 
         one.drawWallColumn(c.x, c.top, c.bottom, colour, c.readOnWhenCut);
+        wallColumnByCalls(calls, c.x, c.top, c.bottom, colour, c.readOnWhenCut);
+        expectSameScreen(one, calls);
+    }
+}
 
-        const int first = c.top + 1;
-        int cut = first;
-        while (cut <= c.bottom && calls.readPixel(c.x, cut) != 3) ++cut;
-        if (cut > c.bottom) {
-            calls.drawLine(c.x, first, c.x, c.bottom, colour);
-        } else {
-            if (c.readOnWhenCut) {
-                for (int y = cut - 1; y <= c.bottom; ++y) calls.readPixel(c.x, y);
+// Every column height up to 30 rows, with colour 3 at each row of it or at
+// none, at both wall speeds: the heights the column sets row by row in one
+// pass, and the taller ones it loops over.
+TEST(ScreenRead, WallColumnOfEveryHeightAndCut) {
+    const int x = 77;
+    const int top = 40;
+    for (int rows = 1; rows <= 30; ++rows) {
+        for (int edge = 1; edge <= rows + 1; ++edge) {
+            for (const bool readOnWhenCut : {false, true}) {
+                SCOPED_TRACE(testing::Message() << rows << " rows, colour 3 at row " << edge
+                                                << (readOnWhenCut ? ", reading on" : ""));
+                Screen one = graphicsScreen();
+                one.drawLine(x, top - 3, x, top + rows + 3, 1);  // a floor line under it
+                if (edge <= rows) one.setPixel(x, top + edge, 3);
+                one.setPixel(x, top + rows + 1, 3);  // just below the bottom: never scanned
+                Screen calls = one;
+                const int colour = rows % 3;
+                one.drawWallColumn(x, top, top + rows, colour, readOnWhenCut);
+                wallColumnByCalls(calls, x, top, top + rows, colour, readOnWhenCut);
+                expectSameScreen(one, calls);
             }
-            if (cut > first) calls.drawLine(c.x, first, c.x, cut - 1, colour);
         }
-        calls.setPixel(c.x, c.top, kDefaultColour);
+    }
+}
 
-        EXPECT_TRUE(std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
-        EXPECT_EQ(one.machineNanos(), calls.machineNanos());
-        EXPECT_EQ(one.writeCount(), calls.writeCount());
-        EXPECT_EQ(one.lastPointX(), calls.lastPointX());
-        EXPECT_EQ(one.lastPointY(), calls.lastPointY());
+// A column drawn through a held exclusive-or put sees the put's pixels, as
+// Read pixel does, and the put stays applied under it.
+TEST(ScreenRead, WallColumnSeesAHeldPut) {
+    Screen one = graphicsScreen();
+    one.placeCursor(1, 1);
+    one.writeText("PLIX", TextEnding::None);
+    std::vector<std::uint8_t> image(4 + 8 * 8);
+    one.copyBlock(0, 0, 31, 7, image);
+    one.clear();
+    one.setPixel(5, 12, 3);
+    one.putBlock(0, 4, image);
+    Screen calls = one;
+    for (int x = 0; x < 12; ++x) {
+        one.drawWallColumn(x, 2, 14, 1, true);
+        wallColumnByCalls(calls, x, 2, 14, 1, true);
+    }
+    expectSameScreen(one, calls);
+}
+
+// A run of wall columns in one call against Draw wall column for each in turn.
+TEST(ScreenRead, RunOfWallColumnsIsEachColumnInTurn) {
+    struct Case {
+        const char* name;
+        int x, top, height, count, stepX, stepY;
+        bool readOnWhenCut;
+    };
+    const Case cases[] = {
+        {"along a row to the right, over a nearer top edge", 36, 12, 14, 3, 1, 0, true},
+        {"along a row to the left", 44, 12, 14, 3, -1, 0, false},
+        {"down and left", 45, 4, 22, 5, -1, 1, true},
+        {"up and right", 30, 30, 6, 6, 1, -1, false},
+        {"from the left edge", 0, 20, 6, 4, 1, 0, true},
+        {"to the right edge", kScreenWidth - 3, 20, 6, 3, 1, 0, true},
+        {"down to the last row", 60, 180, 19, 1, 1, 0, true},
+        {"one column", 40, 8, 14, 1, 1, 0, true},
+        {"no columns", 40, 8, 14, 0, 1, 0, true},
+        // Column by column: a column beyond the screen, no rows below the tops.
+        {"the last beyond the right edge", kScreenWidth - 2, 20, 6, 3, 1, 0, false},
+        {"the first beyond the left edge", -1, 20, 6, 3, 1, 0, true},
+        {"the last below the screen", 70, 185, 6, 12, 0, 1, true},
+        {"no rows below the tops", 50, 30, 0, 3, 1, 0, true},
+    };
+    for (const bool heldPut : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (heldPut ? ", with a put held" : ""));
+            Screen run = graphicsScreen();
+            run.setPixel(0, 0, 3);
+            run.setPixel(2, 1, 1);
+            std::vector<std::uint8_t> image(4 + 2);
+            run.copyBlock(0, 0, 3, 1, image);
+            for (int x = 30; x <= 50; ++x) run.setPixel(x, 20, 3);  // a nearer wall's top edge
+            run.drawLine(0, 25, 319, 25, 1);
+            if (heldPut) run.putBlock(36, 22, image);
+            Screen calls = run;
+
+            run.drawWallColumns(c.x, c.top, c.height, c.count, c.stepX, c.stepY, 2, 0,
+                                c.readOnWhenCut);
+            for (int k = 0; k < c.count; ++k) {
+                const int top = c.top + k * c.stepY;
+                calls.drawWallColumn(c.x + k * c.stepX, top, top + c.height, k % 2 == 0 ? 2 : 0,
+                                     c.readOnWhenCut);
+            }
+            expectSameScreen(run, calls);
+        }
     }
 }
 

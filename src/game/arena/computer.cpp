@@ -34,20 +34,24 @@ bool driveRacer(GameState& state, Machine& machine) {
     Screen& screen = machine.screen;
 
     if (record.columnStep != 0) {
-        record.screenX = static_cast<std::int16_t>(record.screenX + record.columnStep);
-        drawWallColumn(state, screen, racer, state.drawColour);
-        alternateColour(state);
-        record.screenX = static_cast<std::int16_t>(record.screenX + record.columnStep);
-        drawWallColumn(state, screen, racer, state.drawColour);
+        // Two columns on the way and the first of the cell's step: three
+        // side by side along the row, in the draw colour, the other one of
+        // the pair and the draw colour again.
+        const int first = state.drawColour;
+        screen.drawWallColumns(record.screenX + record.columnStep, record.wallTopY,
+                               state.wallHeight, 3, record.columnStep, 0, first,
+                               state.colourSum - first, state.slowWallFlag == 1);
+        record.screenX = static_cast<std::int16_t>(record.screenX + 3 * record.columnStep);
+    } else {
+        // A row move draws two columns where a column move draws four; at
+        // normal wall speed it reads pixels to take about as long.
+        if (state.slowWallFlag == 1) {
+            // Read pixel (x of the player racer, j \ 2) for j = 3 to 2 x
+            // height: the values go unused, so only their time is taken.
+            screen.chargePixelReads(2 * state.wallHeight - 2);
+        }
+        stepAndDraw(state, machine, racer);
     }
-    // A row move draws two columns where a column move draws four; at normal
-    // wall speed it reads pixels to take about as long.
-    if (record.columnStep == 0 && state.slowWallFlag == 1) {
-        // Read pixel (x of the player racer, j \ 2) for j = 3 to 2 x height:
-        // the values go unused, so only their time is taken.
-        screen.chargePixelReads(2 * state.wallHeight - 2);
-    }
-    stepAndDraw(state, machine, racer);
 
     record.column = static_cast<std::int16_t>(record.column + record.columnStep);
     record.row = static_cast<std::int16_t>(record.row + record.rowStep);

@@ -95,32 +95,40 @@ void drawArena(const GameState& state, Screen& screen) {
     // Back wall.
     screen.fillBox(d, b - h, d + w, b, 2);
 
-    // Left wall solid, right wall striped 3 and 0.
-    int stripe = 0;
-    for (int i = 0; i <= d; ++i) {
-        stripe = 3 - stripe;
-        screen.drawLine(d - i, b + i, d - i, b + i - h, 2);
-        screen.drawLine(d + w - i, b + i, d + w - i, b + i - h, stripe);
+    // Left wall solid, right wall striped 3 and 0, a column of each in turn,
+    // from the back corners forward. While the arena is wider than deep the
+    // left wall (x 0 to D) and the right wall (x W to D + W) share no pixel,
+    // so the one wall whole and then the other sets the same pixels.
+    static constexpr int kSolid[] = {2};
+    static constexpr int kStripes[] = {3, 0};
+    if (d < w) {
+        screen.drawLines(d, b, d, b - h, d + 1, -1, 1, kSolid);
+        screen.drawLines(d + w, b, d + w, b - h, d + 1, -1, 1, kStripes);
+    } else {
+        for (int i = 0; i <= d; ++i) {
+            screen.drawLine(d - i, b + i, d - i, b + i - h, kSolid[0]);
+            screen.drawLine(d + w - i, b + i, d + w - i, b + i - h, kStripes[i % 2]);
+        }
     }
-    // Front wall, the stripes carrying on from the right wall.
-    for (int i = 0; i <= w; ++i) {
-        stripe = 3 - stripe;
-        screen.drawLine(i, b + d + 1 - h, i, b + d, stripe);
-    }
+    // Front wall, the stripes carrying on from the right wall's last one.
+    const int lastStripe = kStripes[d % 2];
+    const int frontStripes[] = {3 - lastStripe, lastStripe};
+    screen.drawLines(0, b + d + 1 - h, 0, b + d, w + 1, 1, 0, frontStripes);
 
     // Floor: one colour-1 diagonal through the feet of each grid column's
-    // cells, the three diagonals between them in colour 0.
+    // cells, the three diagonals between them in colour 0: from x = D on the
+    // floor's back edge, lines 0, 1 and 2 of every four in colour 0 and line 3
+    // in colour 1, ending with a colour-0 line past the last colour-1 one.
+    // The game takes them four at a time, the colour-1 line first; they are
+    // diagonals through side-by-side columns of the same rows, on the screen
+    // in every round, so no two share a pixel and one pass in order of x sets
+    // the same pixels.
+    static constexpr int kFloor[] = {0, 0, 0, 1};
     const int inset = (h / 4) * 4 + 1;
     const int limit = w - inset - 2;
     const int floorBottom = b + d - 1 - inset;
-    int i = 5;
-    for (; i <= limit; i += 4) {
-        screen.drawLine(i + d - 2, b + 1, i + inset, floorBottom, 1);
-        screen.drawLine(i + d - 5, b + 1, i + inset - 3, floorBottom, 0);
-        screen.drawLine(i + d - 4, b + 1, i + inset - 2, floorBottom, 0);
-        screen.drawLine(i + d - 3, b + 1, i + inset - 1, floorBottom, 0);
-    }
-    screen.drawLine(i + d - 5, b + 1, i + inset - 3, floorBottom, 0);
+    const int colourOneLines = limit >= 5 ? (limit - 5) / 4 + 1 : 0;
+    screen.drawLines(d, b + 1, inset + 2, floorBottom, 4 * colourOneLines + 1, 1, 0, kFloor);
 
     // Top outline: front edge, right edge, back edge, left edge.
     screen.drawLine(0, b + d - h, w, b + d - h, kDefaultColour);
