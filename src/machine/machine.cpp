@@ -44,7 +44,7 @@ void Machine::addEntry(NoteEntry entry) {
 
 void Machine::play(std::string_view musicString) {
     chargeService(pacing::kPlayCallNanos);
-    if (trace_ != nullptr) trace("play", {{"s", musicString}});
+    if (trace_ != nullptr) tracePlay(musicString);
     // Strings of plain notes (the frame tone, most cues) are queued here note
     // by note, entry by entry, as the general reader would queue them. Until
     // Play returns, nothing charges machine time and the Plays stay as they
@@ -268,6 +268,27 @@ void Machine::trace(std::string_view event, std::initializer_list<TraceField> fi
         out = putLiteral(out, "\":");
         out = field.isText ? putJsonString(out, field.text) : putNumber(out, field.number);
     }
+    const std::int64_t ms = host_.elapsedMillis();
+    if (ms >= 0) {
+        out = putLiteral(out, ",\"ms\":");
+        out = putNumber(out, ms);
+    }
+    *out++ = '}';
+    *out++ = '\n';
+    trace_->traceLineWithNewline(std::string_view(line, static_cast<std::size_t>(out - line)));
+}
+
+// The play event, as trace("play", {{"s", musicString}}) writes it, with
+// its fixed parts as one piece: most lines of a trace are this one.
+void Machine::tracePlay(std::string_view musicString) {
+    constexpr std::size_t kFixed = sizeof "{\"ev\":\"play\",\"tick\":,\"s\":,\"ms\":}\n" - 1;
+    const std::size_t room = kFixed + 2 * kNumberRoom + jsonRoom(musicString.size());
+    if (traceLine_.size() < room) traceLine_.resize(std::max(room, 2 * traceLine_.size()));
+    char* const line = traceLine_.data();
+    char* out = putLiteral(line, "{\"ev\":\"play\",\"tick\":");
+    out = putNumber(out, host_.now());
+    out = putLiteral(out, ",\"s\":");
+    out = putJsonString(out, musicString);
     const std::int64_t ms = host_.elapsedMillis();
     if (ms >= 0) {
         out = putLiteral(out, ",\"ms\":");

@@ -120,6 +120,8 @@ class Machine final : public KeyInput, private EntrySink {
     // machine as it stands), then queues `entry`.
     void queueEntry(NoteEntry entry, const MachinePort& waitPort);
     std::string loggedReadKey();
+    // The trace's play event (trace_ is set).
+    void tracePlay(std::string_view musicString);
 
     Host& host_;
     TraceSink* trace_;

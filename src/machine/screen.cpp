@@ -293,7 +293,7 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     ++writeCount_;
 }
 
-void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
+void Screen::drawClampedLine(int x1, int y1, int x2, int y2, int colour) {
     // Each endpoint is clamped on its own, so a line that leaves the screen
     // changes its slope instead of being cut off.
     const int fromX = clampX(x1);

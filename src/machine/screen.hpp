@@ -46,7 +46,30 @@ class Screen {
     void placeCursor(int row, int column);
     void writeText(std::string_view text, TextEnding ending);
     void writeNumber(std::int16_t number);
-    void drawLine(int x1, int y1, int x2, int y2, int colour);
+    // Inline for a vertical line wholly on the screen: hundreds of short ones
+    // make a round's walls, and the call would cost as much as their pixels.
+    void drawLine(int x1, int y1, int x2, int y2, int colour) {
+        if (x1 == x2 && static_cast<unsigned>(x1) < unsigned{kScreenWidth} &&
+            static_cast<unsigned>(y1) < unsigned{kScreenHeight} &&
+            static_cast<unsigned>(y2) < unsigned{kScreenHeight}) [[likely]] {
+            // What the general procedure does for it: no endpoint clamps, the
+            // same pixels from either end, one call and its pixels charged.
+            touchPixels();
+            const int top = y1 < y2 ? y1 : y2;
+            const int rows = (y1 < y2 ? y2 : y1) - top;
+            const auto bits = static_cast<std::uint8_t>(colour & 3);
+            std::uint8_t* at = pixels_.data() + top * kScreenWidth + x1;
+            for (int left = rows; left > 0; --left, at += kScreenWidth) *at = bits;
+            *at = bits;
+            machineNanos_ += pacing::kScreenCallNanos +
+                             static_cast<std::uint64_t>(rows + 1) * pacing::kPixelWriteNanos;
+            lastX_ = x2;
+            lastY_ = y2;
+            ++writeCount_;
+            return;
+        }
+        drawClampedLine(x1, y1, x2, y2, colour);
+    }
     void continueLine(int x2, int y2, int colour);
     // Draw line from (x1 + k stepX, y1 + k stepY) to (x2 + k stepX, y2 + k stepY)
     // in colour colours[k % colours.size()], for k = 0 to count - 1 in turn:
@@ -181,6 +204,8 @@ class Screen {
   private:
     // Draw line from (x, y1) to (x, y2), with the endpoints as given.
     void drawVertical(int x, int y1, int y2, int colour);
+    // Draw line with its endpoints clamped to the screen, each on its own.
+    void drawClampedLine(int x1, int y1, int x2, int y2, int colour);
     // A wall column with a put held or reaching beyond the screen; out of
     // line, so that the usual column makes no call and saves no registers.
     [[gnu::noinline]] void drawWallColumnSlowly(int x, int top, int bottom, int colour,

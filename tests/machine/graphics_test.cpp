@@ -124,6 +124,17 @@ TEST(ScreenLine, ExactPixelsInEachDirection) {
         {"45 degrees up", 3, 10, 6, 7, {{6, 7}, {5, 8}, {4, 9}, {3, 10}}},
         {"single point", 9, 9, 9, 9, {{9, 9}}},
         {"vertical upward", 2, 5, 2, 2, {{2, 2}, {2, 3}, {2, 4}, {2, 5}}},
+        {"vertical at the far corner", 319, 199, 319, 197, {{319, 197}, {319, 198}, {319, 199}}},
+        {"vertical the screen's height", 0, 0, 0, 199,
+         [] {
+             std::vector<std::pair<int, int>> column;
+             for (int y = 0; y < kScreenHeight; ++y) column.emplace_back(0, y);
+             return column;
+         }()},
+        {"vertical clamped below", 5, 198, 5, 250, {{5, 198}, {5, 199}}},
+        {"vertical clamped above", 6, -9, 6, 1, {{6, 0}, {6, 1}}},
+        {"vertical left of the screen", -4, 1, -4, 2, {{0, 1}, {0, 2}}},
+        {"vertical right of the screen", 400, 3, 400, 3, {{319, 3}}},
         {"horizontal leftward", 7, 3, 4, 3, {{4, 3}, {5, 3}, {6, 3}, {7, 3}}},
         // Each endpoint is clamped on its own: (-3, 2) becomes (0, 2), so the
         // line's slope changes instead of its being cut at the edge.
@@ -133,10 +144,17 @@ TEST(ScreenLine, ExactPixelsInEachDirection) {
     };
     for (const LineCase& c : cases) {
         Screen screen = graphicsScreen();
+        const auto nanos = screen.machineNanos();
+        const auto writes = screen.writeCount();
         screen.drawLine(c.x1, c.y1, c.x2, c.y2, 2);
         EXPECT_EQ(pixelsOfColour(screen, 2), c.drawn) << c.name;
         EXPECT_EQ(screen.lastPointX(), c.x2) << c.name;
         EXPECT_EQ(screen.lastPointY(), c.y2) << c.name;
+        // One call, and each pixel of the line written once.
+        EXPECT_EQ(screen.machineNanos() - nanos,
+                  pacing::kScreenCallNanos + c.drawn.size() * pacing::kPixelWriteNanos)
+            << c.name;
+        EXPECT_EQ(screen.writeCount() - writes, 1u) << c.name;
     }
 }
 

@@ -252,6 +252,52 @@ TEST(TraceText, NumbersAreDecimalAtEveryLength) {
     }
 }
 
+// A host whose trace lines carry milliseconds, as a windowed run's do.
+class MillisHost final : public Host, public TraceSink {
+  public:
+    std::uint64_t now() override { return tick; }
+    std::int64_t elapsedMillis() override { return millis; }
+    std::int64_t timeOfDayHundredths() override { return 0; }
+    void waitForNotePlayer(MachinePort machine) override {
+        const std::uint32_t step = std::max<std::uint32_t>(machine.notes.ticksUntilNextStart(), 1);
+        machine.notes.advance(step);
+        tick += step;
+    }
+    void keyWaitFoundNothing(MachinePort) override { throw RunStop{true}; }
+    void playReturned(MachinePort) override {}
+    void catchUp(MachinePort) override {}
+    void traceLine(std::string_view line) override { lines.emplace_back(line); }
+
+    std::uint64_t tick = 0;
+    std::int64_t millis = -1;
+    std::vector<std::string> lines;
+};
+
+// Play's own trace line is the general event's, byte for byte: with and
+// without milliseconds, for strings that play, fail or need escapes.
+TEST(TraceText, PlayLineIsTheGeneralEventLine) {
+    const std::string strings[] = {
+        "", "N40", "O0T255L64MSMBN0", "N40N74N40N74", "a\"b\\c\x01", std::string(200, 'N')};
+    for (const std::int64_t millis : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{987654}}) {
+        for (const std::string& text : strings) {
+            MillisHost host;
+            host.tick = 4321;
+            host.millis = millis;
+            Machine machine(host, &host);
+            try {
+                machine.play(text);
+            } catch (const FatalError&) {
+                // A string that does not play is traced all the same.
+            }
+            ASSERT_FALSE(host.lines.empty()) << text;
+            const std::string played = host.lines.front();
+            host.tick = 4321;
+            machine.trace("play", {{"s", text}});
+            EXPECT_EQ(played, host.lines.back()) << text << " ms " << millis;
+        }
+    }
+}
+
 TEST(TimeOfDay, RoundsToTheNearestSecondWithCarries) {
     struct Case {
         int h, m, s, hundredths;
