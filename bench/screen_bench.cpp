@@ -253,40 +253,59 @@ std::vector<WallColumn> titlePositions() {
     return positions;
 }
 
-void BM_XorPutTitleBlock(benchmark::State& state) {
-    auto screen = std::make_unique<Screen>();
-    screen->selectGraphicsMode(1);
-    screen->placeCursor(1, 16);
-    screen->writeText("PLIX-3D ", TextEnding::LineEnd);
+// The title as the countdown puts it: its image copied from the screen, and
+// a bare byte array holding the same picture.
+struct TitleScreens {
+    static constexpr int kWidth = 64, kHeight = 8, kRowBytes = 16;
+    std::unique_ptr<Screen> screen;
     std::array<std::uint8_t, 144> image{};
-    screen->copyBlock(120, 0, 183, 7, image);
-    constexpr int kWidth = 64, kHeight = 8, kRowBytes = 16;
-    auto bare = std::make_unique<BareScreen>();
-    std::copy(screen->pixels().begin(), screen->pixels().end(), bare->begin());
-    std::uint8_t* const bytes = bare->data();
+    std::unique_ptr<BareScreen> bare;
+};
+
+TitleScreens titleScreens() {
+    TitleScreens title{std::make_unique<Screen>(), {}, std::make_unique<BareScreen>()};
+    title.screen->selectGraphicsMode(1);
+    title.screen->placeCursor(1, 16);
+    title.screen->writeText("PLIX-3D ", TextEnding::LineEnd);
+    title.screen->copyBlock(120, 0, 183, 7, title.image);
+    std::copy(title.screen->pixels().begin(), title.screen->pixels().end(), title.bare->begin());
+    return title;
+}
+
+// The title image exclusive-or'ed into the bare byte array at `at`.
+void bareXorPut(std::uint8_t* bytes, const TitleScreens& title, const WallColumn& at) {
+    for (int row = 0; row < TitleScreens::kHeight; ++row) {
+        const std::uint8_t* source = title.image.data() + 4 + row * TitleScreens::kRowBytes;
+        std::uint8_t* target = bytes + (at.top + row) * kScreenWidth + at.x;
+        for (int column = 0; column < TitleScreens::kWidth; ++column) {
+            const int shift = 6 - 2 * (column % 4);
+            target[column] ^= static_cast<std::uint8_t>(source[column / 4] >> shift & 3);
+        }
+    }
+}
+
+void checkSamePicture(benchmark::State& state, const TitleScreens& title) {
+    if (!std::equal(title.screen->pixels().begin(), title.screen->pixels().end(),
+                    title.bare->begin())) {
+        state.SkipWithError("the bare loop put a different picture");
+    }
+}
+
+void BM_XorPutTitleBlock(benchmark::State& state) {
+    const TitleScreens title = titleScreens();
+    Screen* const screen = title.screen.get();
+    std::uint8_t* const bytes = title.bare->data();
     benchmark::DoNotOptimize(bytes);
     const std::vector<WallColumn> positions = titlePositions();
     compare(
-        state, static_cast<double>(positions.size()) * kWidth * kHeight,
+        state, static_cast<double>(positions.size()) * TitleScreens::kWidth * TitleScreens::kHeight,
         [&] {
-            for (const WallColumn& at : positions) screen->putBlock(at.x, at.top, image);
+            for (const WallColumn& at : positions) screen->putBlock(at.x, at.top, title.image);
         },
         [&] {
-            for (const WallColumn& at : positions) {
-                for (int row = 0; row < kHeight; ++row) {
-                    const std::uint8_t* source = image.data() + 4 + row * kRowBytes;
-                    std::uint8_t* target = bytes + (at.top + row) * kScreenWidth + at.x;
-                    for (int column = 0; column < kWidth; ++column) {
-                        const int shift = 6 - 2 * (column % 4);
-                        target[column] ^=
-                            static_cast<std::uint8_t>(source[column / 4] >> shift & 3);
-                    }
-                }
-            }
+            for (const WallColumn& at : positions) bareXorPut(bytes, title, at);
         });
-    if (!std::equal(screen->pixels().begin(), screen->pixels().end(), bare->begin())) {
-        state.SkipWithError("the bare loop put a different picture");
-    }
+    checkSamePicture(state, title);
 }
 BENCHMARK(BM_XorPutTitleBlock)->UseManualTime();
 
@@ -294,51 +313,33 @@ BENCHMARK(BM_XorPutTitleBlock)->UseManualTime();
 // the next, as one move of the screen, beside the bare loop that makes both
 // exclusive-or puts.
 void BM_XorMoveTitleBlock(benchmark::State& state) {
-    auto screen = std::make_unique<Screen>();
-    screen->selectGraphicsMode(1);
-    screen->placeCursor(1, 16);
-    screen->writeText("PLIX-3D ", TextEnding::LineEnd);
-    std::array<std::uint8_t, 144> image{};
-    screen->copyBlock(120, 0, 183, 7, image);
-    constexpr int kWidth = 64, kHeight = 8, kRowBytes = 16;
-    auto bare = std::make_unique<BareScreen>();
-    std::copy(screen->pixels().begin(), screen->pixels().end(), bare->begin());
-    std::uint8_t* const bytes = bare->data();
+    const TitleScreens title = titleScreens();
+    Screen* const screen = title.screen.get();
+    std::uint8_t* const bytes = title.bare->data();
     benchmark::DoNotOptimize(bytes);
-    const auto barePut = [&](const WallColumn& at) {
-        for (int row = 0; row < kHeight; ++row) {
-            const std::uint8_t* source = image.data() + 4 + row * kRowBytes;
-            std::uint8_t* target = bytes + (at.top + row) * kScreenWidth + at.x;
-            for (int column = 0; column < kWidth; ++column) {
-                const int shift = 6 - 2 * (column % 4);
-                target[column] ^= static_cast<std::uint8_t>(source[column / 4] >> shift & 3);
-            }
-        }
-    };
     const std::vector<WallColumn> positions = titlePositions();
     WallColumn screenPlace{120, 0};
     WallColumn barePlace{120, 0};
     // The title starts drawn; the first move's first put erases it.
-    screen->putBlock(120, 0, image);
-    barePut(barePlace);
+    screen->putBlock(120, 0, title.image);
+    bareXorPut(bytes, title, barePlace);
     compare(
-        state, static_cast<double>(positions.size()) * 2 * kWidth * kHeight,
+        state,
+        static_cast<double>(positions.size()) * 2 * TitleScreens::kWidth * TitleScreens::kHeight,
         [&] {
             for (const WallColumn& at : positions) {
-                screen->moveXorBlock(screenPlace.x, screenPlace.top, at.x, at.top, image);
+                screen->moveXorBlock(screenPlace.x, screenPlace.top, at.x, at.top, title.image);
                 screenPlace = at;
             }
         },
         [&] {
             for (const WallColumn& at : positions) {
-                barePut(barePlace);
-                barePut(at);
+                bareXorPut(bytes, title, barePlace);
+                bareXorPut(bytes, title, at);
                 barePlace = at;
             }
         });
-    if (!std::equal(screen->pixels().begin(), screen->pixels().end(), bare->begin())) {
-        state.SkipWithError("the bare loop put a different picture");
-    }
+    checkSamePicture(state, title);
 }
 // A fixed count: the moves take a small part of the bare loop's time, and
 // timing them up to the usual minimum would run the bare loop for minutes.
