@@ -273,6 +273,21 @@ ScreenCall readRow(int y) {
     };
 }
 
+// One pass of the countdown's title: a step that would leave its range turns
+// back instead, so the title stands still for that pass.
+void titleStep(int& x, int& y, int& stepX, int& stepY) {
+    if (x + stepX > 255 || x + stepX < 0) {
+        stepX = -stepX;
+    } else {
+        x += stepX;
+    }
+    if (y + stepY > 36 || y + stepY < 0) {
+        stepY = -stepY;
+    } else {
+        y += stepY;
+    }
+}
+
 // The countdown's moves: two puts a pass, standing still for a pass at each edge.
 std::vector<ScreenCall> countdownSteps(const std::array<std::uint8_t, 144>& image) {
     std::vector<ScreenCall> calls;
@@ -280,16 +295,7 @@ std::vector<ScreenCall> countdownSteps(const std::array<std::uint8_t, 144>& imag
     calls.push_back(put(image, x, y));
     for (int pass = 0; pass < 40; ++pass) {
         calls.push_back(put(image, x, y));
-        if (x + stepX > 255 || x + stepX < 0) {
-            stepX = -stepX;
-        } else {
-            x += stepX;
-        }
-        if (y + stepY > 36 || y + stepY < 0) {
-            stepY = -stepY;
-        } else {
-            y += stepY;
-        }
+        titleStep(x, y, stepX, stepY);
         calls.push_back(put(image, x, y));
     }
     return calls;
@@ -460,16 +466,7 @@ std::vector<MoveStep> countdownMoves(int x, int y, int passes) {
     int stepX = 3, stepY = 2;
     for (int pass = 0; pass < passes; ++pass) {
         const int fromX = x, fromY = y;
-        if (x + stepX > 255 || x + stepX < 0) {
-            stepX = -stepX;
-        } else {
-            x += stepX;
-        }
-        if (y + stepY > 36 || y + stepY < 0) {
-            stepY = -stepY;
-        } else {
-            y += stepY;
-        }
+        titleStep(x, y, stepX, stepY);
         steps.push_back(moveOf(Image::Title, fromX, fromY, x, y));
     }
     return steps;

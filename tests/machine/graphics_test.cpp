@@ -208,6 +208,15 @@ TEST(ScreenLine, OutlineOfOneDrawAndThreeContinues) {
     EXPECT_EQ(screen.lastPointY(), 40);
 }
 
+// The same pixels, machine time, write count and last point.
+void expectSameScreen(const Screen& one, const Screen& calls) {
+    EXPECT_TRUE(std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
+    EXPECT_EQ(one.machineNanos(), calls.machineNanos());
+    EXPECT_EQ(one.writeCount(), calls.writeCount());
+    EXPECT_EQ(one.lastPointX(), calls.lastPointX());
+    EXPECT_EQ(one.lastPointY(), calls.lastPointY());
+}
+
 // A run of lines in one call against Draw line for each of them in turn.
 TEST(ScreenLine, RunOfLinesIsEachLineInTurn) {
     struct Case {
@@ -262,11 +271,7 @@ TEST(ScreenLine, RunOfLinesIsEachLineInTurn) {
             calls.drawLine(c.x1 + k * c.stepX, c.y1 + k * c.stepY, c.x2 + k * c.stepX,
                            c.y2 + k * c.stepY, c.colours[k % c.colours.size()]);
         }
-        EXPECT_TRUE(std::equal(run.pixels().begin(), run.pixels().end(), calls.pixels().begin()));
-        EXPECT_EQ(run.machineNanos(), calls.machineNanos());
-        EXPECT_EQ(run.writeCount(), calls.writeCount());
-        EXPECT_EQ(run.lastPointX(), calls.lastPointX());
-        EXPECT_EQ(run.lastPointY(), calls.lastPointY());
+        expectSameScreen(run, calls);
     }
 }
 
@@ -401,14 +406,6 @@ void wallColumnByCalls(Screen& screen, int x, int top, int bottom, int colour, b
         if (cut > first) screen.drawLine(x, first, x, cut - 1, colour);
     }
     screen.setPixel(x, top, kDefaultColour);
-}
-
-void expectSameScreen(const Screen& one, const Screen& calls) {
-    EXPECT_TRUE(std::equal(one.pixels().begin(), one.pixels().end(), calls.pixels().begin()));
-    EXPECT_EQ(one.machineNanos(), calls.machineNanos());
-    EXPECT_EQ(one.writeCount(), calls.writeCount());
-    EXPECT_EQ(one.lastPointX(), calls.lastPointX());
-    EXPECT_EQ(one.lastPointY(), calls.lastPointY());
 }
 
 // The one-call wall column against the calls it stands for.
