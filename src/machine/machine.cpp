@@ -242,6 +242,24 @@ void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) 
         host_.now());
 }
 
+inline char* Machine::traceRoom(std::size_t room) {
+    // One buffer for every line of the run: it keeps the room of the longest
+    // line so far, so building a line allocates nothing after the first few.
+    if (traceLine_.size() < room) traceLine_.resize(std::max(room, 2 * traceLine_.size()));
+    return traceLine_.data();
+}
+
+inline void Machine::endTraceLine(char* line, char* out) {
+    const std::int64_t ms = host_.elapsedMillis();
+    if (ms >= 0) {
+        out = putLiteral(out, ",\"ms\":");
+        out = putNumber(out, ms);
+    }
+    *out++ = '}';
+    *out++ = '\n';
+    trace_->traceLineWithNewline(std::string_view(line, static_cast<std::size_t>(out - line)));
+}
+
 void Machine::trace(std::string_view event, std::initializer_list<TraceField> fields) {
     if (trace_ == nullptr) return;
     // The fixed parts' lengths, their quotes and separators.
@@ -254,10 +272,7 @@ void Machine::trace(std::string_view event, std::initializer_list<TraceField> fi
         room += field.name.size() + kNameQuotes +
                 (field.isText ? jsonRoom(field.text.size()) : kNumberRoom);
     }
-    // One buffer for every line of the run: it keeps the room of the longest
-    // line so far, so building a line allocates nothing after the first few.
-    if (traceLine_.size() < room) traceLine_.resize(std::max(room, 2 * traceLine_.size()));
-    char* const line = traceLine_.data();
+    char* const line = traceRoom(room);
     char* out = putLiteral(line, "{\"ev\":\"");
     out = put(out, event);
     out = putLiteral(out, "\",\"tick\":");
@@ -268,14 +283,7 @@ void Machine::trace(std::string_view event, std::initializer_list<TraceField> fi
         out = putLiteral(out, "\":");
         out = field.isText ? putJsonString(out, field.text) : putNumber(out, field.number);
     }
-    const std::int64_t ms = host_.elapsedMillis();
-    if (ms >= 0) {
-        out = putLiteral(out, ",\"ms\":");
-        out = putNumber(out, ms);
-    }
-    *out++ = '}';
-    *out++ = '\n';
-    trace_->traceLineWithNewline(std::string_view(line, static_cast<std::size_t>(out - line)));
+    endTraceLine(line, out);
 }
 
 // The play event, as trace("play", {{"s", musicString}}) writes it, with
@@ -283,20 +291,12 @@ void Machine::trace(std::string_view event, std::initializer_list<TraceField> fi
 void Machine::tracePlay(std::string_view musicString) {
     constexpr std::size_t kFixed = sizeof "{\"ev\":\"play\",\"tick\":,\"s\":,\"ms\":}\n" - 1;
     const std::size_t room = kFixed + 2 * kNumberRoom + jsonRoom(musicString.size());
-    if (traceLine_.size() < room) traceLine_.resize(std::max(room, 2 * traceLine_.size()));
-    char* const line = traceLine_.data();
+    char* const line = traceRoom(room);
     char* out = putLiteral(line, "{\"ev\":\"play\",\"tick\":");
     out = putNumber(out, host_.now());
     out = putLiteral(out, ",\"s\":");
     out = putJsonString(out, musicString);
-    const std::int64_t ms = host_.elapsedMillis();
-    if (ms >= 0) {
-        out = putLiteral(out, ",\"ms\":");
-        out = putNumber(out, ms);
-    }
-    *out++ = '}';
-    *out++ = '\n';
-    trace_->traceLineWithNewline(std::string_view(line, static_cast<std::size_t>(out - line)));
+    endTraceLine(line, out);
 }
 
 std::string jsonString(std::string_view text) {

@@ -122,6 +122,12 @@ class Machine final : public KeyInput, private EntrySink {
     std::string loggedReadKey();
     // The trace's play event (trace_ is set).
     void tracePlay(std::string_view musicString);
+    // The line buffer with `room` characters of room; it holds every line
+    // the trace parts can make within that room.
+    char* traceRoom(std::size_t room);
+    // Ends the line from `line` to `out` (milliseconds where the host keeps
+    // real time, the closing brace, the newline) and hands it on.
+    void endTraceLine(char* line, char* out);
 
     Host& host_;
     TraceSink* trace_;
