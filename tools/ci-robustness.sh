@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # CI's robustness stage, run by .ci/run after the asan and tsan builds (and
-# on its own as well): the fuzzers for about a minute each (the parsers', and
-# whole headless runs from fuzzed options and key scripts), a short key-storm
-# soak under ASan + UBSan, key scripts past their limits (2^31 lines, memory
-# running out), every benchmark once briefly (run, not timed), and
-# the window under ThreadSanitizer with the sound shared between two threads
-# (through PulseAudio's null sink).
-# Stays well under 15 minutes on two cores.
+# on its own as well): the fuzzers (the parsers', and whole headless runs
+# from fuzzed options and key scripts), a short key-storm soak under ASan +
+# UBSan, key scripts past their limits (2^31 lines, memory running out),
+# every benchmark once briefly (run, not timed), and the window under
+# ThreadSanitizer with the sound shared between two threads (through
+# PulseAudio's null sink).
 #
-#   PLIX_FUZZ_SECONDS   seconds per fuzzer (default 60)
+# Every part is the same on every run and every machine: each fuzzer makes a
+# fixed number of executions (about a minute's worth on one core) from its
+# corpus and a fixed seed, and the soak plays a fixed seed, so a failure here
+# fails the same way again. The long random search is tools/fuzz-explore.sh.
+#
+#   PLIX_FUZZ_SEED      the fuzzers' seed (default 1)
+#   PLIX_FUZZ_SCALE     per cent of each fuzzer's executions (default 100)
 #   PLIX_SOAK_FRAMES    frames of the soak (default 500000)
-#   PLIX_SOAK_SEED      the soak's seed (default: today's date, printed)
+#   PLIX_SOAK_SEED      the soak's seed (default 7; "random" draws one, printed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-fuzz_seconds=${PLIX_FUZZ_SECONDS:-60}
+fuzz_seed=${PLIX_FUZZ_SEED:-1}
+fuzz_scale=${PLIX_FUZZ_SCALE:-100}
 soak_frames=${PLIX_SOAK_FRAMES:-500000}
-soak_seed=${PLIX_SOAK_SEED:-$(date +%Y%m%d)}
+soak_seed=${PLIX_SOAK_SEED:-7}
 
 scratch=$(mktemp -d)
 source tests/hosts/desktop/pulse_null_sink.sh
@@ -27,17 +33,47 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan-suppressions.txt"
 
-echo "-- fuzzers, ${fuzz_seconds} s each"
+# Each fuzzer's executions: about a minute of one core of this project's
+# CI machines.
+declare -A fuzz_runs=(
+    [music]=2000000
+    [key_script]=2000000
+    [command_line]=2500000
+    [headless_run]=20000
+    [replay]=2500000
+)
+fuzzers=(headless_run music key_script command_line replay)
+echo "-- fuzzers from their corpora, seed ${fuzz_seed}, ${jobs} at a time"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs" --target music_fuzzer key_script_fuzzer command_line_fuzzer \
-    headless_run_fuzzer replay_fuzzer
-for fuzzer in music key_script command_line headless_run replay; do
+cmake --build --preset fuzz -j"$jobs" --target "${fuzzers[@]/%/_fuzzer}"
+# A search is repeatable only with the stack at the same address each run
+# (the fuzzers count how deep the stack goes) and with no timed rereading of
+# the corpus folder.
+same_addresses=()
+if setarch -R true 2>/dev/null; then
+    same_addresses=(setarch -R)
+else
+    echo "  (setarch -R is refused here: the search may differ from run to run)"
+fi
+run_fuzzer() {
+    local fuzzer=$1 work="$scratch/$1"
     # The fuzzer adds what it finds to its corpus: a copy, never the repo's.
-    work="$scratch/$fuzzer"
     mkdir -p "$work"
     cp -r "tools/fuzz/corpus/$fuzzer" "$work/corpus"
-    if ! "build/fuzz/tools/fuzz/${fuzzer}_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
+    "${same_addresses[@]}" "build/fuzz/tools/fuzz/${fuzzer}_fuzzer" -seed="$fuzz_seed" -reload=0 \
+        -runs=$((fuzz_runs[$fuzzer] * fuzz_scale / 100)) -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1
+}
+declare -A fuzz_pid=()
+for fuzzer in "${fuzzers[@]}"; do
+    while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+    run_fuzzer "$fuzzer" &
+    fuzz_pid[$fuzzer]=$!
+done
+fuzz_failed=0
+for fuzzer in "${fuzzers[@]}"; do
+    work="$scratch/$fuzzer"
+    if ! wait "${fuzz_pid[$fuzzer]}"; then
         tail -n 60 "$work/log"
         for input in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
             [[ -f "$input" ]] || continue
@@ -45,11 +81,14 @@ for fuzzer in music key_script command_line headless_run replay; do
             od -A d -c "$input" | head -n 40
         done
         echo "the ${fuzzer} fuzzer failed"
-        exit 1
+        fuzz_failed=1
+        continue
     fi
-    grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec' "$work/log" |
-        sed "s/^/  ${fuzzer}: /"
+    # The last coverage line: the same on every run of the same build.
+    echo "  ${fuzzer}: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" | sed 's/ exec\/s:.*//')," \
+        "$(grep -o 'average_exec_per_sec: *[0-9]*' "$work/log" | grep -o '[0-9]*$') a second"
 done
+((!fuzz_failed)) || exit 1
 
 echo "-- key-storm soak under ASan + UBSan: ${soak_frames} frames, seed ${soak_seed}"
 cmake --preset asan >/dev/null

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "machine/quoted.hpp"
+#include "machine/text_lines.hpp"
 
 namespace plix {
 
@@ -110,12 +111,6 @@ int onPair(void* user, const char*, const char* name, const char* value) {
     return 1;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::string defaultSettingsPath(const char* xdgConfigHome, const char* home) {
@@ -139,32 +134,26 @@ SettingsRead readSettings(std::string_view text, std::string_view fileName) {
     const std::vector<SettingOption> settings = settingOptions();
     // Each line is handed to inih alone, so every bad line is known by its
     // number (inih itself names only the first).
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
+    forEachLine(text, kLongestLine, [&](const TextLine& line) {
         LineReader reader{settings, read,
-                          std::string(fileName) + " line " + std::to_string(number)};
-        if (line.size() > kLongestLine) {
+                          std::string(fileName) + " line " + std::to_string(line.number)};
+        if (line.tooLong) {
             reader.warn("longer than " + std::to_string(kLongestLine) + " characters");
-            continue;
+            return true;
         }
-        if (line.find('\0') != std::string_view::npos) {
+        if (line.text.find('\0') != std::string_view::npos) {
             reader.warn("holds a NUL character");
-            continue;
+            return true;
         }
-        const std::string whole(line);
+        const std::string whole(line.text);
         const int failed = ini_parse_string(whole.c_str(), onPair, &reader);
         if (failed != 0) {
             reader.warn("is not 'name = value'");
-        } else if (!reader.sawPair && trimmed(line).substr(0, 1) == "[") {
+        } else if (!reader.sawPair && line.text.substr(0, 1) == "[") {
             reader.warn("sections are not used: every setting goes on a line of its own");
         }
-    }
+        return true;
+    });
     return read;
 }
 
@@ -261,15 +250,12 @@ std::optional<WindowPlace> parseWindowState(std::string_view text) {
     WindowPlace state;
     constexpr int kFar = 1 << 20;
     int found = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) return std::nullopt;
-        const std::string_view name = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+    const bool wellFormed = forEachLine(text, kLongestLine, [&](const TextLine& line) {
+        if (line.isBlankOrComment()) return true;
+        const std::size_t equals = line.text.find('=');
+        if (line.tooLong || equals == std::string_view::npos) return false;
+        const std::string_view name = trimBlanks(line.text.substr(0, equals));
+        const std::string_view value = trimBlanks(line.text.substr(equals + 1));
         std::optional<int> parsed;
         if (name == "x" && (parsed = number(value, -kFar, kFar))) {
             state.x = *parsed;
@@ -282,10 +268,12 @@ std::optional<WindowPlace> parseWindowState(std::string_view text) {
         } else if (name == "fullscreen" && yesOrNo(value)) {
             state.fullscreen = *yesOrNo(value);
         } else {
-            return std::nullopt;
+            return false;
         }
         ++found;
-    }
+        return true;
+    });
+    if (!wellFormed) return std::nullopt;
     if (found != 5) return std::nullopt;
     return state;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "machine/quoted.hpp"
+#include "machine/text_lines.hpp"
 
 namespace plix {
 
@@ -28,10 +29,10 @@ std::vector<std::string_view> words(std::string_view text) {
     std::vector<std::string_view> result;
     std::size_t at = 0;
     while (at < text.size()) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        while (at < text.size() && isBlank(text[at])) ++at;
         if (at == text.size()) break;
         std::size_t end = at;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        while (end < text.size() && !isBlank(text[end])) ++end;
         result.push_back(text.substr(at, end - at));
         at = end;
     }
@@ -70,29 +71,27 @@ class Parser {
             return ReplayError{0, "the recording is larger than " + number(limits_.fileBytes) +
                                       " bytes, the most a recording may hold"};
         }
-        std::uint64_t lineNumber = 0;
-        while (!text.empty()) {
-            const std::size_t end = text.find('\n');
-            std::string_view raw = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            ++lineNumber;
-            if (raw.size() > limits_.lineBytes) {
-                return ReplayError{lineNumber, "the line is longer than " +
-                                                   number(limits_.lineBytes) +
-                                                   " bytes, the most a line may hold"};
+        std::optional<ReplayError> error;
+        std::uint64_t lastLine = 0;
+        forEachLine(text, limits_.lineBytes, [&](const TextLine& line) {
+            if (line.tooLong) {
+                error = ReplayError{line.number, "the line is longer than " +
+                                                     number(limits_.lineBytes) +
+                                                     " bytes, the most a line may hold"};
+                return false;
             }
-            if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-            if (std::optional<std::string> problem = takeLine(raw, lineNumber)) {
+            if (std::optional<std::string> problem = takeLine(line.text, line.number)) {
                 // A run killed while its last line was on the way leaves that
                 // line cut short: the recording ends before it.
-                const bool cutShort = end == std::string_view::npos && stage_ == Stage::Events;
-                if (cutShort) {
-                    --lineNumber;
-                    break;
-                }
-                return ReplayError{lineNumber, std::move(*problem)};
+                if (!line.ended && stage_ == Stage::Events) return false;
+                error = ReplayError{line.number, std::move(*problem)};
+                return false;
             }
-        }
+            lastLine = line.number;
+            return true;
+        });
+        if (error) return std::move(*error);
+        const std::uint64_t lineNumber = lastLine;
         if (stage_ < Stage::Events) {
             const char* missing = stage_ == Stage::First     ? "the first line 'plix3d-replay 1'"
                                   : stage_ == Stage::Version ? "the version line"
@@ -107,15 +106,18 @@ class Parser {
     enum class Stage { First, Version, Start, Events, Ended };
 
     std::optional<std::string> takeLine(std::string_view raw, std::uint64_t lineNumber) {
+        const std::vector<std::string_view> w = words(raw);
         if (stage_ == Stage::First) {
             stage_ = Stage::Version;
-            if (raw == kReplayFirstLine) return std::nullopt;
-            if (raw.substr(0, 14) == "plix3d-replay ") {
-                return "this program reads recordings of format 1, not " + quoted(raw.substr(14));
+            if (w.size() == 2 && w[0] == kReplayFormatName && w[1] == kReplayFormatVersion) {
+                return std::nullopt;
+            }
+            if (!w.empty() && w[0] == kReplayFormatName) {
+                return "this program reads recordings of format 1, not " +
+                       quoted(trimBlanks(raw.substr(kReplayFormatName.size())));
             }
             return "not a recording: the first line must be 'plix3d-replay 1', not " + quoted(raw);
         }
-        const std::vector<std::string_view> w = words(raw);
         if (w.empty() || w.front().front() == '#') return std::nullopt;
         if (stage_ == Stage::Ended)
             return "nothing may follow the end line (line " + number(replay_.endLine) + ")";
@@ -131,12 +133,7 @@ class Parser {
         if (stage_ == Stage::Start) {
             if (name != "start")
                 return "expected the start line after the version, not " + quoted(raw);
-            const std::size_t at = raw.find("start") + 5;
-            std::string_view rest = raw.substr(at);
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
-                rest.remove_prefix(1);
-            }
-            replay_.start = rest;
+            replay_.start = trimBlanks(raw.substr(name.size()));
             stage_ = Stage::Events;
             return std::nullopt;
         }

@@ -29,6 +29,9 @@
 
 namespace plix {
 
+// The first line, "plix3d-replay 1": the format's name and its version.
+inline constexpr std::string_view kReplayFormatName = "plix3d-replay";
+inline constexpr std::string_view kReplayFormatVersion = "1";
 inline constexpr std::string_view kReplayFirstLine = "plix3d-replay 1";
 
 // One input of the run, or a round setup's checkpoint, in the order it happened.

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "support/line_end_variants.hpp"
+
 namespace plix {
 namespace {
 
@@ -94,6 +96,33 @@ TEST(SettingsFile, EachGoodLineIsItsOptionAndEachBadLineOneWarning) {
         const SettingsRead read = readSettings(c.text, "f.ini");
         EXPECT_EQ(read.args, c.args) << c.what;
         EXPECT_EQ(read.warnings, c.warnings) << c.what;
+    }
+}
+
+// Line ends, a byte-order mark and blanks change nothing a settings file or
+// the window's state says, nor the line a warning names.
+TEST(SettingsFile, EveryWayOfWritingTheLinesReadsAlike) {
+    const std::vector<std::string> lines = {"# mine", "volume = 40", "", "size = 3",
+                                            "fullscreen = yes"};
+    const WindowPlace state{-20, 35, 1280, 960, true};
+    std::vector<std::string> stateLines;
+    const std::string stateText = windowStateText(state);
+    for (std::size_t at = 0; at < stateText.size();) {
+        const std::size_t end = stateText.find('\n', at);
+        stateLines.push_back(stateText.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const testing::WrittenText& written : testing::writtenEveryWay(lines)) {
+        const SettingsRead read = readSettings(written.text, "f.ini");
+        EXPECT_EQ(read.args, (std::vector<std::string>{"--volume=40", "--fullscreen"}))
+            << written.how;
+        EXPECT_EQ(
+            read.warnings,
+            (std::vector<std::string>{"f.ini line 4: 'size' is not a setting (see plix3d --help)"}))
+            << written.how;
+    }
+    for (const testing::WrittenText& written : testing::writtenEveryWay(stateLines)) {
+        EXPECT_EQ(parseWindowState(written.text), state) << written.how;
     }
 }
 

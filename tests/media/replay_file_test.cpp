@@ -6,11 +6,13 @@
 #include <string_view>
 #include <variant>
 
+#include "support/line_end_variants.hpp"
 #include "support/memory_sink.hpp"
 
 namespace plix {
 namespace {
 
+using namespace std::literals;
 using testing::MemorySink;
 
 constexpr std::string_view kHead =
@@ -141,6 +143,12 @@ TEST(ReplayFile, ABadRecordingNamesItsFirstBadLine) {
         {"", 0, "ends before the first line"},
         {"\x89PNG\r\n\x1a\n", 1, "not a recording"},
         {"plix3d-replay 2\n", 1, "format 1, not '2'"},
+        {"plix3d-replay  2 \t\n", 1, "format 1, not '2'"},
+        {"plix3d-replay 1 2\n", 1, "format 1, not '1 2'"},
+        // A CR ends a line wherever it stands, so it is never part of a word.
+        {"plix3d-replay 1\nversion \r\r\nstart \r\r\t\0\n"s, 2, "expected 'version VERSION'"},
+        {"plix3d-replay 1\nversion 1\rx\n", 3, "expected the start line"},
+        {head + "key 1 a\r0 0\n", 4, "expected 'key CALL KEY PRESSTICK TICK'"},
         {"plix3d-replay 1\nstart x\n", 2, "expected 'version VERSION'"},
         {"plix3d-replay 1\nversion 1\n", 2, "ends before the start line"},
         {"plix3d-replay 1\nversion 1\nkey 1 a 0 0\n", 3, "expected the start line"},
@@ -189,6 +197,40 @@ TEST(ReplayFile, KeysAreWrittenByNameOrCodeAndScanAndReadBackAsThemselves) {
             parseReplay(std::string(kHead) + "key 1 " + std::string(c.written) + " 0 0\n");
         ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << c.written;
         EXPECT_EQ(std::get<Replay>(parsed).events.at(0).key, c.key) << c.written;
+    }
+}
+
+// Line ends, a byte-order mark and blanks change nothing a recording says,
+// nor the line a fault is reported on.
+TEST(ReplayFile, EveryWayOfWritingTheLinesReadsAlike) {
+    const auto outcome = [](std::string_view text) {
+        const auto parsed = parseReplay(text);
+        if (const auto* error = std::get_if<ReplayError>(&parsed)) {
+            return "line " + std::to_string(error->lineNumber) + ": " + error->message;
+        }
+        const Replay& replay = std::get<Replay>(parsed);
+        std::string said = replay.version + "|" + replay.start + "|";
+        for (const ReplayEvent& event : replay.events) {
+            said += replayLine(event) + " @" + std::to_string(event.line) + ";";
+        }
+        if (replay.end) said += replayEndLine(*replay.end, 0);
+        return said + "|" + std::to_string(replay.lastLine);
+    };
+    const std::vector<std::string> good = {
+        "plix3d-replay 1", "# made by hand",
+        "version 1.2",     "start host=headless  pacing=queue",
+        "key 1 Space 0 0", "",
+        "time 1 100 5",    "end ended 0 0 0000000000000000 1 0 5"};
+    std::vector<std::string> bad = good;
+    bad[4] = "key 1 Foo 0 0";
+    for (const auto& [lines, expected] :
+         {std::pair{good,
+                    "1.2|host=headless  pacing=queue|key 1 Space 0 0 @5;time 1 100 5 @7;"
+                    "end ended 0 0 0000000000000000 1 0 0|8"s},
+          std::pair{bad, "line 5: 'Foo' is not a key name or CODE/SCAN"s}}) {
+        for (const testing::WrittenText& written : testing::writtenEveryWay(lines)) {
+            EXPECT_EQ(outcome(written.text), expected) << written.how;
+        }
     }
 }
 

@@ -53,8 +53,9 @@ bool sameEvents(const KeyLine& a, const KeyLine& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace plix;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // At most one line more than the text has line ends (a CR, a LF, or both).
     std::uint64_t lineCount = 1;
-    for (const char c : text) lineCount += c == '\n' ? 1 : 0;
+    for (const char c : text) lineCount += c == '\n' || c == '\r' ? 1 : 0;
 
     // Limits low enough for the fuzzer to reach: both must be kept.
     const KeyScriptLimits limits{512, 64};

@@ -4,15 +4,17 @@
 // soak_host.hpp). Exit status 0 when every check held, 1 at the first that
 // did not (with what and where), 2 for a bad command line.
 //
-//   plix_soak [--frames N] [--seed S] [--progress N]
+//   plix_soak [--frames N] [--seed S|random] [--progress N]
 //
-// The same seed plays the same runs, so a failure can be replayed.
+// The same seed plays the same runs, so a failure can be replayed; the seed
+// is 1 unless one is given, and `--seed random` draws one (printed first).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,13 @@ std::optional<SoakOptions> parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
         if (i + 1 == argc) return std::nullopt;
+        if (name == "--seed" && std::string_view(argv[i + 1]) == "random") {
+            options.seed = std::random_device{}() % 1'000'000'000;
+            std::printf("soak seed %llu, drawn at random\n",
+                        static_cast<unsigned long long>(options.seed));
+            ++i;
+            continue;
+        }
         const std::optional<std::uint64_t> value = wholeNumber(argv[++i]);
         if (!value) return std::nullopt;
         if (name == "--frames" && *value > 0) {
@@ -169,7 +178,7 @@ int soak(const SoakOptions& options) {
 int main(int argc, char** argv) {
     const std::optional<plix::soak::SoakOptions> options = plix::soak::parseOptions(argc, argv);
     if (!options) {
-        std::fputs("usage: plix_soak [--frames N] [--seed S] [--progress N]\n", stderr);
+        std::fputs("usage: plix_soak [--frames N] [--seed S|random] [--progress N]\n", stderr);
         return 2;
     }
     try {

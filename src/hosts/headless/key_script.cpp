@@ -5,23 +5,11 @@
 #include "hosts/headless/input_file.hpp"
 #include "machine/clock.hpp"
 #include "machine/quoted.hpp"
+#include "machine/text_lines.hpp"
 
 namespace plix {
 
 namespace {
-
-// What editors on some systems put at the start of a UTF-8 text.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // A whole number of decimal digits only: no sign, no blanks, no overflow.
 std::optional<std::uint64_t> wholeNumber(std::string_view digits) {
@@ -48,7 +36,7 @@ std::optional<std::string> parseLine(std::string_view text, KeyLine& line) {
         return "expected WHEN KEY, for example '120 Space' or '@3 1', not " + quoted(text);
     }
     const std::string_view when = text.substr(0, blank);
-    const std::string_view name = trimmed(text.substr(blank));
+    const std::string_view name = trimBlanks(text.substr(blank));
     if (name.find_first_of(" \t") != std::string_view::npos) {
         return "expected one key after " + quoted(when) + ", not " + quoted(name);
     }
@@ -94,57 +82,32 @@ bool KeyScriptReader::read(std::string_view piece) {
 }
 
 bool KeyScriptReader::takePiece(std::string_view piece) {
-    while (!piece.empty()) {
-        const std::size_t end = piece.find('\n');
-        const std::string_view part = piece.substr(0, end);
-        if (partialLine_.size() + part.size() > limits_.lineBytes) {
-            return refuse(lineNumber_ + 1, "the line is longer than " +
-                                               byteCount(limits_.lineBytes) +
-                                               ", the most a line may hold");
-        }
-        if (end == std::string_view::npos) {
-            partialLine_ += part;
-            return true;
-        }
-        piece.remove_prefix(end + 1);
-        if (partialLine_.empty()) {
-            if (!takeLine(part)) return false;
-        } else {
-            partialLine_ += part;
-            if (!takeLine(partialLine_)) return false;
-            partialLine_.clear();
-        }
-    }
-    return true;
+    return lines_.read(piece, [this](const TextLine& line) { return takeLine(line); });
 }
 
 ParsedKeyScript KeyScriptReader::finish() {
-    if (!error_ && !partialLine_.empty()) {
-        takeLine(partialLine_);
-        partialLine_.clear();
-    }
+    if (!error_) lines_.finish([this](const TextLine& line) { return takeLine(line); });
     if (error_) return *error_;
     return std::move(script_);
 }
 
-bool KeyScriptReader::takeLine(std::string_view raw) {
-    ++lineNumber_;
-    if (lineNumber_ == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        raw.remove_prefix(kByteOrderMark.size());
+bool KeyScriptReader::takeLine(const TextLine& text) {
+    if (text.tooLong) {
+        return refuse(text.number, "the line is longer than " + byteCount(limits_.lineBytes) +
+                                       ", the most a line may hold");
     }
-    const std::string_view content = trimmed(raw);
-    if (content.empty() || content.front() == '#') return true;
+    if (text.isBlankOrComment()) return true;
 
     KeyLine line;
-    if (std::optional<std::string> problem = parseLine(content, line)) {
-        return refuse(lineNumber_, std::move(*problem));
+    if (std::optional<std::string> problem = parseLine(text.text, line)) {
+        return refuse(text.number, std::move(*problem));
     }
     // Each kind of WHEN runs forward on its own; a mixed script is still
     // read top to bottom because a line waits for every line above it.
     std::optional<std::uint64_t>& last = line.when == KeyLine::When::Tick ? lastTick_ : lastPlays_;
     if (last && line.at < *last) {
         const char* unit = line.when == KeyLine::When::Tick ? "tick " : "@";
-        return refuse(lineNumber_, std::string(unit) + std::to_string(line.at) + " comes after " +
+        return refuse(text.number, std::string(unit) + std::to_string(line.at) + " comes after " +
                                        unit + std::to_string(*last) +
                                        " above it; lines must be in time order");
     }

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "machine/keyboard.hpp"
+#include "machine/text_lines.hpp"
 
 namespace plix {
 
@@ -51,15 +52,16 @@ struct KeyScriptError {
 
 using ParsedKeyScript = std::variant<KeyScript, KeyScriptError>;
 
-// Reads a script from its text given in pieces of any size, cut anywhere.
+// Reads a script from its text given in pieces of any size, cut anywhere,
+// into lines by the program's one rule for texts (machine/text_lines.hpp).
 // Blank lines and lines whose first non-blank character is '#' are skipped;
-// every other line is WHEN, blanks, KEY, optionally followed by blanks (a CR
-// before the line end counts as one). A UTF-8 byte-order mark at the very
-// start is skipped. Ticks must not decrease from line to line, and neither
-// must Play counts. Only the line being read is held as text.
+// every other line is WHEN, blanks, KEY. Ticks must not decrease from line
+// to line, and neither must Play counts. Only the line being read is held
+// as text.
 class KeyScriptReader {
   public:
-    explicit KeyScriptReader(KeyScriptLimits limits = {}) : limits_(limits) {}
+    explicit KeyScriptReader(KeyScriptLimits limits = {})
+        : limits_(limits), lines_(limits.lineBytes) {}
 
     // Takes the next piece of the text; false once the script is refused
     // (there is no use reading on).
@@ -69,13 +71,12 @@ class KeyScriptReader {
 
   private:
     bool takePiece(std::string_view piece);
-    bool takeLine(std::string_view raw);
+    bool takeLine(const TextLine& line);
     bool refuse(std::uint64_t lineNumber, std::string message);
 
     KeyScriptLimits limits_;
     std::uint64_t bytesRead_ = 0;
-    std::uint64_t lineNumber_ = 0;  // of the last line taken
-    std::string partialLine_;       // a line cut by the end of a piece
+    TextLines lines_;
     std::optional<std::uint64_t> lastTick_;
     std::optional<std::uint64_t> lastPlays_;
     KeyScript script_;

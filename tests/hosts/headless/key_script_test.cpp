@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "machine/clock.hpp"
+#include "support/line_end_variants.hpp"
 
 namespace plix {
 namespace {
@@ -164,6 +165,19 @@ TEST(KeyScript, PiecesCutAnywhereReadAsTheWholeText) {
                 at += size;
             }
             EXPECT_EQ(outcome(reader.finish()), whole) << "pieces of " << size << ": " << text;
+        }
+    }
+}
+
+// Line ends, a byte-order mark and blanks change nothing a script says, nor
+// the line a fault is reported on.
+TEST(KeyScript, EveryWayOfWritingTheLinesReadsAlike) {
+    const std::vector<std::string> good = {"# keys", "0 2", "", "@3 Space", "900 Ins"};
+    const std::vector<std::string> bad = {"0 a", "# a note", "", "5 Frob", "6 b"};
+    for (const auto& [lines, expected] : {std::pair{good, "02;@3Space;900Ins;"s},
+                                          std::pair{bad, "line 4: 'Frob' is not a key name"s}}) {
+        for (const testing::WrittenText& written : testing::writtenEveryWay(lines)) {
+            EXPECT_EQ(outcome(parseKeyScript(written.text)), expected) << written.how;
         }
     }
 }
