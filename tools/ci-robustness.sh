@@ -43,7 +43,7 @@ declare -A fuzz_runs=(
     [replay]=2500000
 )
 fuzzers=(headless_run music key_script command_line replay)
-echo "-- fuzzers from their corpora, seed ${fuzz_seed}, ${jobs} at a time"
+echo "-- fuzzers from their corpora, seed ${fuzz_seed}, ${jobs} at a time (at ${SECONDS} s)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target "${fuzzers[@]/%/_fuzzer}"
 # A search is repeatable only with the stack at the same address each run
@@ -90,12 +90,12 @@ for fuzzer in "${fuzzers[@]}"; do
 done
 ((!fuzz_failed)) || exit 1
 
-echo "-- key-storm soak under ASan + UBSan: ${soak_frames} frames, seed ${soak_seed}"
+echo "-- key-storm soak under ASan + UBSan: ${soak_frames} frames, seed ${soak_seed} (at ${SECONDS} s)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs" --target plix_soak
 build/asan/tools/soak/plix_soak --frames "$soak_frames" --seed "$soak_seed"
 
-echo "-- key scripts past their limits: 2^31 lines through a FIFO, and memory running out"
+echo "-- key scripts past their limits: 2^31 lines through a FIFO, and memory running out (at ${SECONDS} s)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j"$jobs" --target plix3d
 # More lines than a 32-bit count holds: refused at the size limit, never a
@@ -123,7 +123,7 @@ fi
 rm -f "$scratch/big.keys"
 echo "  both refused with their line"
 
-echo "-- benchmarks, once each"
+echo "-- benchmarks, once each (at ${SECONDS} s)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" --target plix_bench plix_replay_bench
 build/bench/bench/plix_bench --benchmark_min_time=0.01 | tee "$scratch/bench.log"
@@ -135,7 +135,7 @@ if grep -q "ERROR OCCURRED" "$scratch/bench.log"; then
     exit 1
 fi
 
-echo "-- ThreadSanitizer: the window's game thread and its note player"
+echo "-- ThreadSanitizer: the window's game thread and its note player (at ${SECONDS} s)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j"$jobs" --target plix3d
 # Each run plays the countdown and demo rounds at ten times the machine's
@@ -170,3 +170,4 @@ start_pulse_null_sink "$scratch/pulse"
 run_window pulse-null SDL_AUDIODRIVER=pulseaudio
 stop_pulse_null_sink
 run_window dummy-audio SDL_AUDIODRIVER=dummy
+echo "-- robustness stage passed (at ${SECONDS} s)"
