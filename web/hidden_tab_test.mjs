@@ -7,6 +7,12 @@
 // DevTools protocol itself (node's WebSocket where it has one, else the ws
 // client that playwright-core carries).
 //
+// Chromium drops a key that comes before its renderer has first painted the
+// page, or while the tab is hidden, and answers the protocol's key call all
+// the same. The page puts its cover up as soon as the game's module is
+// ready, which can be before that first paint; so the start key waits for
+// the cover on screen, and the test then checks that the key started the run.
+//
 //   xvfb-run -a node web/hidden_tab_test.mjs PAGE_DIR
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -62,6 +68,8 @@ async function until(probe, what, timeout = 20000) {
 }
 
 let socket = null;
+// What the page shows of its run, for a failure's report (once connected).
+let describePage = null;
 try {
     const port = await until(() => readFileSync(path.join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0],
                              'the browser\'s DevTools port');
@@ -86,8 +94,9 @@ try {
         pending.set(lastId, resolve);
         socket.send(JSON.stringify({ id: lastId, method, params }));
     });
+    // The value of `expression`; a promise's once it has settled.
     const evaluate = async (expression) => {
-        const reply = await send('Runtime.evaluate', { expression, returnByValue: true });
+        const reply = await send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
         if (reply.error || reply.result.exceptionDetails) throw new Error(expression + ' failed');
         return reply.result.result.value;
     };
@@ -100,9 +109,28 @@ try {
     const traceHas = (source, what, timeout) => until(() => evaluate(
         `plix.trace.some((line) => { const e = JSON.parse(line); return ${source}; })`), what, timeout);
 
+    describePage = () => evaluate(
+        '({ state: plix.state, paused: plix.paused, hidden: document.hidden, focused: document.hasFocus(), ' +
+        'trace: plix.trace.length })');
+
     await until(() => evaluate("window.plix && plix.state === 'cover'"), 'the start cover');
-    // "2" on the cover starts the page and chooses Average with sound.
+    // The cover on screen: the tab shown, its first contentful frame
+    // presented, and two frames made since the cover went up (the renderer
+    // no longer holds its frames back).
+    await until(() => evaluate(
+        '!document.hidden && ' +
+        "performance.getEntriesByType('paint').some((entry) => entry.name === 'first-contentful-paint') && " +
+        'new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))); ' +
+        'setTimeout(() => resolve(false), 1000); })'), 'the start cover on screen');
+    // "2" on the cover starts the page and chooses Average with sound. The
+    // protocol answers a key once the page has handled it (or once chromium
+    // has dropped it): the run has started by then, or never will.
     await press('2', 'Digit2', 50);
+    const started = await evaluate('({ state: plix.state, paused: plix.paused })');
+    if (started.state !== 'running') {
+        throw new Error(`the start key did not reach the page (still in its ${started.state} state)`);
+    }
+    if (started.paused) throw new Error('the run paused as it started');
     await traceHas("e.ev === 'round' && e.level === 50", 'round 1');
     await sleep(300);
 
@@ -131,6 +159,11 @@ try {
     check(errors === 'running', 'the game is still running');
 } catch (error) {
     check(false, error.message);
+    if (describePage) {
+        const shown = await Promise.race([describePage().catch((failure) => failure.message),
+                                          sleep(2000).then(() => 'no answer')]);
+        console.log('the page: ' + JSON.stringify(shown));
+    }
 } finally {
     socket?.close();
     browser.kill();
