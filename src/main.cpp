@@ -20,6 +20,7 @@
 #include "hosts/headless/input_file.hpp"
 #include "machine/quoted.hpp"
 #include "media/replay_file.hpp"
+#include "replay/run_recording.hpp"
 #ifdef PLIX_HAVE_DESKTOP
 #include <dlfcn.h>
 #include <unistd.h>
@@ -52,26 +53,17 @@ std::vector<OutputRequest> outputRequests(const Options& options) {
 // The recording of --replay, read whole before anything runs; or the one
 // line that says why it cannot be replayed.
 std::variant<Replay, std::string> loadReplay(const std::string& path) {
+    // One byte past the limit is read, no more: enough for the parser to
+    // refuse the recording as too large.
+    const std::uint64_t mostRead = ReplayLimits{}.fileBytes + 1;
     std::string text;
-    const ReplayLimits limits;
-    bool tooLarge = false;
     if (std::optional<std::string> failure = readFileInPieces(path, [&](std::string_view piece) {
-            if (piece.size() > limits.fileBytes - text.size()) {
-                tooLarge = true;
-                return false;
-            }
-            text += piece;
-            return true;
+            text += piece.substr(0, mostRead - text.size());
+            return text.size() < mostRead;
         })) {
         return "recording: " + *failure;
     }
-    std::variant<Replay, ReplayError> parsed = parseReplay(text, limits);
-    if (tooLarge)
-        parsed = ReplayError{0, "the recording is larger than the 64 MiB a recording may hold"};
-    if (auto* error = std::get_if<ReplayError>(&parsed)) {
-        return fileLineMessage(path, error->lineNumber, error->message);
-    }
-    return std::get<Replay>(std::move(parsed));
+    return parseRecording(text, path);
 }
 
 HeadlessConfig headlessConfig(const Options& options, OutputFiles& outputs, const Replay* replay) {

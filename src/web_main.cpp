@@ -32,7 +32,7 @@
 #include "machine/quoted.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
-#include "media/replay_player.hpp"
+#include "replay/run_recording.hpp"
 
 namespace {
 
@@ -67,21 +67,6 @@ class PageRecording final : public plix::ByteSink {
     void endShort(std::string_view) override {}
 };
 
-// The recording the page was given, parsed; or the one line that says why it
-// cannot be replayed, naming the file (and the line) as plix3d does.
-std::variant<plix::Replay, std::string> parsePageReplay(std::string_view text,
-                                                        std::string_view name) {
-    const plix::ReplayLimits limits;
-    std::variant<plix::Replay, plix::ReplayError> parsed =
-        text.size() > limits.fileBytes
-            ? plix::ReplayError{0, "the recording is larger than the 64 MiB a recording may hold"}
-            : plix::parseReplay(text, limits);
-    if (auto* error = std::get_if<plix::ReplayError>(&parsed)) {
-        return plix::fileLineMessage(name, error->lineNumber, error->message);
-    }
-    return std::get<plix::Replay>(std::move(parsed));
-}
-
 }  // namespace
 
 extern "C" {
@@ -103,7 +88,7 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
         // Copied first: the page's buffer may go once the run first sleeps.
         const std::string text(replayText, static_cast<std::size_t>(std::max(replayLength, 0)));
         std::variant<Replay, std::string> parsed =
-            parsePageReplay(text, replayName != nullptr ? replayName : "recording");
+            parseRecording(text, replayName != nullptr ? replayName : "recording");
         if (auto* problem = std::get_if<std::string>(&parsed)) {
             return finishRun(RunReport{std::nullopt, {*problem}}, messages);
         }
@@ -119,29 +104,20 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
     // A replay feeds its recording to the machine, each key and break held
     // back until the note player reaches the tick it came at, so its waits
     // last as long as they did; every other run is recorded.
-    PageRecording recording;
-    std::optional<ReplayPlayer> player;
+    PageRecording recordingSink;
+    RunRecording recording(
+        machine, replay ? &*replay : nullptr, &recordingSink,
+        ReplayHeader{PLIX_VERSION, recordingStart("page", std::nullopt, speedPercent)});
     std::optional<realtime::ReplayWaits> replayWaits;
-    std::optional<ReplayWriter> writer;
-    if (replay) {
-        player.emplace(*replay, machine, nullptr, false);
+    if (ReplayPlayer* player = recording.player()) {
         replayWaits.emplace(host, machine);
         player->attachPace(&*replayWaits);
-        machine.attachRunLog(&*player);
-    } else {
-        std::string start = "host=page speed=";
-        start += std::to_string(speedPercent);
-        writer.emplace(recording, ReplayHeader{PLIX_VERSION, start});
-        machine.attachRunLog(&*writer);
     }
 
     RunReport report;
     try {
         report.program = runProgram(machine);
-        if (player) {
-            report.replayDifference = player->divergence();
-            if (player->note()) report.notes.push_back(*player->note());
-        }
+        recording.tell(report);
     } catch (const std::exception& error) {
         // Nothing the game does throws this far; a failure of the page's
         // machine itself (out of memory) still ends with a message.

@@ -2,12 +2,15 @@
 # Checks the house rules of src/ on every quoted #include, and that only
 # src/main.cpp has a main():
 #   - every include names its folder from src/ ("machine/screen.hpp");
-#   - machine/ and media/ include nothing from game/, hosts/ or cli/;
+#   - machine/ and media/ include nothing from game/, replay/, hosts/ or cli/;
 #   - game/ includes only machine/ and game/;
+#   - replay/ (recording and replaying a run) includes machine/, media/,
+#     game/program.hpp and replay/;
 #   - game/arena/ stays out of the match flow: it includes machine/,
 #     game/arena/, game/game_state.hpp, game/level.hpp, game/sound_table.hpp;
-#   - a host includes machine/, media/, game/program.hpp (the one program
-#     entry), its own folder and hosts/realtime/: never cli/, never another host;
+#   - a host includes machine/, media/, replay/, game/program.hpp (the one
+#     program entry), its own folder and hosts/realtime/: never cli/, never
+#     another host;
 #   - only src/main.cpp and src/web_main.cpp include hosts/ or cli/ from
 #     outside them (cli/ includes no host).
 # Prints each offence as `file:line: include  (rule)`; exits 1 if there is one.
@@ -31,7 +34,7 @@ offence() {
 broken_rule() {
     local file=$1 target=$2
     case "$target" in
-        machine/* | media/* | game/* | cli/* | hosts/realtime/* | hosts/desktop/* | \
+        machine/* | media/* | game/* | replay/* | cli/* | hosts/realtime/* | hosts/desktop/* | \
             hosts/headless/* | hosts/web/*) ;;
         *)
             echo "an include names its folder from src/"
@@ -42,7 +45,9 @@ broken_rule() {
         main.cpp | web_main.cpp) ;;
         machine/* | media/*)
             case "$target" in
-                game/* | hosts/* | cli/*) echo "machine/ and media/ include nothing from game/, hosts/, cli/" ;;
+                game/* | replay/* | hosts/* | cli/*)
+                    echo "machine/ and media/ include nothing from game/, replay/, hosts/, cli/"
+                    ;;
             esac
             ;;
         game/arena/*)
@@ -57,11 +62,17 @@ broken_rule() {
                 *) echo "game/ includes only machine/ and game/" ;;
             esac
             ;;
+        replay/*)
+            case "$target" in
+                machine/* | media/* | game/program.hpp | replay/*) ;;
+                *) echo "replay/ includes machine/, media/, game/program.hpp and replay/ only" ;;
+            esac
+            ;;
         hosts/*)
             local own=${file#hosts/}
             own=hosts/${own%%/*}/
             case "$target" in
-                machine/* | media/* | game/program.hpp | "$own"* | hosts/realtime/*) ;;
+                machine/* | media/* | replay/* | game/program.hpp | "$own"* | hosts/realtime/*) ;;
                 cli/*) echo "a host never includes cli/: only main.cpp and web_main.cpp do" ;;
                 hosts/*) echo "a host includes no other host but hosts/realtime/" ;;
                 game/*) echo "game/program.hpp is the only game header a host includes" ;;

@@ -68,8 +68,13 @@ class Parser {
 
     std::variant<Replay, ReplayError> parse(std::string_view text) {
         if (text.size() > limits_.fileBytes) {
-            return ReplayError{0, "the recording is larger than " + number(limits_.fileBytes) +
-                                      " bytes, the most a recording may hold"};
+            constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+            return ReplayError{
+                0, limits_.fileBytes % kMiB == 0
+                       ? "the recording is larger than the " + number(limits_.fileBytes / kMiB) +
+                             " MiB a recording may hold"
+                       : "the recording is larger than " + number(limits_.fileBytes) +
+                             " bytes, the most a recording may hold"};
         }
         std::optional<ReplayError> error;
         std::uint64_t lastLine = 0;
@@ -393,7 +398,7 @@ std::string replayEndLine(const EndCheckpoint& end, std::uint64_t tick) {
     return text;
 }
 
-ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header) : sink_(sink) {
+std::string replayHead(const ReplayHeader& header) {
     std::string text(kReplayFirstLine);
     text += "\nversion ";
     // The version line always names one.
@@ -401,86 +406,7 @@ ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header) : sink_(s
     text += "\nstart ";
     text += header.start;
     text += '\n';
-    writeText(sink_, text);
-    sink_.flush();
-}
-
-bool ReplayWriter::keyPressed(Key, std::uint64_t tick) {
-    pressTicks_.push_back(tick);
-    return true;
-}
-
-bool ReplayWriter::breakPressed(std::uint64_t tick) {
-    // A second break before the first is taken changes nothing.
-    if (!breakTick_) breakTick_ = tick;
-    return true;
-}
-
-void ReplayWriter::keyRead(std::uint64_t call, Key key, std::uint64_t tick) {
-    ReplayEvent event;
-    event.kind = ReplayEvent::Kind::Key;
-    event.index = call;
-    event.key = key;
-    event.pressTick = tick;
-    if (!pressTicks_.empty()) {
-        event.pressTick = std::min(pressTicks_.front(), tick);
-        pressTicks_.pop_front();
-    }
-    event.tick = tick;
-    line(replayLine(event), tick, false);
-}
-
-void ReplayWriter::breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) {
-    ReplayEvent event;
-    event.kind = ReplayEvent::Kind::Break;
-    event.consumer = by;
-    event.index = index;
-    event.pressTick = breakTick_ ? std::min(*breakTick_, tick) : tick;
-    event.tick = tick;
-    breakTick_.reset();
-    line(replayLine(event), tick, false);
-}
-
-std::int64_t ReplayWriter::timeOfDay(std::uint64_t call, std::int64_t hundredths,
-                                     std::uint64_t tick) {
-    ReplayEvent event;
-    event.kind = ReplayEvent::Kind::Time;
-    event.index = call;
-    event.hundredths = hundredths;
-    event.tick = tick;
-    line(replayLine(event), tick, false);
-    return hundredths;
-}
-
-void ReplayWriter::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) {
-    ReplayEvent event;
-    event.kind = ReplayEvent::Kind::Round;
-    event.round = checkpoint;
-    event.tick = tick;
-    line(replayLine(event), tick, true);
-}
-
-void ReplayWriter::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) {
-    line(replayEndLine(checkpoint, tick), tick, true);
-}
-
-void ReplayWriter::beforeReadKey(std::uint64_t, std::uint64_t tick) {
-    if (heldBack_ && tick - lastFlushTick_ >= kFlushTicks) {
-        sink_.flush();
-        lastFlushTick_ = tick;
-        heldBack_ = false;
-    }
-}
-
-void ReplayWriter::line(const std::string& text, std::uint64_t tick, bool flushNow) {
-    writeText(sink_, text);
-    writeText(sink_, "\n");
-    heldBack_ = true;
-    if (flushNow || tick - lastFlushTick_ >= kFlushTicks) {
-        sink_.flush();
-        lastFlushTick_ = tick;
-        heldBack_ = false;
-    }
+    return text;
 }
 
 std::variant<Replay, ReplayError> parseReplay(std::string_view text, ReplayLimits limits) {

@@ -10,13 +10,13 @@
 //   break 1310 entry 4471 1316
 //   end ended 0 1 9c4f3d2a17b0e855 233 9610 20512
 //
-// The writer streams lines into a byte sink as the run goes; the parser
-// reads a whole recording and names the first bad line.
+// Here the format alone: the text of each line, and the parser, which reads
+// a whole recording and names the first bad line. Recording a run and
+// replaying one are the replay room's (replay/).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +25,6 @@
 
 #include "machine/keyboard.hpp"
 #include "machine/run_log.hpp"
-#include "media/byte_sink.hpp"
 
 namespace plix {
 
@@ -72,39 +71,9 @@ struct ReplayHeader {
     std::string start;  // e.g. "host=headless pacing=machine speed=100"
 };
 
-// A recorder: a RunLog that writes each event as it happens. It flushes at
-// every round setup, at the end, and once kFlushTicks have passed since the
-// last flush (looked at with every event and every Read key), so that a
-// killed run leaves a valid recording up to its last flush.
-class ReplayWriter final : public RunLog {
-  public:
-    // About 3 seconds of the note player's ticks.
-    static constexpr std::uint64_t kFlushTicks = 1748;
-
-    ReplayWriter(ByteSink& sink, const ReplayHeader& header);
-
-    bool keyPressed(Key key, std::uint64_t tick) override;
-    bool breakPressed(std::uint64_t tick) override;
-    // Hands what is held back on to the file once kFlushTicks have passed.
-    void beforeReadKey(std::uint64_t call, std::uint64_t tick) override;
-    void keyRead(std::uint64_t call, Key key, std::uint64_t tick) override;
-    void beforeEntry(std::uint64_t) override {}
-    void breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) override;
-    std::int64_t timeOfDay(std::uint64_t call, std::int64_t hundredths,
-                           std::uint64_t tick) override;
-    void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) override;
-    void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) override;
-
-  private:
-    void line(const std::string& text, std::uint64_t tick, bool flushNow);
-
-    ByteSink& sink_;
-    // The arrival ticks of the keys in the keyboard buffer, oldest first.
-    std::deque<std::uint64_t> pressTicks_;
-    std::optional<std::uint64_t> breakTick_;
-    std::uint64_t lastFlushTick_ = 0;
-    bool heldBack_ = false;  // lines written since the last flush
-};
+// The lines a recording starts with, before its first event: the first
+// line, the version line and the start line, each with its line end.
+std::string replayHead(const ReplayHeader& header);
 
 // The text of one line of a recording, without its line end.
 std::string replayLine(const ReplayEvent& event);

@@ -22,8 +22,8 @@
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "media/png.hpp"
-#include "media/replay_player.hpp"
 #include "media/trace_lines.hpp"
+#include "replay/run_recording.hpp"
 
 namespace plix {
 
@@ -239,30 +239,22 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         frontend.attachSound(*sound);
     }
 
-    // The run's log: a replay feeds the recording (the player's keys
-    // ignored, Esc ending it), each key and break no earlier than its
-    // recorded tick; a recorder writes one.
-    std::optional<ReplayPlayer> player;
+    // A replay feeds the recording (the player's keys ignored, Esc ending
+    // it), each key and break no earlier than its recorded tick; any other
+    // run with somewhere to record into is recorded.
+    RunRecording recording(
+        machine, config.replay, config.record,
+        ReplayHeader{config.programVersion,
+                     recordingStart("window", std::nullopt, config.speedPercent)});
     std::optional<realtime::ReplayWaits> replayWaits;
-    std::optional<ReplayWriter> writer;
-    if (config.replay != nullptr) {
-        player.emplace(*config.replay, machine, nullptr, false);
+    if (ReplayPlayer* player = recording.player()) {
         replayWaits.emplace(host, machine);
         player->attachPace(&*replayWaits);
-        machine.attachRunLog(&*player);
-    } else if (config.record != nullptr) {
-        writer.emplace(*config.record,
-                       ReplayHeader{config.programVersion,
-                                    "host=window speed=" + std::to_string(config.speedPercent)});
-        machine.attachRunLog(&*writer);
     }
 
     SDL_StartTextInput();
     report.program = runProgram(machine);
-    if (player) {
-        report.replayDifference = player->divergence();
-        if (player->note()) report.notes.push_back(*player->note());
-    }
+    recording.tell(report);
     // The screen as the run left it, before End program's text mode.
     if (config.screenshot != nullptr) config.screenshot->write(encodePng(machine.screen));
     switch (report.program->outcome) {

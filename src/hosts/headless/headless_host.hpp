@@ -18,7 +18,7 @@
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "machine/synth.hpp"
-#include "media/replay_player.hpp"
+#include "replay/replay_player.hpp"
 #include "media/wav.hpp"
 
 namespace plix {

@@ -9,8 +9,8 @@
 #include "hosts/headless/key_script.hpp"
 #include "machine/clock.hpp"
 #include "media/png.hpp"
-#include "media/replay_player.hpp"
 #include "media/trace_lines.hpp"
+#include "replay/run_recording.hpp"
 
 namespace plix {
 
@@ -48,27 +48,16 @@ RunReport runHeadless(const HeadlessConfig& config) {
     HeadlessHost host(config, std::get<KeyScript>(std::move(script)));
     Machine machine(host, trace ? &*trace : nullptr);
     machine.notes.setOneThread();  // the virtual clock plays the notes on this thread
-    std::optional<ReplayPlayer> player;
-    std::optional<ReplayWriter> writer;
-    if (config.replay != nullptr) {
-        player.emplace(*config.replay, machine, &host, true);
-        host.attachReplay(*player, machine);
-        machine.attachRunLog(&*player);
-    } else if (config.record != nullptr) {
-        std::string start = "host=headless pacing=";
-        start += config.pacing == Pacing::Queue ? "queue" : "machine";
-        start += " speed=";
-        start += std::to_string(config.speedPercent);
-        writer.emplace(*config.record, ReplayHeader{config.programVersion, start});
-        machine.attachRunLog(&*writer);
-    }
+    RunRecording recording(
+        machine, config.replay, config.record,
+        ReplayHeader{config.programVersion,
+                     recordingStart("headless", config.pacing, config.speedPercent)},
+        &host, true);
+    if (ReplayPlayer* player = recording.player()) host.attachReplay(*player, machine);
     host.start(machine);
     const RunResult result = runProgram(machine);
     report.program = result;
-    if (player) {
-        report.replayDifference = player->divergence();
-        if (player->note()) report.notes.push_back(*player->note());
-    }
+    recording.tell(report);
 
     // The screenshot shows the screen as the run left it: at End program
     // still in graphics mode, just before the switch back to text mode.

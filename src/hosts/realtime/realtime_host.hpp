@@ -30,7 +30,7 @@
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "machine/screen.hpp"
-#include "media/replay_player.hpp"
+#include "replay/replay_player.hpp"
 
 namespace plix::realtime {
 

@@ -12,7 +12,7 @@
 
 #include "machine/clock.hpp"
 #include "machine/machine.hpp"
-#include "media/replay_player.hpp"
+#include "replay/replay_player.hpp"
 #include "support/memory_sink.hpp"
 
 namespace plix {

@@ -15,7 +15,7 @@
 #include "hosts/realtime/steady_note_player.hpp"
 #include "machine/machine.hpp"
 #include "media/replay_file.hpp"
-#include "media/replay_player.hpp"
+#include "replay/replay_player.hpp"
 
 namespace plix::realtime {
 namespace {

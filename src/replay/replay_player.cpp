@@ -1,4 +1,4 @@
-#include "media/replay_player.hpp"
+#include "replay/replay_player.hpp"
 
 #include <algorithm>
 #include <charconv>

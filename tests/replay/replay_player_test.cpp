@@ -1,6 +1,6 @@
 // The replay player on a machine driven call by call, as a window drives it:
 // no virtual clock, the player's own keys coming in through the machine.
-#include "media/replay_player.hpp"
+#include "replay/replay_player.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,90 @@
+#include "replay/replay_writer.hpp"
+
+#include <algorithm>
+
+namespace plix {
+
+ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header) : sink_(sink) {
+    writeText(sink_, replayHead(header));
+    sink_.flush();
+}
+
+bool ReplayWriter::keyPressed(Key, std::uint64_t tick) {
+    pressTicks_.push_back(tick);
+    return true;
+}
+
+bool ReplayWriter::breakPressed(std::uint64_t tick) {
+    // A second break before the first is taken changes nothing.
+    if (!breakTick_) breakTick_ = tick;
+    return true;
+}
+
+void ReplayWriter::keyRead(std::uint64_t call, Key key, std::uint64_t tick) {
+    ReplayEvent event;
+    event.kind = ReplayEvent::Kind::Key;
+    event.index = call;
+    event.key = key;
+    event.pressTick = tick;
+    if (!pressTicks_.empty()) {
+        event.pressTick = std::min(pressTicks_.front(), tick);
+        pressTicks_.pop_front();
+    }
+    event.tick = tick;
+    line(replayLine(event), tick, false);
+}
+
+void ReplayWriter::breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) {
+    ReplayEvent event;
+    event.kind = ReplayEvent::Kind::Break;
+    event.consumer = by;
+    event.index = index;
+    event.pressTick = breakTick_ ? std::min(*breakTick_, tick) : tick;
+    event.tick = tick;
+    breakTick_.reset();
+    line(replayLine(event), tick, false);
+}
+
+std::int64_t ReplayWriter::timeOfDay(std::uint64_t call, std::int64_t hundredths,
+                                     std::uint64_t tick) {
+    ReplayEvent event;
+    event.kind = ReplayEvent::Kind::Time;
+    event.index = call;
+    event.hundredths = hundredths;
+    event.tick = tick;
+    line(replayLine(event), tick, false);
+    return hundredths;
+}
+
+void ReplayWriter::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) {
+    ReplayEvent event;
+    event.kind = ReplayEvent::Kind::Round;
+    event.round = checkpoint;
+    event.tick = tick;
+    line(replayLine(event), tick, true);
+}
+
+void ReplayWriter::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) {
+    line(replayEndLine(checkpoint, tick), tick, true);
+}
+
+void ReplayWriter::beforeReadKey(std::uint64_t, std::uint64_t tick) {
+    if (heldBack_ && tick - lastFlushTick_ >= kFlushTicks) {
+        sink_.flush();
+        lastFlushTick_ = tick;
+        heldBack_ = false;
+    }
+}
+
+void ReplayWriter::line(const std::string& text, std::uint64_t tick, bool flushNow) {
+    writeText(sink_, text);
+    writeText(sink_, "\n");
+    heldBack_ = true;
+    if (flushNow || tick - lastFlushTick_ >= kFlushTicks) {
+        sink_.flush();
+        lastFlushTick_ = tick;
+        heldBack_ = false;
+    }
+}
+
+}  // namespace plix

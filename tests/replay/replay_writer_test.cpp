@@ -1,0 +1,115 @@
+#include "replay/replay_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "media/replay_file.hpp"
+#include "support/memory_sink.hpp"
+
+namespace plix {
+namespace {
+
+using testing::MemorySink;
+
+constexpr std::string_view kHead =
+    "plix3d-replay 1\nversion 1.0.0\nstart host=headless pacing=queue speed=100\n";
+
+// A writer's lines for a short run: keys with their arrival, a break each
+// way, the clock, a round and the end.
+std::string writtenRun(MemorySink& sink) {
+    ReplayWriter writer(sink, {"1.0.0", "host=headless pacing=queue speed=100"});
+    EXPECT_TRUE(writer.keyPressed(Key::character('1'), 5));
+    EXPECT_TRUE(writer.keyPressed(Key::extended(82), 9));
+    writer.keyRead(3, Key::character('1'), 10);
+    EXPECT_EQ(writer.timeOfDay(1, 4320000, 11), 4320000);
+    writer.roundSetUp({1, 49, 22, 537}, 11);
+    writer.keyRead(7, Key::extended(82), 20);
+    EXPECT_TRUE(writer.breakPressed(30));
+    EXPECT_TRUE(writer.breakPressed(31));  // a second break before the first is taken
+    writer.breakTaken(BreakConsumer::ReadKey, 9, 35);
+    writer.keyPressed(Key{3, 0}, 36);
+    writer.keyRead(10, Key{3, 0}, 37);
+    writer.breakPressed(40);
+    writer.breakTaken(BreakConsumer::QueueEntry, 77, 44);
+    writer.runEnded({RunEnding::Fatal, 2, 3, 0x0123456789abcdefULL, 12, 40}, 44);
+    return sink.text();
+}
+
+TEST(ReplayWriter, WritesOneLineAnEventAndFlushesAtRoundsAndTheEnd) {
+    MemorySink sink;
+    const std::string text = writtenRun(sink);
+    EXPECT_EQ(text, std::string(kHead) +
+                        "key 3 1 5 10\n"
+                        "time 1 4320000 11\n"
+                        "round 1 49 22 537 11\n"
+                        "key 7 Ins 9 20\n"
+                        "break 30 read 9 35\n"
+                        "key 10 3/0 36 37\n"
+                        "break 40 entry 77 44\n"
+                        "end fatal 2 3 0123456789abcdef 12 40 44\n");
+    // The header, the round and the end line each reach the file at once.
+    ASSERT_EQ(sink.flushedAt.size(), 3U);
+    EXPECT_EQ(sink.flushedAt[0], kHead.size());
+    EXPECT_EQ(sink.flushedAt[1], text.find("key 7"));
+    EXPECT_EQ(sink.flushedAt[2], text.size());
+}
+
+TEST(ReplayWriter, FlushesOnceSomeSecondsHavePassed) {
+    MemorySink sink;
+    ReplayWriter writer(sink, {"1", "x"});
+    writer.keyRead(1, Key::character('a'), 10);
+    writer.keyRead(2, Key::character('a'), ReplayWriter::kFlushTicks - 1);
+    EXPECT_EQ(sink.flushedAt.size(), 1U);
+    writer.keyRead(3, Key::character('a'), ReplayWriter::kFlushTicks + 5);
+    EXPECT_EQ(sink.flushedAt.size(), 2U);
+    EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
+    // A line held back goes on once the time has passed, events or not.
+    writer.keyRead(4, Key::character('a'), ReplayWriter::kFlushTicks + 6);
+    writer.beforeReadKey(5, 2 * ReplayWriter::kFlushTicks);
+    EXPECT_EQ(sink.flushedAt.size(), 2U);
+    writer.beforeReadKey(6, 2 * ReplayWriter::kFlushTicks + 5);
+    EXPECT_EQ(sink.flushedAt.size(), 3U);
+    EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
+    // Nothing held back: no flush.
+    writer.beforeReadKey(7, 9 * ReplayWriter::kFlushTicks);
+    EXPECT_EQ(sink.flushedAt.size(), 3U);
+}
+
+TEST(ReplayWriter, WhatItWritesParsesBackEventForEvent) {
+    MemorySink sink;
+    const auto parsed = parseReplay(writtenRun(sink));
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << std::get<ReplayError>(parsed).message;
+    const Replay& replay = std::get<Replay>(parsed);
+    EXPECT_EQ(replay.version, "1.0.0");
+    EXPECT_EQ(replay.start, "host=headless pacing=queue speed=100");
+    ASSERT_EQ(replay.events.size(), 7U);
+    for (std::size_t i = 0; i < replay.events.size(); ++i) {
+        // Each event writes back to the very line it came from.
+        const std::string text = sink.text();
+        std::size_t at = 0;
+        for (std::uint64_t line = 1; line < replay.events[i].line; ++line) {
+            at = text.find('\n', at) + 1;
+        }
+        EXPECT_EQ(replayLine(replay.events[i]), text.substr(at, text.find('\n', at) - at));
+    }
+    EXPECT_EQ(replay.events[5].key, (Key{3, 0}));
+    ASSERT_TRUE(replay.end.has_value());
+    EXPECT_EQ(replay.end->ending, RunEnding::Fatal);
+    EXPECT_EQ(replay.end->screenChecksum, 0x0123456789abcdefULL);
+    EXPECT_EQ(replay.end->reads, 12U);
+    EXPECT_EQ(replay.end->plays, 40U);
+}
+
+TEST(ReplayWriter, ARecorderThatKnowsNoVersionStillWritesARecording) {
+    MemorySink sink;
+    { ReplayWriter writer(sink, {"", ""}); }
+    const auto parsed = parseReplay(sink.text());
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << std::get<ReplayError>(parsed).message;
+    EXPECT_EQ(std::get<Replay>(parsed).version, "unknown");
+}
+
+}  // namespace
+}  // namespace plix
