@@ -117,6 +117,13 @@ TEST_P(ReplayGolden, ReplaysItsKeyScriptRunToTheSameOutputs) {
     EXPECT_EQ(replayed.screenshot, recorded.screenshot);
     EXPECT_EQ(replayed.wav, recorded.wav);
     EXPECT_FALSE(recorded.trace.empty());
+
+    // A recording once loaded runs again from its start, as often as asked
+    // (a viewer seeking in it does): nothing of it is used up.
+    const Outputs again = replay(recording, config.pacing);
+    EXPECT_FALSE(again.report.replayDifference.has_value());
+    EXPECT_EQ(again.trace, recorded.trace);
+    EXPECT_EQ(again.screenshot, recorded.screenshot);
 }
 
 INSTANTIATE_TEST_SUITE_P(GoldenCases, ReplayGolden,
