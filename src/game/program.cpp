@@ -7,7 +7,7 @@ namespace plix {
 
 namespace {
 
-// The end checkpoint goes to the machine's run log with the scores.
+// The end checkpoint goes to the machine's run observer with the scores.
 RunResult finished(Machine& machine, const GameState& state, RunEnding ending, RunResult result) {
     machine.runFinished(ending, state.playerScore, state.computerScore);
     return result;

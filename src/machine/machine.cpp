@@ -25,10 +25,15 @@ namespace {
 inline void Machine::queueEntry(NoteEntry entry, const MachinePort& waitPort) {
     // The break is checked before each entry is stored and on every round of
     // the wait; an entry queued after a break ends the program.
-    if (log_ != nullptr) log_->beforeEntry(++entries_);
+    if (tapped_) [[unlikely]] {
+        ++entries_;
+        if (input_ != nullptr) input_->beforeEntry(entries_);
+    }
     for (;;) {
         if (keyboard.breakPending()) {
-            if (log_ != nullptr) log_->breakTaken(BreakConsumer::QueueEntry, entries_, host_.now());
+            if (observer_ != nullptr) {
+                observer_->breakTaken(BreakConsumer::QueueEntry, entries_, host_.now());
+            }
             takeBreakAtEntry(keyboard, notes);
         }
         const bool room = music.background ? notes.waiting() < NoteQueue::kCapacity : notes.idle();
@@ -66,23 +71,30 @@ void Machine::play(std::string_view musicString) {
     host_.playReturned(port());
 }
 
-std::string Machine::loggedReadKey() {
-    log_->beforeReadKey(++reads_, host_.now());
+std::string Machine::tappedReadKey() {
+    ++reads_;
+    if (input_ != nullptr) input_->beforeReadKey(reads_, host_.now());
+    if (observer_ != nullptr) observer_->readKeyStarts(reads_, host_.now());
     const bool breakTaken = keyboard.breakPending();
     std::string text = keyboard.read();
+    if (observer_ == nullptr) return text;
     if (breakTaken) {
-        log_->breakTaken(BreakConsumer::ReadKey, reads_, host_.now());
+        observer_->breakTaken(BreakConsumer::ReadKey, reads_, host_.now());
     } else if (!text.empty()) {
         const Key key = text.size() == 1 ? Key::character(static_cast<std::uint8_t>(text[0]))
                                          : Key::extended(static_cast<std::uint8_t>(text[1]));
-        log_->keyRead(reads_, key, host_.now());
+        observer_->keyRead(reads_, key, host_.now());
     }
     return text;
 }
 
 std::string Machine::timeOfDay() {
     std::int64_t hundredths = host_.timeOfDayHundredths();
-    if (log_ != nullptr) hundredths = log_->timeOfDay(++timeCalls_, hundredths, host_.now());
+    if (tapped_) {
+        ++timeCalls_;
+        if (input_ != nullptr) hundredths = input_->timeOfDay(timeCalls_, hundredths, host_.now());
+        if (observer_ != nullptr) observer_->timeOfDayRead(timeCalls_, hundredths, host_.now());
+    }
     return formatTimeOfDay(hundredths);
 }
 
@@ -92,7 +104,8 @@ void Machine::resetMusic() {
 }
 
 void Machine::pressBreak() {
-    if (log_ != nullptr && !log_->breakPressed(host_.now())) return;
+    if (input_ != nullptr && !input_->takesBreak(host_.now())) return;
+    if (observer_ != nullptr) observer_->breakArrived(host_.now());
     notes.stop();
     keyboard.pressBreak();
 }
@@ -236,8 +249,8 @@ char* putJsonString(char* out, std::string_view text) {
 }  // namespace
 
 void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) {
-    if (log_ == nullptr) return;
-    log_->runEnded(
+    if (observer_ == nullptr) return;
+    observer_->runEnded(
         {ending, playerScore, computerScore, screenChecksum(screen.pixels()), reads_, plays_},
         host_.now());
 }

@@ -15,7 +15,8 @@
 #include "machine/note_queue.hpp"
 #include "machine/pacing.hpp"
 #include "machine/random.hpp"
-#include "machine/run_log.hpp"
+#include "machine/run_input.hpp"
+#include "machine/run_observer.hpp"
 #include "machine/screen.hpp"
 
 namespace plix {
@@ -53,8 +54,8 @@ class Machine final : public KeyInput, private EntrySink {
     // every pass, and most reads find none.
     std::string readKey() {
         chargeService(pacing::kReadKeyNanos);
-        if (log_ != nullptr) [[unlikely]]
-            return loggedReadKey();
+        if (tapped_) [[unlikely]]
+            return tappedReadKey();
         return keyboard.read();
     }
     // Time of day, "HH:MM:SS".
@@ -69,7 +70,11 @@ class Machine final : public KeyInput, private EntrySink {
 
     // --- what backends deliver (KeyInput) ---
     void pressKey(Key key) override {
-        if (log_ == nullptr || log_->keyPressed(key, host_.now())) keyboard.press(key);
+        if (tapped_) [[unlikely]] {
+            if (input_ != nullptr && !input_->takesKey(key, host_.now())) return;
+            if (observer_ != nullptr) observer_->keyArrived(key, host_.now());
+        }
+        keyboard.press(key);
     }
     // Ctrl+Break: silence and empty the queue at once, report it to the next read.
     void pressBreak() override;
@@ -88,11 +93,19 @@ class Machine final : public KeyInput, private EntrySink {
     // fills in its own (start, round, crash, idle).
     void trace(std::string_view event, std::initializer_list<TraceField> fields = {});
 
-    // --- the run's log (run_log.hpp): nothing is called without one ---
-    void attachRunLog(RunLog* log) { log_ = log; }
+    // --- the run's input source and observer (run_input.hpp,
+    // run_observer.hpp): neither is called when not attached ---
+    void attachInput(RunInput* input) {
+        input_ = input;
+        tapped_ = input_ != nullptr || observer_ != nullptr;
+    }
+    void attachObserver(RunObserver* observer) {
+        observer_ = observer;
+        tapped_ = input_ != nullptr || observer_ != nullptr;
+    }
     // Round setup has reseeded: the round's checkpoint.
     void roundCheckpoint(const RoundCheckpoint& checkpoint) {
-        if (log_ != nullptr) log_->roundSetUp(checkpoint, host_.now());
+        if (observer_ != nullptr) observer_->roundSetUp(checkpoint, host_.now());
     }
     // The program's run is over (the game gives its scores): the end checkpoint.
     void runFinished(RunEnding ending, int playerScore, int computerScore);
@@ -119,7 +132,7 @@ class Machine final : public KeyInput, private EntrySink {
     // What addEntry does: waits for room (handing the host `waitPort`, the
     // machine as it stands), then queues `entry`.
     void queueEntry(NoteEntry entry, const MachinePort& waitPort);
-    std::string loggedReadKey();
+    std::string tappedReadKey();
     // The trace's play event (trace_ is set).
     void tracePlay(std::string_view musicString);
     // The line buffer with `room` characters of room; it holds every line
@@ -136,8 +149,11 @@ class Machine final : public KeyInput, private EntrySink {
     NoteTimingCache timing_;  // Play's plain notes
     std::uint64_t serviceNanos_ = 0;
     std::uint64_t nextCatchUpNanos_ = 0;
-    // Counted only while a run log is attached.
-    RunLog* log_ = nullptr;
+    // The calls are counted only while an input source or an observer is
+    // attached (`tapped_`).
+    RunInput* input_ = nullptr;
+    RunObserver* observer_ = nullptr;
+    bool tapped_ = false;
     std::uint64_t reads_ = 0;
     std::uint64_t entries_ = 0;
     std::uint64_t timeCalls_ = 0;

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "machine/keyboard.hpp"
-#include "machine/run_log.hpp"
+#include "machine/run_observer.hpp"
 
 namespace plix {
 

@@ -124,12 +124,12 @@ void ReplayPlayer::stopIfDone() {
     }
 }
 
-bool ReplayPlayer::keyPressed(Key key, std::uint64_t) {
+bool ReplayPlayer::takesKey(Key key, std::uint64_t) {
     if (!scripted_ && key == Key::character(27)) escaped_ = true;
     return false;
 }
 
-bool ReplayPlayer::breakPressed(std::uint64_t) {
+bool ReplayPlayer::takesBreak(std::uint64_t) {
     if (scripted_ && breaksArrived_ < breaks_.size()) {
         // The break's arrival cuts the sound where it did; it becomes
         // pending only just before the call that took it.

@@ -1,5 +1,6 @@
-// A replay: a RunLog that feeds a recording back into the machine and
-// compares the run's checkpoints with the recorded ones.
+// A replay: the run's input source is a recording, fed back into the
+// machine, and its observer compares the run's checkpoints with the
+// recorded ones.
 //
 // Each recorded key goes into the keyboard buffer just before the Read key
 // call that returned it, each Time of day call gets its recorded value, and
@@ -18,7 +19,8 @@
 #include <vector>
 
 #include "machine/machine.hpp"
-#include "machine/run_log.hpp"
+#include "machine/run_input.hpp"
+#include "machine/run_observer.hpp"
 #include "media/replay_file.hpp"
 
 namespace plix {
@@ -57,7 +59,7 @@ struct ReplayArrival {
 // The recording's arrivals in the order they came.
 std::vector<ReplayArrival> replayArrivals(const Replay& replay);
 
-class ReplayPlayer final : public RunLog {
+class ReplayPlayer final : public RunInput, public RunObserver {
   public:
     // `clock`: null where time is real (a window). With `scriptedArrivals`,
     // the host enters each recorded arrival (replayArrivals) at its tick through
@@ -81,14 +83,21 @@ class ReplayPlayer final : public RunLog {
     const std::optional<std::string>& note() const { return note_; }
     bool escaped() const { return escaped_; }
 
-    bool keyPressed(Key key, std::uint64_t tick) override;
-    bool breakPressed(std::uint64_t tick) override;
+    // The input source: the recording's keys, breaks and times.
+    bool takesKey(Key key, std::uint64_t tick) override;
+    bool takesBreak(std::uint64_t tick) override;
     void beforeReadKey(std::uint64_t call, std::uint64_t tick) override;
-    void keyRead(std::uint64_t, Key, std::uint64_t) override {}
     void beforeEntry(std::uint64_t entry) override;
-    void breakTaken(BreakConsumer, std::uint64_t, std::uint64_t) override {}
-    std::int64_t timeOfDay(std::uint64_t call, std::int64_t hundredths,
+    std::int64_t timeOfDay(std::uint64_t call, std::int64_t hostHundredths,
                            std::uint64_t tick) override;
+
+    // The observer: the checkpoints, compared with the recording's.
+    void keyArrived(Key, std::uint64_t) override {}
+    void breakArrived(std::uint64_t) override {}
+    void readKeyStarts(std::uint64_t, std::uint64_t) override {}
+    void keyRead(std::uint64_t, Key, std::uint64_t) override {}
+    void breakTaken(BreakConsumer, std::uint64_t, std::uint64_t) override {}
+    void timeOfDayRead(std::uint64_t, std::int64_t, std::uint64_t) override {}
     void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) override;
     void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) override;
 

@@ -9,15 +9,13 @@ ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header) : sink_(s
     sink_.flush();
 }
 
-bool ReplayWriter::keyPressed(Key, std::uint64_t tick) {
+void ReplayWriter::keyArrived(Key, std::uint64_t tick) {
     pressTicks_.push_back(tick);
-    return true;
 }
 
-bool ReplayWriter::breakPressed(std::uint64_t tick) {
+void ReplayWriter::breakArrived(std::uint64_t tick) {
     // A second break before the first is taken changes nothing.
     if (!breakTick_) breakTick_ = tick;
-    return true;
 }
 
 void ReplayWriter::keyRead(std::uint64_t call, Key key, std::uint64_t tick) {
@@ -45,15 +43,13 @@ void ReplayWriter::breakTaken(BreakConsumer by, std::uint64_t index, std::uint64
     line(replayLine(event), tick, false);
 }
 
-std::int64_t ReplayWriter::timeOfDay(std::uint64_t call, std::int64_t hundredths,
-                                     std::uint64_t tick) {
+void ReplayWriter::timeOfDayRead(std::uint64_t call, std::int64_t hundredths, std::uint64_t tick) {
     ReplayEvent event;
     event.kind = ReplayEvent::Kind::Time;
     event.index = call;
     event.hundredths = hundredths;
     event.tick = tick;
     line(replayLine(event), tick, false);
-    return hundredths;
 }
 
 void ReplayWriter::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) {
@@ -68,7 +64,7 @@ void ReplayWriter::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick)
     line(replayEndLine(checkpoint, tick), tick, true);
 }
 
-void ReplayWriter::beforeReadKey(std::uint64_t, std::uint64_t tick) {
+void ReplayWriter::readKeyStarts(std::uint64_t, std::uint64_t tick) {
     if (heldBack_ && tick - lastFlushTick_ >= kFlushTicks) {
         sink_.flush();
         lastFlushTick_ = tick;

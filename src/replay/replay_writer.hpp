@@ -10,32 +10,30 @@
 #include <string>
 
 #include "machine/keyboard.hpp"
-#include "machine/run_log.hpp"
+#include "machine/run_observer.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 
 namespace plix {
 
-// A recorder: a RunLog that writes each event as it happens. It flushes at
+// A recorder: the run's observer, writing each event as it happens. It flushes at
 // every round setup, at the end, and once kFlushTicks have passed since the
 // last flush (looked at with every event and every Read key), so that a
 // killed run leaves a valid recording up to its last flush.
-class ReplayWriter final : public RunLog {
+class ReplayWriter final : public RunObserver {
   public:
     // About 3 seconds of the note player's ticks.
     static constexpr std::uint64_t kFlushTicks = 1748;
 
     ReplayWriter(ByteSink& sink, const ReplayHeader& header);
 
-    bool keyPressed(Key key, std::uint64_t tick) override;
-    bool breakPressed(std::uint64_t tick) override;
+    void keyArrived(Key key, std::uint64_t tick) override;
+    void breakArrived(std::uint64_t tick) override;
     // Hands what is held back on to the file once kFlushTicks have passed.
-    void beforeReadKey(std::uint64_t call, std::uint64_t tick) override;
+    void readKeyStarts(std::uint64_t call, std::uint64_t tick) override;
     void keyRead(std::uint64_t call, Key key, std::uint64_t tick) override;
-    void beforeEntry(std::uint64_t) override {}
     void breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) override;
-    std::int64_t timeOfDay(std::uint64_t call, std::int64_t hundredths,
-                           std::uint64_t tick) override;
+    void timeOfDayRead(std::uint64_t call, std::int64_t hundredths, std::uint64_t tick) override;
     void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) override;
     void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) override;
 

@@ -25,10 +25,11 @@ RunRecording::RunRecording(Machine& machine, const Replay* replay, ByteSink* rec
                            const ReplayHeader& header, ReplayClock* clock, bool scriptedArrivals) {
     if (replay != nullptr) {
         player_.emplace(*replay, machine, clock, scriptedArrivals);
-        machine.attachRunLog(&*player_);
+        machine.attachInput(&*player_);
+        machine.attachObserver(&*player_);
     } else if (record != nullptr) {
         writer_.emplace(*record, header);
-        machine.attachRunLog(&*writer_);
+        machine.attachObserver(&*writer_);
     }
 }
 

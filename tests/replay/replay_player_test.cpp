@@ -25,7 +25,8 @@ Replay parsed(const std::string& events) {
 struct Rig {
     explicit Rig(const std::string& events)
         : replay(parsed(events)), machine(host), player(replay, machine, nullptr, false) {
-        machine.attachRunLog(&player);
+        machine.attachInput(&player);
+        machine.attachObserver(&player);
     }
     FakeHost host;
     Replay replay;

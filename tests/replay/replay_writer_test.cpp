@@ -21,18 +21,18 @@ constexpr std::string_view kHead =
 // way, the clock, a round and the end.
 std::string writtenRun(MemorySink& sink) {
     ReplayWriter writer(sink, {"1.0.0", "host=headless pacing=queue speed=100"});
-    EXPECT_TRUE(writer.keyPressed(Key::character('1'), 5));
-    EXPECT_TRUE(writer.keyPressed(Key::extended(82), 9));
+    writer.keyArrived(Key::character('1'), 5);
+    writer.keyArrived(Key::extended(82), 9);
     writer.keyRead(3, Key::character('1'), 10);
-    EXPECT_EQ(writer.timeOfDay(1, 4320000, 11), 4320000);
+    writer.timeOfDayRead(1, 4320000, 11);
     writer.roundSetUp({1, 49, 22, 537}, 11);
     writer.keyRead(7, Key::extended(82), 20);
-    EXPECT_TRUE(writer.breakPressed(30));
-    EXPECT_TRUE(writer.breakPressed(31));  // a second break before the first is taken
+    writer.breakArrived(30);
+    writer.breakArrived(31);  // a second break before the first is taken
     writer.breakTaken(BreakConsumer::ReadKey, 9, 35);
-    writer.keyPressed(Key{3, 0}, 36);
+    writer.keyArrived(Key{3, 0}, 36);
     writer.keyRead(10, Key{3, 0}, 37);
-    writer.breakPressed(40);
+    writer.breakArrived(40);
     writer.breakTaken(BreakConsumer::QueueEntry, 77, 44);
     writer.runEnded({RunEnding::Fatal, 2, 3, 0x0123456789abcdefULL, 12, 40}, 44);
     return sink.text();
@@ -68,13 +68,13 @@ TEST(ReplayWriter, FlushesOnceSomeSecondsHavePassed) {
     EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
     // A line held back goes on once the time has passed, events or not.
     writer.keyRead(4, Key::character('a'), ReplayWriter::kFlushTicks + 6);
-    writer.beforeReadKey(5, 2 * ReplayWriter::kFlushTicks);
+    writer.readKeyStarts(5, 2 * ReplayWriter::kFlushTicks);
     EXPECT_EQ(sink.flushedAt.size(), 2U);
-    writer.beforeReadKey(6, 2 * ReplayWriter::kFlushTicks + 5);
+    writer.readKeyStarts(6, 2 * ReplayWriter::kFlushTicks + 5);
     EXPECT_EQ(sink.flushedAt.size(), 3U);
     EXPECT_EQ(sink.flushedAt.back(), sink.bytes.size());
     // Nothing held back: no flush.
-    writer.beforeReadKey(7, 9 * ReplayWriter::kFlushTicks);
+    writer.readKeyStarts(7, 9 * ReplayWriter::kFlushTicks);
     EXPECT_EQ(sink.flushedAt.size(), 3U);
 }
 

@@ -163,7 +163,8 @@ TEST(CatchUp, AReplayLooksAtEveryCatchUp) {
         Machine machine(host, &trace);
         ReplayPlayer player(cut, machine, &host, true);
         host.attachReplay(player, machine);
-        machine.attachRunLog(&player);
+        machine.attachInput(&player);
+        machine.attachObserver(&player);
         EXPECT_THROW(machine.play(""), RunStop);
         EXPECT_TRUE(trace.lines.empty());
         EXPECT_EQ(machine.plays(), 0u);

@@ -397,7 +397,8 @@ struct ReplayRun {
           waits(host, machine) {
         host.attachSound(sound);
         player.attachPace(&waits);
-        machine.attachRunLog(&player);
+        machine.attachInput(&player);
+        machine.attachObserver(&player);
     }
     static Replay parsed(const std::string& events) {
         auto result = parseReplay("plix3d-replay 1\nversion 1\nstart host=headless\n" + events);

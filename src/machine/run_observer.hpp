@@ -1,11 +1,10 @@
-// What decides a run, as the machine sees it: every value from outside that
+// What a run emits, as the machine sees it: every value from outside that
 // the game's state depends on (each key a Read key returns, each Time of day,
 // where a Ctrl+Break is taken), the moments keys and breaks arrive, and the
-// checkpoints the game reports (each round setup, the end). A recorder writes
-// these down; a replay feeds them back and compares the checkpoints.
+// checkpoints the game reports (each round setup, the end).
 //
-// The machine calls an attached log at each of these points; with no log
-// attached it calls nothing.
+// The machine calls an attached observer at each of these points; with none
+// attached (and no input source, machine/run_input.hpp) it calls nothing.
 #pragma once
 
 #include <cstdint>
@@ -50,33 +49,31 @@ struct EndCheckpoint {
     std::uint64_t plays = 0;
 };
 
-class RunLog {
+// What a run emits that decides it or checks it: the keys and breaks that
+// reached the machine, each Read key and what it returned, each Time of day
+// the game got, where a break was taken, and the checkpoints (each round
+// setup, the end). A recorder writes these down; a replay compares the
+// checkpoints with its recording's. Observing changes nothing of the run.
+class RunObserver {
   public:
-    // A key arrives from the host at note-player tick `tick`; false when the
-    // keyboard is not to take it (a replay feeds its own keys).
-    virtual bool keyPressed(Key key, std::uint64_t tick) = 0;
-    // Ctrl+Break arrives; false when the machine is to do nothing with it.
-    virtual bool breakPressed(std::uint64_t tick) = 0;
-    // Read key call number `call` (from 1) is about to read the keyboard,
-    // at note-player tick `tick`.
-    virtual void beforeReadKey(std::uint64_t call, std::uint64_t tick) = 0;
+    // A key from the host reached the keyboard at note-player tick `tick`.
+    virtual void keyArrived(Key key, std::uint64_t tick) = 0;
+    // Ctrl+Break from the host reached the machine.
+    virtual void breakArrived(std::uint64_t tick) = 0;
+    // Read key call number `call` (from 1) is about to read the keyboard.
+    virtual void readKeyStarts(std::uint64_t call, std::uint64_t tick) = 0;
     // Read key call `call` returned `key` (never called for a read that found
     // nothing or took a break).
     virtual void keyRead(std::uint64_t call, Key key, std::uint64_t tick) = 0;
-    // Music entry number `entry` (from 1, every entry offered to the queue)
-    // is about to be checked for a pending break.
-    virtual void beforeEntry(std::uint64_t entry) = 0;
     // A pending break was taken by Read key call or queue entry `index`.
     virtual void breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) = 0;
-    // Time of day call `call` (from 1): the host's value in hundredths of a
-    // second since midnight; returns the value the game is to get.
-    virtual std::int64_t timeOfDay(std::uint64_t call, std::int64_t hundredths,
-                                   std::uint64_t tick) = 0;
+    // Time of day call `call` (from 1) gave the game `hundredths` since midnight.
+    virtual void timeOfDayRead(std::uint64_t call, std::int64_t hundredths, std::uint64_t tick) = 0;
     virtual void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) = 0;
     virtual void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) = 0;
 
   protected:
-    ~RunLog() = default;
+    ~RunObserver() = default;
 };
 
 // FNV-1a, 64 bits, of the screen's pixel bytes row by row.
