@@ -130,13 +130,16 @@ bool ReplayPlayer::takesKey(Key key, std::uint64_t) {
 }
 
 bool ReplayPlayer::takesBreak(std::uint64_t) {
-    if (scripted_ && breaksArrived_ < breaks_.size()) {
+    return false;
+}
+
+void ReplayPlayer::arrivalDue(bool isBreak) {
+    if (isBreak && breaksArrived_ < breaks_.size()) {
         // The break's arrival cuts the sound where it did; it becomes
         // pending only just before the call that took it.
         machine_.notes.stop();
         ++breaksArrived_;
     }
-    return false;
 }
 
 void ReplayPlayer::pressBreakFor(const ReplayEvent& event) {

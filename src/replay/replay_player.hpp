@@ -6,8 +6,8 @@
 // call that returned it, each Time of day call gets its recorded value, and
 // a break is made pending just before the call that took it. So the game
 // makes the same calls in the same order and reaches the same state however
-// the replay's clock runs; the recorded ticks only shape the waits (a
-// host that keeps a virtual clock enters the arrivals at their ticks). Keys
+// the replay's clock runs; the recorded ticks only shape the waits (a host
+// that keeps a virtual clock wakes at the arrivals' ticks). Keys
 // and breaks from the host's own input are ignored, except that Esc ends
 // the replay.
 #pragma once
@@ -62,9 +62,14 @@ std::vector<ReplayArrival> replayArrivals(const Replay& replay);
 class ReplayPlayer final : public RunInput, public RunObserver {
   public:
     // `clock`: null where time is real (a window). With `scriptedArrivals`,
-    // the host enters each recorded arrival (replayArrivals) at its tick through
-    // the machine's key input; else every key the host enters is the player's.
+    // the host wakes at each recorded arrival's tick (replayArrivals) and
+    // says so (arrivalDue); else every key the host enters is the player's.
     ReplayPlayer(const Replay& replay, Machine& machine, ReplayClock* clock, bool scriptedArrivals);
+
+    // The host's clock has reached the next recorded arrival: a key's needs
+    // nothing (the player enters each key once, just before the Read key
+    // call that returned it), a break's cuts the sound there.
+    void arrivalDue(bool isBreak);
 
     // Holds each recorded key and break back until `pace` has reached its
     // tick (a break's arrival, which cuts the sound, at its arrival tick).

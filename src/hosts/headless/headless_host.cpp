@@ -202,7 +202,11 @@ void HeadlessHost::enterNext(KeyInput& keys) {
     lines_.pop_front();
     noteFirstLine();
     ++keysEntered_;
-    if (line.isBreak) {
+    // A replay's lines are its recorded arrivals: they only wake the clock
+    // at their ticks, and the player enters each key itself.
+    if (replay_ != nullptr) {
+        replay_->arrivalDue(line.isBreak);
+    } else if (line.isBreak) {
         keys.pressBreak();
     } else {
         keys.pressKey(line.key);

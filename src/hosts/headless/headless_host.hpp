@@ -18,8 +18,8 @@
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "machine/synth.hpp"
-#include "replay/replay_player.hpp"
 #include "media/wav.hpp"
+#include "replay/replay_player.hpp"
 
 namespace plix {
 
@@ -39,8 +39,9 @@ class HeadlessHost final : public Host, public ReplayClock {
     void playReturned(MachinePort machine) override;
     void catchUp(MachinePort machine) override;
 
-    // A replay: the script holds its recorded arrivals, `player` feeds the
-    // keys and stops the run where the recording stopped.
+    // A replay: the script holds its recorded arrivals, the ticks at which
+    // the clock wakes (each told to `player`, which enters the keys itself
+    // and stops the run where the recording stopped).
     void attachReplay(ReplayPlayer& player, Machine& machine) {
         replay_ = &player;
         machine_ = &machine;

@@ -42,8 +42,8 @@ RunReport runHeadless(const HeadlessConfig& config) {
 
     std::optional<TraceLines> trace;
     if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::WhenFull);
-    // A replay's key script is its recorded arrivals, each at its tick, so
-    // that the waits end where they did.
+    // A replay's script is its recorded arrivals: the clock wakes at each
+    // one's tick, so that the waits end where they did.
     if (config.replay != nullptr) script = arrivalScript(*config.replay);
     HeadlessHost host(config, std::get<KeyScript>(std::move(script)));
     Machine machine(host, trace ? &*trace : nullptr);
