@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/program.hpp"
+#include "replay/run_report.hpp"
 
 namespace plix {
 

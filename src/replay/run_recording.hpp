@@ -17,6 +17,7 @@
 #include "media/replay_file.hpp"
 #include "replay/replay_player.hpp"
 #include "replay/replay_writer.hpp"
+#include "replay/run_report.hpp"
 
 namespace plix {
 

@@ -14,6 +14,7 @@
 #include "machine/speaker.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
+#include "replay/run_report.hpp"
 
 namespace plix {
 

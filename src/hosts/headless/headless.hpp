@@ -11,6 +11,7 @@
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 #include "media/wav.hpp"
+#include "replay/run_report.hpp"
 
 namespace plix {
 
