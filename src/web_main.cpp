@@ -22,6 +22,8 @@
 #include <variant>
 
 #include "cli/finish.hpp"
+#include "cli/options.hpp"
+#include "cli/run_setup.hpp"
 #include "game/program.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/web/page_frontend.hpp"
@@ -94,20 +96,29 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
         }
         replay = std::get<Replay>(std::move(parsed));
     }
+    // The page's choices are options as the command line's are; its trace
+    // goes to the page line by line, and every run is recorded.
+    Options options;
+    options.speedPercent = speedPercent;
+    options.volumePercent = volumePercent;
+    PageRecording recordingSink;
+    const RunConfig config =
+        runConfig(options, RunOutputs{.record = &recordingSink}, replay ? &*replay : nullptr);
+
     PageTrace trace;
     web::PageFrontend page;
-    realtime::RealTimeHost host(page, web::PageFrontend::kThreadRules, speedPercent);
+    realtime::RealTimeHost host(page, web::PageFrontend::kThreadRules, config.speedPercent);
     Machine machine(host, traced != 0 ? &trace : nullptr);
-    web::WebSound sound(machine.notes, volumePercent, plix_page_audio_rate() == Synth::kSampleRate);
+    web::WebSound sound(machine.notes, config.volumePercent,
+                        plix_page_audio_rate() == Synth::kSampleRate);
     host.attachSound(sound);
 
     // A replay feeds its recording to the machine, each key and break held
     // back until the note player reaches the tick it came at, so its waits
     // last as long as they did; every other run is recorded.
-    PageRecording recordingSink;
-    RunRecording recording(
-        machine, replay ? &*replay : nullptr, &recordingSink,
-        ReplayHeader{PLIX_VERSION, recordingStart("page", std::nullopt, speedPercent)});
+    RunRecording recording(machine, config.replay, config.record,
+                           ReplayHeader{config.programVersion,
+                                        recordingStart("page", std::nullopt, config.speedPercent)});
     std::optional<realtime::ReplayWaits> replayWaits;
     if (ReplayPlayer* player = recording.player()) {
         replayWaits.emplace(host, machine);

@@ -2,15 +2,20 @@
 # Checks the house rules of src/ on every quoted #include, and that only
 # src/main.cpp has a main():
 #   - every include names its folder from src/ ("machine/screen.hpp");
-#   - machine/ and media/ include nothing from game/, replay/, hosts/ or cli/;
+#   - machine/ and media/ include nothing from game/, replay/, files/,
+#     shared/, hosts/ or cli/;
+#   - files/ (the file system: reading, writing, the run's outputs, the
+#     player's folders) includes machine/, media/byte_sink.hpp and files/ only;
+#   - shared/ (what the hosts and the program share: the run config, the
+#     description of an option) includes machine/, media/ and shared/ only;
 #   - game/ includes only machine/ and game/;
 #   - replay/ (recording and replaying a run) includes machine/, media/,
 #     game/program.hpp and replay/;
 #   - game/arena/ stays out of the match flow: it includes machine/,
 #     game/arena/, game/game_state.hpp, game/level.hpp, game/sound_table.hpp;
-#   - a host includes machine/, media/, replay/, game/program.hpp (the one
-#     program entry), its own folder and hosts/realtime/: never cli/, never
-#     another host;
+#   - a host includes machine/, media/, replay/, files/, shared/, game/program.hpp
+#     (the one program entry), its own folder and hosts/realtime/: never
+#     cli/, never another host;
 #   - only src/main.cpp and src/web_main.cpp include hosts/ or cli/ from
 #     outside them (cli/ includes no host).
 # Prints each offence as `file:line: include  (rule)`; exits 1 if there is one.
@@ -34,8 +39,8 @@ offence() {
 broken_rule() {
     local file=$1 target=$2
     case "$target" in
-        machine/* | media/* | game/* | replay/* | cli/* | hosts/realtime/* | hosts/desktop/* | \
-            hosts/headless/* | hosts/web/*) ;;
+        machine/* | media/* | game/* | replay/* | files/* | shared/* | cli/* | \
+            hosts/realtime/* | hosts/desktop/* | hosts/headless/* | hosts/web/*) ;;
         *)
             echo "an include names its folder from src/"
             return
@@ -45,9 +50,21 @@ broken_rule() {
         main.cpp | web_main.cpp) ;;
         machine/* | media/*)
             case "$target" in
-                game/* | replay/* | hosts/* | cli/*)
-                    echo "machine/ and media/ include nothing from game/, replay/, hosts/, cli/"
+                game/* | replay/* | files/* | shared/* | hosts/* | cli/*)
+                    echo "machine/ and media/ include nothing from game/, replay/, files/, shared/, hosts/, cli/"
                     ;;
+            esac
+            ;;
+        files/*)
+            case "$target" in
+                machine/* | media/byte_sink.hpp | files/*) ;;
+                *) echo "files/ includes machine/, media/byte_sink.hpp and files/ only" ;;
+            esac
+            ;;
+        shared/*)
+            case "$target" in
+                machine/* | media/* | shared/*) ;;
+                *) echo "shared/ includes machine/, media/ and shared/ only" ;;
             esac
             ;;
         game/arena/*)
@@ -72,7 +89,8 @@ broken_rule() {
             local own=${file#hosts/}
             own=hosts/${own%%/*}/
             case "$target" in
-                machine/* | media/* | replay/* | game/program.hpp | "$own"* | hosts/realtime/*) ;;
+                machine/* | media/* | replay/* | files/* | shared/* | game/program.hpp | "$own"* | \
+                    hosts/realtime/*) ;;
                 cli/*) echo "a host never includes cli/: only main.cpp and web_main.cpp do" ;;
                 hosts/*) echo "a host includes no other host but hosts/realtime/" ;;
                 game/*) echo "game/program.hpp is the only game header a host includes" ;;

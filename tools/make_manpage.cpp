@@ -100,14 +100,17 @@ std::string manualPage(std::string_view version) {
             page += roffLines(option.help);
         }
     }
-    page += ".SS ";
-    page += quotedArgument(headingTitle(plix::helpWindowKeysTitle()));
-    page += '\n';
-    for (const plix::WindowKeyHelp& row : plix::helpWindowKeyRows()) {
-        page += ".TP\n\\fB";
-        page += roffText(row.keys);
-        page += "\\fR\n";
-        page += roffLines(row.what);
+    page += ".SH KEYS\n";
+    for (const plix::KeyHelpSection& section : plix::helpKeySections()) {
+        page += ".SS ";
+        page += quotedArgument(headingTitle(section.title));
+        page += '\n';
+        for (const plix::KeyHelp& row : section.keys) {
+            page += ".TP\n\\fB";
+            page += roffText(row.keys);
+            page += "\\fR\n";
+            page += roffLines(row.what);
+        }
     }
     page += ".SH \"KEY NAMES\"\n";
     page += roffLines(plix::helpKeyNames());

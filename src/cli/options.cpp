@@ -22,6 +22,9 @@ enum class Section { General, Window, Headless };
 // What went wrong with one option, as the text after "plix3d: ".
 using Problem = std::optional<std::string>;
 
+// The values of a setting in force, as the settings file writes them.
+using Values = std::vector<std::string>;
+
 // A whole number of decimal digits only, from `low` to `high`.
 template <typename Number>
 std::optional<Number> wholeNumber(std::string_view digits, Number low, Number high) {
@@ -33,19 +36,54 @@ std::optional<Number> wholeNumber(std::string_view digits, Number low, Number hi
     return value;
 }
 
-Problem setWholeNumber(std::string_view name, std::string_view value, int low, int high,
-                       int& target) {
-    const std::optional<int> number = wholeNumber(value, low, high);
+// A number in the option's own range.
+Problem setNumber(const OptionDescription& about, std::string_view value, int& target) {
+    const std::optional<int> number = wholeNumber(value, about.low, about.high);
     if (!number) {
-        return std::string(name) + " needs a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high) + ", not " + quoted(value);
+        return std::string(about.name) + " needs a whole number from " + std::to_string(about.low) +
+               " to " + std::to_string(about.high) + ", not " + quoted(value);
     }
     target = *number;
     return std::nullopt;
 }
 
-Problem setPath(std::string_view name, std::string_view value, std::string& target) {
-    if (value.empty()) return std::string(name) + " needs a file name";
+// One of the option's words, each standing for the meaning at its place.
+template <typename Value, std::size_t N>
+Problem setChoice(const OptionDescription& about, std::string_view value,
+                  const std::array<Value, N>& meanings, Value& target) {
+    const std::vector<std::string_view> words = about.choices();
+    for (std::size_t i = 0; i < words.size() && i < N; ++i) {
+        if (words[i] == value) return target = meanings[i], Problem{};
+    }
+    std::string wanted;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) wanted += i + 1 == words.size() ? " or " : ", ";
+        wanted += quoted(words[i]);
+    }
+    return std::string(about.name) + " needs " + wanted + ", not " + quoted(value);
+}
+
+// The word of the option that stands for `value`.
+template <typename Value, std::size_t N>
+Values choiceOf(const OptionDescription& about, const std::array<Value, N>& meanings, Value value) {
+    const std::vector<std::string_view> words = about.choices();
+    for (std::size_t i = 0; i < words.size() && i < N; ++i) {
+        if (meanings[i] == value) return {std::string(words[i])};
+    }
+    return {};
+}
+
+constexpr std::array kYesNo{true, false};
+constexpr std::array kPacings{Pacing::Queue, Pacing::Machine};
+constexpr std::array kSpeakers{Speaker::Clean, Speaker::Classic};
+constexpr std::array kAspects{Aspect::Classic, Aspect::Square};
+
+Values yesOrNo(bool on) {
+    return {on ? "yes" : "no"};
+}
+
+Problem setPath(const OptionDescription& about, std::string_view value, std::string& target) {
+    if (value.empty()) return std::string(about.name) + " needs a file name";
     target = value;
     return std::nullopt;
 }
@@ -65,7 +103,7 @@ std::optional<std::int64_t> timeOfDay(std::string_view text) {
     return ((*hours * 60 + *minutes) * 60 + *seconds) * std::int64_t{100} + *hundredths;
 }
 
-Problem setStartTime(std::string_view value, Options& options) {
+Problem setStartTime(const OptionDescription&, std::string_view value, Options& options) {
     const std::optional<std::int64_t> hundredths = timeOfDay(value);
     if (!hundredths) {
         return "--start-time needs a time of day HH:MM:SS or HH:MM:SS.hh from 00:00:00 to "
@@ -76,7 +114,7 @@ Problem setStartTime(std::string_view value, Options& options) {
     return std::nullopt;
 }
 
-Problem setStopAfterPlays(std::string_view value, Options& options) {
+Problem setStopAfterPlays(const OptionDescription&, std::string_view value, Options& options) {
     const std::optional<std::uint64_t> plays = wholeNumber<std::uint64_t>(value, 1, UINT64_MAX);
     if (!plays) return "--stop-after-plays needs a whole number of 1 or more, not " + quoted(value);
     options.stopAfterPlays = *plays;
@@ -86,7 +124,7 @@ Problem setStopAfterPlays(std::string_view value, Options& options) {
 // KEY=PCKEY. KEY is never empty, so an '=' right at the start is the key
 // itself ("==Ins" binds the '=' key); KEY is checked by the window, which
 // knows its own key names.
-Problem addBinding(std::string_view value, Options& options) {
+Problem addBinding(const OptionDescription&, std::string_view value, Options& options) {
     const std::size_t equals = value.size() > 1 ? value.find('=', 1) : std::string_view::npos;
     if (equals == std::string_view::npos || equals + 1 == value.size()) {
         return "--bind needs KEY=PCKEY, for example 'z=Ins', not " + quoted(value);
@@ -99,7 +137,7 @@ Problem addBinding(std::string_view value, Options& options) {
 }
 
 // BUTTON=PCKEY; BUTTON is checked by the window, which knows the pad's buttons.
-Problem addPadBinding(std::string_view value, Options& options) {
+Problem addPadBinding(const OptionDescription&, std::string_view value, Options& options) {
     const std::size_t equals = value.find('=');
     if (equals == 0 || equals == std::string_view::npos || equals + 1 == value.size()) {
         return "--pad needs BUTTON=PCKEY, for example 'east=Enter', not " + quoted(value);
@@ -111,177 +149,301 @@ Problem addPadBinding(std::string_view value, Options& options) {
     return std::nullopt;
 }
 
-Problem setYesNo(std::string_view name, std::string_view value, bool& target) {
-    if (value == "yes") return target = true, Problem{};
-    if (value == "no") return target = false, Problem{};
-    return std::string(name) + " needs 'yes' or 'no', not " + quoted(value);
+Values keyPairs(const std::vector<std::pair<std::string, Key>>& pairs) {
+    Values values;
+    for (const auto& [name, key] : pairs) values.push_back(name + "=" + keyName(key));
+    return values;
 }
 
+// One option: what it is, where it belongs, how its value is taken and,
+// for a setting, the values it has in force.
 struct OptionRule {
-    std::string_view name;
+    OptionDescription about;
     Scope scope;
     Section section;
-    bool takesValue;
-    // Sets the option from its value (empty for options without one).
-    Problem (*apply)(std::string_view value, Options& options);
-    // What --help and the manual page show: the value's shape ("FILE", empty
-    // without a value) and what the option does, '\n' between its lines.
-    std::string_view valueHint;
-    std::string_view help;
+    // Sets the option from its value (empty for a switch).
+    Problem (*apply)(const OptionDescription& about, std::string_view value, Options& options);
+    // A setting's values in force; null for an option that is no setting.
+    Values (*inForce)(const OptionDescription& about, const Options& options) = nullptr;
 };
+
+using Kind = OptionKind;
+using O = const OptionDescription&;
+using V = std::string_view;
 
 constexpr std::array kOptions{
-    OptionRule{"--help", Scope::Any, Section::General, false,
-               [](std::string_view, Options& o) -> Problem { return o.help = true, Problem{}; }, "",
-               "show this text and exit"},
-    OptionRule{"--version", Scope::Any, Section::General, false,
-               [](std::string_view, Options& o) -> Problem { return o.version = true, Problem{}; },
-               "", "show the version and exit"},
-    OptionRule{"--headless", Scope::Any, Section::Headless, false,
-               [](std::string_view, Options& o) -> Problem { return o.headless = true, Problem{}; },
-               "", "run headless"},
-    OptionRule{"--pacing", Scope::Any, Section::Headless, true,
-               [](std::string_view v, Options& o) -> Problem {
-                   if (v == "queue") return o.pacing = Pacing::Queue, Problem{};
-                   if (v == "machine") return o.pacing = Pacing::Machine, Problem{};
-                   return "--pacing needs 'queue' or 'machine', not " + quoted(v);
-               },
-               "queue|machine",
-               "machine (default): the machine's pace; queue: time\n"
-               "passes only while the sound queue is full or a key\n"
-               "wait finds no key"},
-    OptionRule{"--speed", Scope::Any, Section::General, true,
-               [](std::string_view v, Options& o) {
-                   return setWholeNumber("--speed", v, 1, 1000, o.speedPercent);
-               },
-               "PERCENT",
-               "speed of the modelled machine, 1 to 1000 (default 100);\n"
-               "not with --pacing queue"},
-    OptionRule{"--volume", Scope::Any, Section::General, true,
-               [](std::string_view v, Options& o) {
-                   return setWholeNumber("--volume", v, 0, 100, o.volumePercent);
-               },
-               "PERCENT", "sound volume, 0 to 100 (default 100)"},
-    OptionRule{"--speaker", Scope::Any, Section::General, true,
-               [](std::string_view v, Options& o) -> Problem {
-                   if (v == "clean") return o.speaker = Speaker::Clean, Problem{};
-                   if (v == "classic") return o.speaker = Speaker::Classic, Problem{};
-                   return "--speaker needs 'clean' or 'classic', not " + quoted(v);
-               },
-               "clean|classic",
-               "clean (default): the square wave as made; classic: as\n"
-               "a small PC speaker gives it, little bass, soft highs"},
-    OptionRule{"--trace", Scope::Any, Section::General, true,
-               [](std::string_view v, Options& o) { return setPath("--trace", v, o.tracePath); },
-               "FILE.jsonl", "write one JSON line for every event of the run"},
-    OptionRule{"--record", Scope::Any, Section::General, true,
-               [](std::string_view v, Options& o) { return setPath("--record", v, o.recordPath); },
-               "FILE", "record the run's keys and clock to FILE as it goes"},
-    OptionRule{"--replay", Scope::Any, Section::General, true,
-               [](std::string_view v, Options& o) { return setPath("--replay", v, o.replayPath); },
-               "FILE",
-               "play a recording back exactly, checking it as it goes;\n"
-               "a difference ends the run with exit status 4"},
-    OptionRule{"--start-time", Scope::Headless, Section::Headless, true, setStartTime,
-               "HH:MM:SS[.hh]", "time of day at program start (default 12:00:00.00)"},
-    OptionRule{"--keys", Scope::Headless, Section::Headless, true,
-               [](std::string_view v, Options& o) { return setPath("--keys", v, o.keysPath); },
-               "FILE",
-               "key script: one 'WHEN KEY' line per key, WHEN a tick\n"
-               "(e.g. 1200) up to 2^53 or @N (after the N-th Play);\n"
-               "# comments; at most 64 MiB and 1024 bytes a line"},
-    OptionRule{"--stop-after-plays", Scope::Headless, Section::Headless, true, setStopAfterPlays,
-               "N", "stop right after the N-th Play returns"},
+    OptionRule{{.name = "--help", .help = "show this text and exit"},
+               Scope::Any,
+               Section::General,
+               [](O, V, Options& o) -> Problem { return o.help = true, Problem{}; }},
+    OptionRule{{.name = "--version", .help = "show the version and exit"},
+               Scope::Any,
+               Section::General,
+               [](O, V, Options& o) -> Problem { return o.version = true, Problem{}; }},
+    OptionRule{{.name = "--headless", .help = "run headless"},
+               Scope::Any,
+               Section::Headless,
+               [](O, V, Options& o) -> Problem { return o.headless = true, Problem{}; }},
+    OptionRule{{.name = "--pacing",
+                .kind = Kind::Choice,
+                .values = "queue|machine",
+                .help = "machine (default): the machine's pace; queue: time\n"
+                        "passes only while the sound queue is full or a key\n"
+                        "wait finds no key"},
+               Scope::Any,
+               Section::Headless,
+               [](O about, V v, Options& o) { return setChoice(about, v, kPacings, o.pacing); }},
+    OptionRule{{.name = "--speed",
+                .kind = Kind::Number,
+                .values = "PERCENT",
+                .help = "speed of the modelled machine, 1 to 1000 (default 100);\n"
+                        "not with --pacing queue",
+                .setting = true,
+                .low = 1,
+                .high = 1000},
+               Scope::Any,
+               Section::General,
+               [](O about, V v, Options& o) { return setNumber(about, v, o.speedPercent); },
+               [](O, const Options& o) -> Values { return {std::to_string(o.speedPercent)}; }},
+    OptionRule{{.name = "--volume",
+                .kind = Kind::Number,
+                .values = "PERCENT",
+                .help = "sound volume, 0 to 100 (default 100)",
+                .setting = true,
+                .low = 0,
+                .high = 100},
+               Scope::Any,
+               Section::General,
+               [](O about, V v, Options& o) { return setNumber(about, v, o.volumePercent); },
+               [](O, const Options& o) -> Values { return {std::to_string(o.volumePercent)}; }},
+    OptionRule{{.name = "--speaker",
+                .kind = Kind::Choice,
+                .values = "clean|classic",
+                .help = "clean (default): the square wave as made; classic: as\n"
+                        "a small PC speaker gives it, little bass, soft highs",
+                .setting = true},
+               Scope::Any,
+               Section::General,
+               [](O about, V v, Options& o) { return setChoice(about, v, kSpeakers, o.speaker); },
+               [](O about, const Options& o) { return choiceOf(about, kSpeakers, o.speaker); }},
+    OptionRule{{.name = "--trace",
+                .kind = Kind::File,
+                .values = "FILE.jsonl",
+                .help = "write one JSON line for every event of the run"},
+               Scope::Any,
+               Section::General,
+               [](O about, V v, Options& o) { return setPath(about, v, o.tracePath); }},
+    OptionRule{{.name = "--record",
+                .kind = Kind::File,
+                .values = "FILE",
+                .help = "record the run's keys and clock to FILE as it goes"},
+               Scope::Any,
+               Section::General,
+               [](O about, V v, Options& o) { return setPath(about, v, o.recordPath); }},
+    OptionRule{{.name = "--replay",
+                .kind = Kind::File,
+                .values = "FILE",
+                .help = "play a recording back exactly, checking it as it goes;\n"
+                        "a difference ends the run with exit status 4"},
+               Scope::Any,
+               Section::General,
+               [](O about, V v, Options& o) { return setPath(about, v, o.replayPath); }},
+    OptionRule{{.name = "--start-time",
+                .kind = Kind::Time,
+                .values = "HH:MM:SS[.hh]",
+                .help = "time of day at program start (default 12:00:00.00)"},
+               Scope::Headless,
+               Section::Headless,
+               setStartTime},
+    OptionRule{{.name = "--keys",
+                .kind = Kind::File,
+                .values = "FILE",
+                .help = "key script: one 'WHEN KEY' line per key, WHEN a tick\n"
+                        "(e.g. 1200) up to 2^53 or @N (after the N-th Play);\n"
+                        "# comments; at most 64 MiB and 1024 bytes a line"},
+               Scope::Headless,
+               Section::Headless,
+               [](O about, V v, Options& o) { return setPath(about, v, o.keysPath); }},
+    OptionRule{{.name = "--stop-after-plays",
+                .kind = Kind::Number,
+                .values = "N",
+                .help = "stop right after the N-th Play returns"},
+               Scope::Headless,
+               Section::Headless,
+               setStopAfterPlays},
+    OptionRule{{.name = "--screenshot",
+                .kind = Kind::File,
+                .values = "FILE.png",
+                .help = "the screen when the run stops or ends"},
+               Scope::Any,
+               Section::General,
+               [](O about, V v, Options& o) { return setPath(about, v, o.screenshotPath); }},
+    OptionRule{{.name = "--wav",
+                .kind = Kind::File,
+                .values = "FILE.wav",
+                .help = "the sound of the whole run, 48 000 Hz mono"},
+               Scope::Headless,
+               Section::Headless,
+               [](O about, V v, Options& o) { return setPath(about, v, o.wavPath); }},
+    OptionRule{{.name = "--scale",
+                .kind = Kind::Number,
+                .values = "N",
+                .help = "window N screens wide, 1 to 16 (default 3: 960 x 720);\n"
+                        "at most the size of the display (said in a warning);\n"
+                        "not set, the window opens as it last closed",
+                .setting = true,
+                .low = 1,
+                .high = 16,
+                .example = "3"},
+               Scope::Window,
+               Section::Window,
+               [](O about, V v, Options& o) { return setNumber(about, v, o.scale); },
+               [](O, const Options& o) {
+                   return o.scale == 0 ? Values{} : Values{std::to_string(o.scale)};
+               }},
+    OptionRule{{.name = "--fullscreen", .help = "start in full screen", .setting = true},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.fullscreen = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.fullscreen); }},
+    OptionRule{{.name = "--aspect",
+                .kind = Kind::Choice,
+                .values = "classic|square",
+                .help = "classic: the PC's 4:3 screen; square: square pixels",
+                .setting = true},
+               Scope::Window,
+               Section::Window,
+               [](O about, V v, Options& o) { return setChoice(about, v, kAspects, o.aspect); },
+               [](O about, const Options& o) { return choiceOf(about, kAspects, o.aspect); }},
+    OptionRule{{.name = "--integer",
+                .help = "whole multiples per axis only: classic, the nearest to\n"
+                        "4:3 (3 x 4 = 960 x 800, the default window with\n"
+                        "--integer; 4 x 5 = 1280 x 1000; 5 x 6 = 1600 x 1200),\n"
+                        "the largest that fits the window; square pixels, N x N",
+                .setting = true},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.integerScaling = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.integerScaling); }},
+    OptionRule{{.name = "--laptop-keys",
+                .help = "Left, Right, - and = press Ins, Del, F9 and F10",
+                .setting = true},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.laptopKeys); }},
+    OptionRule{{.name = "--verbose",
+                .help = "say on standard error how the window and its sound were set up",
+                .setting = true},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.verbose = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.verbose); }},
+    OptionRule{{.name = "--no-replay-history",
+                .help = "keep no recordings of the last runs",
+                .setting = true},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.noReplayHistory = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.noReplayHistory); }},
+    OptionRule{{.name = "--history-runs",
+                .kind = Kind::Number,
+                .values = "N",
+                .help = "the replay history keeps the recordings of the last N\n"
+                        "window runs, 1 to 1000 (default 10)",
+                .setting = true,
+                .low = 1,
+                .high = 1000},
+               Scope::Window,
+               Section::Window,
+               [](O about, V v, Options& o) { return setNumber(about, v, o.historyRuns); },
+               [](O, const Options& o) -> Values { return {std::to_string(o.historyRuns)}; }},
+    OptionRule{{.name = "--bind",
+                .kind = Kind::KeyPair,
+                .values = "KEY=PCKEY",
+                .help = "KEY presses the PC key PCKEY (repeatable); KEY is a\n"
+                        "character or a key name such as Left or Minus",
+                .setting = true},
+               Scope::Window,
+               Section::Window,
+               addBinding,
+               [](O, const Options& o) { return keyPairs(o.bindings); }},
+    OptionRule{{.name = "--config",
+                .kind = Kind::File,
+                .values = "FILE",
+                .help = "read the settings from FILE instead of\n"
+                        "$XDG_CONFIG_HOME/plix3d/plix3d.ini (~/.config/...)"},
+               Scope::Window,
+               Section::Window,
+               [](O about, V v, Options& o) { return setPath(about, v, o.configPath); }},
+    OptionRule{{.name = "--write-config",
+                .help = "write the settings in force, each with a comment, to\n"
+                        "the settings file (the old one as FILE.bak) and exit"},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.writeConfig = true, Problem{}; }},
+    OptionRule{{.name = "--no-gamepad", .help = "ignore game controllers", .setting = true},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.noGamepad = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.noGamepad); }},
+    OptionRule{{.name = "--pad",
+                .kind = Kind::KeyPair,
+                .values = "BUTTON=PCKEY",
+                .help = "the pad's BUTTON presses PCKEY (repeatable): dpad_left,\n"
+                        "dpad_right, left_shoulder, right_shoulder, south, east,\n"
+                        "west, north, start, back",
+                .setting = true},
+               Scope::Window,
+               Section::Window,
+               addPadBinding,
+               [](O, const Options& o) { return keyPairs(o.padBindings); }},
+    OptionRule{{.name = "--screenshot-scale",
+                .kind = Kind::Number,
+                .values = "N",
+                .help = "F12 and Print Screen also save the screen N times\n"
+                        "larger, 1 to 8 (default 1: the 320 x 200 image alone)",
+                .setting = true,
+                .low = 1,
+                .high = 8},
+               Scope::Window,
+               Section::Window,
+               [](O about, V v, Options& o) { return setNumber(about, v, o.screenshotScale); },
+               [](O, const Options& o) -> Values { return {std::to_string(o.screenshotScale)}; }},
     OptionRule{
-        "--screenshot", Scope::Any, Section::General, true,
-        [](std::string_view v, Options& o) { return setPath("--screenshot", v, o.screenshotPath); },
-        "FILE.png", "the screen when the run stops or ends"},
-    OptionRule{"--wav", Scope::Headless, Section::Headless, true,
-               [](std::string_view v, Options& o) { return setPath("--wav", v, o.wavPath); },
-               "FILE.wav", "the sound of the whole run, 48 000 Hz mono"},
-    OptionRule{
-        "--scale", Scope::Window, Section::Window, true,
-        [](std::string_view v, Options& o) { return setWholeNumber("--scale", v, 1, 16, o.scale); },
-        "N",
-        "window N screens wide, 1 to 16 (default 3: 960 x 720);\n"
-        "at most the size of the display (said in a warning)"},
-    OptionRule{
-        "--fullscreen", Scope::Window, Section::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.fullscreen = true, Problem{}; }, "",
-        "start in full screen"},
-    OptionRule{"--aspect", Scope::Window, Section::Window, true,
-               [](std::string_view v, Options& o) -> Problem {
-                   if (v == "classic") return o.aspect = Aspect::Classic, Problem{};
-                   if (v == "square") return o.aspect = Aspect::Square, Problem{};
-                   return "--aspect needs 'classic' or 'square', not " + quoted(v);
-               },
-               "classic|square", "classic: the PC's 4:3 screen; square: square pixels"},
-    OptionRule{
-        "--integer", Scope::Window, Section::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.integerScaling = true, Problem{}; },
-        "",
-        "whole multiples per axis only: classic, the nearest to\n"
-        "4:3 (3 x 4 = 960 x 800, the default window; 4 x 5 =\n"
-        "1280 x 1000; 5 x 6 = 1600 x 1200), the largest that\n"
-        "fits the window; square pixels, N x N"},
-    OptionRule{
-        "--laptop-keys", Scope::Window, Section::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.laptopKeys = true, Problem{}; }, "",
-        "Left, Right, - and = press Ins, Del, F9 and F10"},
-    OptionRule{"--verbose", Scope::Window, Section::Window, false,
-               [](std::string_view, Options& o) -> Problem { return o.verbose = true, Problem{}; },
-               "", "say on standard error how the window and its sound were set up"},
-    OptionRule{
-        "--no-replay-history", Scope::Window, Section::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.noReplayHistory = true, Problem{}; },
-        "", "keep no recordings of the last runs"},
-    OptionRule{"--bind", Scope::Window, Section::Window, true, addBinding, "KEY=PCKEY",
-               "KEY presses the PC key PCKEY (repeatable); KEY is a\n"
-               "character or a key name such as Left or Minus"},
-    OptionRule{"--config", Scope::Window, Section::Window, true,
-               [](std::string_view v, Options& o) { return setPath("--config", v, o.configPath); },
-               "FILE",
-               "read the settings from FILE instead of\n"
-               "$XDG_CONFIG_HOME/plix3d/plix3d.ini (~/.config/...)"},
-    OptionRule{
-        "--write-config", Scope::Window, Section::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.writeConfig = true, Problem{}; }, "",
-        "write the settings in force, each with a comment, to\n"
-        "the settings file, and exit"},
-    OptionRule{
-        "--no-gamepad", Scope::Window, Section::Window, false,
-        [](std::string_view, Options& o) -> Problem { return o.noGamepad = true, Problem{}; }, "",
-        "ignore game controllers"},
-    OptionRule{"--pad", Scope::Window, Section::Window, true, addPadBinding, "BUTTON=PCKEY",
-               "the pad's BUTTON presses PCKEY (repeatable): dpad_left,\n"
-               "dpad_right, left_shoulder, right_shoulder, south, east,\n"
-               "west, north, start, back"},
-    OptionRule{"--screenshot-scale", Scope::Window, Section::Window, true,
-               [](std::string_view v, Options& o) {
-                   return setWholeNumber("--screenshot-scale", v, 1, 8, o.screenshotScale);
-               },
-               "N",
-               "F12 and Print Screen also save the screen N times\n"
-               "larger, 1 to 8 (default 1: the 320 x 200 image alone)"},
-    OptionRule{"--pause-on-focus-loss", Scope::Window, Section::Window, true,
-               [](std::string_view v, Options& o) {
-                   return setYesNo("--pause-on-focus-loss", v, o.pauseOnFocusLoss);
-               },
-               "yes|no", "pause while the window has lost the focus (default yes)"},
+        {.name = "--pause-on-focus-loss",
+         .kind = Kind::YesNo,
+         .values = "yes|no",
+         .help = "pause while the window has lost the focus (default yes)",
+         .setting = true},
+        Scope::Window,
+        Section::Window,
+        [](O about, V v, Options& o) { return setChoice(about, v, kYesNo, o.pauseOnFocusLoss); },
+        [](O, const Options& o) { return yesOrNo(o.pauseOnFocusLoss); }},
 };
 
-// Options of every run that are settings too; and window options that are not.
-constexpr std::array<std::string_view, 3> kSettingsOfEveryRun{"--speed", "--volume", "--speaker"};
-constexpr std::array<std::string_view, 2> kNotSettings{"--config", "--write-config"};
-
-const OptionRule* findOption(std::string_view name) {
+const OptionRule* findRule(std::string_view name) {
     for (const OptionRule& rule : kOptions) {
-        if (rule.name == name) return &rule;
+        if (rule.about.name == name) return &rule;
     }
     return nullptr;
 }
 
 }  // namespace
+
+const OptionDescription* findOption(std::string_view name) {
+    const OptionRule* rule = findRule(name);
+    return rule != nullptr ? &rule->about : nullptr;
+}
+
+std::vector<SettingInForce> settingsInForce(const Options& options) {
+    std::vector<SettingInForce> settings;
+    for (const OptionRule& rule : kOptions) {
+        if (rule.about.setting)
+            settings.push_back({&rule.about, rule.inForce(rule.about, options)});
+    }
+    return settings;
+}
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     Options options;
@@ -301,14 +463,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        const OptionRule* rule = findOption(name);
+        const OptionRule* rule = findRule(name);
         if (rule == nullptr) return quoted(name) + " is not an option (see --help)";
 
         std::string_view value;
         if (equals != std::string_view::npos) {
-            if (!rule->takesValue) return std::string(name) + " takes no value";
+            if (!rule->about.takesValue()) return std::string(name) + " takes no value";
             value = arg.substr(equals + 1);
-        } else if (rule->takesValue) {
+        } else if (rule->about.takesValue()) {
             // A following option is never taken for a value: "--trace --headless"
             // is a missing file name, not a file called "--headless".
             if (i + 1 == args.size() || args[i + 1].substr(0, 2) == "--") {
@@ -316,7 +478,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
             }
             value = args[++i];
         }
-        if (Problem problem = rule->apply(value, options)) return std::move(*problem);
+        if (Problem problem = rule->apply(rule->about, value, options)) return std::move(*problem);
 
         if (rule->scope == Scope::Headless && firstHeadlessOnly.empty()) firstHeadlessOnly = name;
         if (rule->scope == Scope::Window && firstWindowOnly.empty()) firstWindowOnly = name;
@@ -363,27 +525,9 @@ std::vector<HelpSection> helpSections() {
     };
     for (const OptionRule& rule : kOptions) {
         sections[static_cast<std::size_t>(rule.section)].options.push_back(
-            {rule.name, rule.valueHint, rule.help});
+            {rule.about.name, rule.about.values, rule.about.help});
     }
     return sections;
-}
-
-std::vector<SettingOption> settingOptions() {
-    std::vector<SettingOption> settings;
-    const auto among = [](const auto& names, std::string_view name) {
-        for (const std::string_view listed : names) {
-            if (listed == name) return true;
-        }
-        return false;
-    };
-    for (const OptionRule& rule : kOptions) {
-        const bool setting = rule.scope == Scope::Window ? !among(kNotSettings, rule.name)
-                                                         : among(kSettingsOfEveryRun, rule.name);
-        if (setting) {
-            settings.push_back({rule.name.substr(2), rule.takesValue, rule.valueHint, rule.help});
-        }
-    }
-    return settings;
 }
 
 std::string_view helpIntroduction() {
@@ -396,31 +540,62 @@ std::string_view helpKeyNames() {
            "F1 to F12; in key scripts also Break (Ctrl+Break).";
 }
 
-// The keys the window itself answers; none of them reaches the game.
-constexpr std::array kWindowKeys{
-    WindowKeyHelp{"Alt+Enter", "full screen on and off"},
-    WindowKeyHelp{"Ctrl+Break", "break: stops the game as on the PC (Ctrl+Pause)"},
-    WindowKeyHelp{"F12, Print Screen", "save the screen as a PNG in the pictures folder"},
-    WindowKeyHelp{"Pause", "pause and go on (also on losing the focus)"},
-    WindowKeyHelp{"Ctrl+Minus, Ctrl+Plus", "sound volume down, up"},
-    WindowKeyHelp{"Ctrl+M", "sound off and on"},
+namespace {
+
+// The keys the game itself reads, and the keys the window answers itself
+// (none of which reaches the game), as PC key names where they are one.
+constexpr std::array kGameKeys{
+    KeyHelp{"1, 2, 3", "at the title: play Beginners, Average or Suicidal"},
+    KeyHelp{"A, B, C", "the same without sound"},
+    KeyHelp{"Ins, Del", "turn left, turn right (Left, Right with --laptop-keys)"},
+    KeyHelp{"F10, F9",
+            "fast wall, normal wall (not on Suicidal); = and -\n"
+            "with --laptop-keys"},
+    KeyHelp{"Space", "after a round: next round; after a match: a new match"},
+    KeyHelp{"Esc", "at the title or after a round: end the game"},
 };
 
-std::span<const WindowKeyHelp> helpWindowKeyRows() {
-    return kWindowKeys;
+constexpr std::array kWindowKeys{
+    KeyHelp{"Alt+Enter", "full screen on and off"},
+    KeyHelp{"Ctrl+Break", "break: stops the game as on the PC (Ctrl+Pause)"},
+    KeyHelp{"F12, Print Screen", "save the screen as a PNG in the pictures folder"},
+    KeyHelp{"Pause", "pause and go on (also on losing the focus)"},
+    KeyHelp{"Ctrl+Minus, Ctrl+Plus", "sound volume down, up"},
+    KeyHelp{"Ctrl+M", "sound off and on"},
+};
+
+constexpr std::array kKeySections{
+    KeyHelpSection{"Keys of the game:", kGameKeys},
+    KeyHelpSection{"Keys in the window:", kWindowKeys},
+};
+
+}  // namespace
+
+std::span<const KeyHelpSection> helpKeySections() {
+    return kKeySections;
 }
 
-std::string_view helpWindowKeysTitle() {
-    return "Keys in the window:";
-}
-
-std::string helpWindowKeys() {
-    std::string text(helpWindowKeysTitle());
-    for (const WindowKeyHelp& row : kWindowKeys) {
-        text += "\n  ";
-        text += row.keys;
-        text.append(24 - std::min<std::size_t>(row.keys.size(), 22), ' ');
-        text += row.what;
+std::string helpKeys() {
+    // A key's text starts in this column; its further lines too.
+    constexpr std::size_t kKeyColumn = 26;
+    std::string text;
+    for (const KeyHelpSection& section : kKeySections) {
+        if (!text.empty()) text += "\n\n";
+        text += section.title;
+        for (const KeyHelp& row : section.keys) {
+            text += "\n  ";
+            text += row.keys;
+            text.append(kKeyColumn - 2 - std::min<std::size_t>(row.keys.size(), kKeyColumn - 4),
+                        ' ');
+            std::string_view lines = row.what;
+            for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
+                 end = lines.find('\n')) {
+                text += lines.substr(0, end + 1);
+                text.append(kKeyColumn, ' ');
+                lines.remove_prefix(end + 1);
+            }
+            text += lines;
+        }
     }
     return text;
 }
@@ -469,7 +644,7 @@ std::string usageText() {
         }
     }
     text += '\n';
-    text += helpWindowKeys();
+    text += helpKeys();
     text += "\n\n";
     text += helpKeyNames();
     text += "\n\n";

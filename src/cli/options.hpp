@@ -13,6 +13,7 @@
 #include "machine/pacing_mode.hpp"
 #include "machine/screen_shape.hpp"
 #include "machine/speaker.hpp"
+#include "shared/option_description.hpp"
 
 namespace plix {
 
@@ -56,6 +57,7 @@ struct Options {
     int screenshotScale = 1;                               // --screenshot-scale N
     bool pauseOnFocusLoss = true;                          // --pause-on-focus-loss yes|no
     bool noReplayHistory = false;                          // --no-replay-history
+    int historyRuns = 10;                                  // --history-runs N
 };
 
 // The parse of a command line: the options, or one line saying what is wrong.
@@ -64,15 +66,13 @@ using ParsedCommandLine = std::variant<Options, std::string>;
 // `args` excludes the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
 
-// An option a settings file may set: every option of the window and the
-// sound, key and speed options, named without the leading "--".
-struct SettingOption {
-    std::string_view name;
-    bool takesValue;
-    std::string_view valueHint;
-    std::string_view help;
-};
-std::vector<SettingOption> settingOptions();
+// The description of the option called `name` ("--scale"); null when
+// there is no such option.
+const OptionDescription* findOption(std::string_view name);
+
+// Every setting (an option the settings file may set) with its values in
+// `options`, in the order of the option table.
+std::vector<SettingInForce> settingsInForce(const Options& options);
 
 // One option as --help and the manual page show it.
 struct OptionHelp {
@@ -96,15 +96,19 @@ std::vector<HelpSection> helpSections();
 std::string_view helpIntroduction();
 std::string_view helpKeyNames();
 
-// The keys the window answers itself, as --help and the manual page list
-// them, under their heading; and the same as --help's lines.
-struct WindowKeyHelp {
+// The keys of the game and the keys the window answers itself, as --help
+// and the manual page list them, under their headings; and the same as
+// --help's lines.
+struct KeyHelp {
     std::string_view keys;
-    std::string_view what;
+    std::string_view what;  // '\n' between lines
 };
-std::span<const WindowKeyHelp> helpWindowKeyRows();
-std::string_view helpWindowKeysTitle();
-std::string helpWindowKeys();
+struct KeyHelpSection {
+    std::string_view title;
+    std::span<const KeyHelp> keys;
+};
+std::span<const KeyHelpSection> helpKeySections();
+std::string helpKeys();
 std::string_view helpExitStatus();
 
 // The text of --help, built from the above.

@@ -19,15 +19,17 @@
 #include <vector>
 
 #include "cli/options.hpp"
+#include "files/user_folders.hpp"
 #include "machine/screen_shape.hpp"
 
 namespace plix {
 
-// $XDG_CONFIG_HOME/plix3d/plix3d.ini, else $HOME/.config/plix3d/plix3d.ini;
-// empty when neither is set. (An unset or empty variable is null or "".)
-std::string defaultSettingsPath(const char* xdgConfigHome, const char* home);
-// $XDG_STATE_HOME/plix3d/window.ini, else $HOME/.local/state/plix3d/window.ini.
-std::string defaultWindowStatePath(const char* xdgStateHome, const char* home);
+// plix3d/plix3d.ini in the config folder ($XDG_CONFIG_HOME, else
+// $HOME/.config); empty when there is none.
+std::string defaultSettingsPath(const UserEnvironment& env);
+// plix3d/window.ini in the state folder ($XDG_STATE_HOME, else
+// $HOME/.local/state); empty when there is none.
+std::string defaultWindowStatePath(const UserEnvironment& env);
 
 // A settings file's lines as options.
 struct SettingsRead {
@@ -49,14 +51,5 @@ std::string settingsText(const Options& options);
 // Nothing when the text is not a whole state file of sensible values.
 std::optional<WindowPlace> parseWindowState(std::string_view text);
 std::string windowStateText(const WindowPlace& state);
-
-// The whole file, or nothing when it cannot be read; `reason` then says why
-// ("No such file or directory" for a missing one, `missing` set).
-std::optional<std::string> readTextFile(const std::string& path, std::string& reason,
-                                        bool& missing);
-// Writes `text` to `path` through a new file in the same folder that then
-// takes its name, so a reader never sees half a file; makes the folders on
-// the way. Empty on success, else the reason.
-std::string writeFileAtomically(const std::string& path, std::string_view text);
 
 }  // namespace plix

@@ -218,10 +218,79 @@ TEST(CommandLine, UsageNamesEveryOption) {
           "--integer",    "--laptop-keys", "--bind",       "--verbose",    "--speaker"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
-    for (std::string_view name : {"--config", "--write-config", "--no-gamepad", "--pad",
-                                  "--screenshot-scale", "--pause-on-focus-loss"}) {
+    for (std::string_view name :
+         {"--config", "--write-config", "--no-gamepad", "--pad", "--screenshot-scale",
+          "--pause-on-focus-loss", "--no-replay-history", "--history-runs"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
+}
+
+// The table's descriptions are what a menu and the settings file go by: each
+// must say what its parser takes.
+TEST(OptionTable, EachDescriptionSaysWhatItsParserTakes) {
+    for (const HelpSection& section : helpSections()) {
+        for (const OptionHelp& listed : section.options) {
+            const OptionDescription* about = findOption(listed.name);
+            ASSERT_NE(about, nullptr) << listed.name;
+            const std::string name(about->name);
+            // Window options, and those of every run, parse without --headless.
+            const auto accepts = [&](const std::string& value) {
+                std::vector<std::string> words{name + "=" + value};
+                if (section.title.starts_with("Headless")) words.emplace_back("--headless");
+                const std::vector<std::string_view> args(words.begin(), words.end());
+                return std::holds_alternative<Options>(parseCommandLine(args));
+            };
+            switch (about->kind) {
+                case OptionKind::Number:
+                    if (about->high == 0) break;  // a count with no upper limit
+                    EXPECT_TRUE(accepts(std::to_string(about->low))) << name;
+                    EXPECT_TRUE(accepts(std::to_string(about->high))) << name;
+                    EXPECT_FALSE(accepts(std::to_string(about->high + 1))) << name;
+                    if (about->low > 0) {
+                        EXPECT_FALSE(accepts(std::to_string(about->low - 1))) << name;
+                    }
+                    break;
+                case OptionKind::Choice:
+                case OptionKind::YesNo:
+                    EXPECT_GE(about->choices().size(), 2u) << name;
+                    for (std::string_view word : about->choices()) {
+                        EXPECT_TRUE(accepts(std::string(word))) << name << " " << word;
+                    }
+                    EXPECT_FALSE(accepts("maybe")) << name;
+                    break;
+                default:
+                    break;
+            }
+            EXPECT_EQ(about->takesValue(), !about->values.empty()) << name;
+        }
+    }
+    EXPECT_EQ(findOption("--no-such-option"), nullptr);
+    // What is a setting is the table's word: the window's and the sound's
+    // options, but not the files a run reads or writes.
+    for (const char* name : {"--speed", "--volume", "--speaker", "--scale", "--history-runs"}) {
+        EXPECT_TRUE(findOption(name)->setting) << name;
+    }
+    for (const char* name : {"--config", "--write-config", "--trace", "--headless", "--keys"}) {
+        EXPECT_FALSE(findOption(name)->setting) << name;
+    }
+}
+
+TEST(CommandLine, UsageListsTheGameKeysByTheirPcNames) {
+    const std::string usage = usageText();
+    EXPECT_NE(usage.find("Keys of the game:"), std::string::npos);
+    EXPECT_NE(usage.find("Keys in the window:"), std::string::npos);
+    for (const KeyHelp& row : helpKeySections()[0].keys) {
+        EXPECT_NE(usage.find(row.keys), std::string::npos) << row.keys;
+        // Each key the game reads is named as key scripts and --bind name it.
+        std::string_view keys = row.keys;
+        for (std::size_t comma = keys.find(", ");; comma = keys.find(", ")) {
+            EXPECT_TRUE(keyByName(keys.substr(0, comma))) << keys.substr(0, comma);
+            if (comma == std::string_view::npos) break;
+            keys.remove_prefix(comma + 2);
+        }
+    }
+    // --integer's own default is the one its help names.
+    EXPECT_NE(usage.find("the default window with\n"), std::string::npos);
 }
 
 }  // namespace

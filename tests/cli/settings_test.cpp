@@ -13,28 +13,30 @@
 namespace plix {
 namespace {
 
-TEST(SettingsPaths, FollowTheXdgFoldersThenHome) {
+TEST(SettingsPaths, AreInTheConfigAndStateFolders) {
     struct Case {
-        const char* xdg;
-        const char* home;
+        UserEnvironment env;
         std::string settings;
         std::string state;
     };
     const Case cases[] = {
-        {"/x/config", "/home/p", "/x/config/plix3d/plix3d.ini", "/x/config/plix3d/window.ini"},
-        {nullptr, "/home/p", "/home/p/.config/plix3d/plix3d.ini",
+        {{"/home/p", "/x/config", "", "/x/state"},
+         "/x/config/plix3d/plix3d.ini",
+         "/x/state/plix3d/window.ini"},
+        {{"/home/p", "", "", ""},
+         "/home/p/.config/plix3d/plix3d.ini",
          "/home/p/.local/state/plix3d/window.ini"},
-        // An empty or relative XDG folder is ignored, as the XDG rules say.
-        {"", "/home/p", "/home/p/.config/plix3d/plix3d.ini",
+        // A relative XDG folder is ignored, as the XDG rules say.
+        {{"/home/p", "relative", "", "relative"},
+         "/home/p/.config/plix3d/plix3d.ini",
          "/home/p/.local/state/plix3d/window.ini"},
-        {"relative", "/home/p", "/home/p/.config/plix3d/plix3d.ini",
-         "/home/p/.local/state/plix3d/window.ini"},
-        {nullptr, nullptr, "", ""},
-        {nullptr, "", "", ""},
+        // No home, or a relative one: no such files.
+        {{"", "", "", ""}, "", ""},
+        {{"home/p", "", "", ""}, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(defaultSettingsPath(c.xdg, c.home), c.settings) << (c.xdg ? c.xdg : "null");
-        EXPECT_EQ(defaultWindowStatePath(c.xdg, c.home), c.state) << (c.xdg ? c.xdg : "null");
+        EXPECT_EQ(defaultSettingsPath(c.env), c.settings) << c.env.home << " " << c.env.configHome;
+        EXPECT_EQ(defaultWindowStatePath(c.env), c.state) << c.env.home << " " << c.env.stateHome;
     }
 }
 
@@ -158,11 +160,28 @@ TEST(SettingsFile, TheCommandLineOverridesTheFile) {
 
 TEST(SettingsFile, WrittenSettingsReadBackAsTheSameOptions) {
     const Options defaults = parsed({}, {});
-    const Options changed =
-        parsed({}, {"--scale=4", "--fullscreen", "--aspect=square", "--integer", "--laptop-keys",
-                    "--verbose", "--bind", "z=Ins", "--bind", "x=F10", "--no-gamepad", "--pad",
-                    "east=Enter", "--screenshot-scale", "3", "--pause-on-focus-loss", "no",
-                    "--speed=150", "--volume=20"});
+    const Options changed = parsed({}, {"--scale=4",
+                                        "--fullscreen",
+                                        "--aspect=square",
+                                        "--integer",
+                                        "--laptop-keys",
+                                        "--verbose",
+                                        "--bind",
+                                        "z=Ins",
+                                        "--bind",
+                                        "x=F10",
+                                        "--no-gamepad",
+                                        "--pad",
+                                        "east=Enter",
+                                        "--screenshot-scale",
+                                        "3",
+                                        "--pause-on-focus-loss",
+                                        "no",
+                                        "--speed=150",
+                                        "--volume=20",
+                                        "--speaker=classic",
+                                        "--no-replay-history",
+                                        "--history-runs=25"});
     for (const Options* options : {&defaults, &changed}) {
         const std::string text = settingsText(*options);
         const SettingsRead read = readSettings(text, "w.ini");
@@ -181,18 +200,52 @@ TEST(SettingsFile, WrittenSettingsReadBackAsTheSameOptions) {
         EXPECT_EQ(back.pauseOnFocusLoss, options->pauseOnFocusLoss);
         EXPECT_EQ(back.speedPercent, options->speedPercent);
         EXPECT_EQ(back.volumePercent, options->volumePercent);
+        EXPECT_EQ(back.speaker, options->speaker);
+        EXPECT_EQ(back.noReplayHistory, options->noReplayHistory);
+        EXPECT_EQ(back.historyRuns, options->historyRuns);
     }
-    // Every setting is in the written file with its help as a comment.
-    const std::string text = settingsText(defaults);
-    for (const SettingOption& setting : settingOptions()) {
-        std::string name(setting.name);
-        for (char& c : name) c = c == '-' ? '_' : c;
-        // Set, or (at a default without a value to show) commented out.
-        EXPECT_TRUE(text.find("\n" + name + " = ") != std::string::npos ||
-                    text.find("\n# " + name + " = ") != std::string::npos)
-            << name;
-        const std::string_view firstHelpLine = setting.help.substr(0, setting.help.find('\n'));
-        EXPECT_NE(text.find("# " + std::string(firstHelpLine) + "\n"), std::string::npos) << name;
+    // Every setting is in the written file with its help as a comment, and
+    // with its value in force where it has one.
+    for (const Options* options : {&defaults, &changed}) {
+        const std::string text = settingsText(*options);
+        for (const SettingInForce& setting : settingsInForce(*options)) {
+            std::string name(setting.option->name.substr(2));
+            for (char& c : name) c = c == '-' ? '_' : c;
+            for (const std::string& value : setting.values) {
+                EXPECT_NE(text.find("\n" + name + " = " + value + "\n"), std::string::npos) << name;
+            }
+            if (setting.values.empty()) {
+                EXPECT_NE(text.find("\n# " + name + " = "), std::string::npos) << name;
+            }
+            const std::string_view help = setting.option->help;
+            EXPECT_NE(text.find("# " + std::string(help.substr(0, help.find('\n'))) + "\n"),
+                      std::string::npos)
+                << name;
+        }
+    }
+}
+
+// What a written file says of a setting the player did not set: its value
+// in force, never a placeholder; only a setting the program decides at run
+// time (the window's size) or one with no pairs is commented out.
+TEST(SettingsFile, WrittenSettingsShowTheValueInForce) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::string_view line;
+    } cases[] = {
+        {{"--speaker", "classic"}, "\nspeaker = classic\n"},
+        {{}, "\nspeaker = clean\n"},
+        {{}, "\n# scale = 3\n"},
+        {{"--scale", "5"}, "\nscale = 5\n"},
+        {{}, "\nno_replay_history = no\n"},
+        {{}, "\nhistory_runs = 10\n"},
+        {{}, "\npause_on_focus_loss = yes\n"},
+        {{}, "\nfullscreen = no\n"},
+        {{}, "\n# bind = KEY=PCKEY\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = settingsText(parsed({}, c.args));
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.line;
     }
 }
 
@@ -209,23 +262,6 @@ TEST(WindowStateFile, ReadsBackWhatItWroteAndRefusesAnythingElse) {
         "garbage",
     };
     for (const char* text : bad) EXPECT_EQ(parseWindowState(text), std::nullopt) << text;
-}
-
-TEST(AtomicWrite, ReplacesTheFileWholeAndMakesTheFolders) {
-    char scratch[] = "/tmp/plix3d-settings-test.XXXXXX";
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    const std::string path = std::string(scratch) + "/a/b/plix3d.ini";
-    EXPECT_EQ(writeFileAtomically(path, "scale = 2\n"), "");
-    EXPECT_EQ(writeFileAtomically(path, "scale = 3\n"), "");
-    std::string reason;
-    bool missing = true;
-    EXPECT_EQ(readTextFile(path, reason, missing), std::optional<std::string>("scale = 3\n"));
-    EXPECT_FALSE(missing);
-    EXPECT_EQ(readTextFile(path + ".none", reason, missing), std::nullopt);
-    EXPECT_TRUE(missing);
-    // A folder where the file's folder should be.
-    EXPECT_NE(writeFileAtomically(path + "/under-a-file", "x"), "");
-    std::system(("rm -rf " + std::string(scratch)).c_str());
 }
 
 }  // namespace

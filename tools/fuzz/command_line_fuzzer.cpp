@@ -77,6 +77,7 @@ std::vector<std::string> writeOut(const Options& o) {
     add("--screenshot-scale", std::to_string(o.screenshotScale));
     add("--pause-on-focus-loss", o.pauseOnFocusLoss ? "yes" : "no");
     if (o.noReplayHistory) args.emplace_back("--no-replay-history");
+    add("--history-runs", std::to_string(o.historyRuns));
     return args;
 }
 
@@ -93,7 +94,7 @@ bool same(const Options& a, const Options& b) {
            a.configPath == b.configPath && a.writeConfig == b.writeConfig &&
            a.noGamepad == b.noGamepad && a.padBindings == b.padBindings &&
            a.screenshotScale == b.screenshotScale && a.pauseOnFocusLoss == b.pauseOnFocusLoss &&
-           a.noReplayHistory == b.noReplayHistory;
+           a.noReplayHistory == b.noReplayHistory && a.historyRuns == b.historyRuns;
 }
 
 void requireInRange(const Options& o) {
@@ -102,6 +103,7 @@ void requireInRange(const Options& o) {
     require(o.startTimeHundredths >= 0 && o.startTimeHundredths < 24 * 60 * 60 * 100);
     require(o.scale == 0 || (o.scale >= 1 && o.scale <= 16));
     require(o.screenshotScale >= 1 && o.screenshotScale <= 8);
+    require(o.historyRuns >= 1 && o.historyRuns <= 1000);
     // A replay brings its own keys and clock, and is no new recording.
     require(o.replayPath.empty() || (o.keysPath.empty() && o.recordPath.empty() &&
                                      o.startTimeHundredths == Options{}.startTimeHundredths));
@@ -114,7 +116,8 @@ void requireInRange(const Options& o) {
                 !o.laptopKeys && o.bindings.empty() && !o.verbose && o.configPath.empty() &&
                 !o.writeConfig && !o.noGamepad && o.padBindings.empty() &&
                 o.screenshotScale == defaults.screenshotScale &&
-                o.pauseOnFocusLoss == defaults.pauseOnFocusLoss && !o.noReplayHistory);
+                o.pauseOnFocusLoss == defaults.pauseOnFocusLoss && !o.noReplayHistory &&
+                o.historyRuns == defaults.historyRuns);
     } else {
         // Nor anything of the headless run's with the window, whose pace is
         // always the machine's.

@@ -207,6 +207,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         }
         comfort.pads = std::get<PadKeys>(std::move(pads));
     }
+    comfort.screenshotFolder = config.screenshotFolder;
     comfort.screenshotScale = config.screenshotScale;
     comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
     comfort.volumePercent = config.volumePercent;

@@ -11,19 +11,17 @@
 #include "game/program.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/screen_shape.hpp"
-#include "machine/speaker.hpp"
-#include "media/byte_sink.hpp"
-#include "media/replay_file.hpp"
 #include "replay/run_report.hpp"
+#include "shared/run_config.hpp"
 
 namespace plix {
 
-// How the window's run goes.
-struct DesktopConfig {
-    int speedPercent = 100;     // scales the machine model (1..1000)
-    int volumePercent = 100;    // 0..100
-    ByteSink* trace = nullptr;  // one JSON line per event, handed on as it happens; null = none
-    int scale = 0;              // window size in screens (1..16); 0 = the default, 960 x 720
+// How the window's run goes: what every run has, and the window's own.
+// A replay plays at the game's own pace with sound, or at `speedPercent`
+// silently on the steady clock when that is not 100; the screenshot is the
+// screen at program end.
+struct DesktopConfig : RunConfig {
+    int scale = 0;  // window size in screens (1..16); 0 = the default, 960 x 720
     bool fullscreen = false;
     Aspect aspect = Aspect::Classic;
     bool integerScaling = false;  // whole multiples of the screen only
@@ -39,22 +37,15 @@ struct DesktopConfig {
     std::vector<std::pair<std::string, Key>> padBindings;
     // F12 and Print Screen also save the screen this many times larger (1: not).
     int screenshotScale = 1;
+    // Where F12 and Print Screen save the screen (made when first needed);
+    // empty: the player has no pictures folder and no screenshot is saved.
+    std::string screenshotFolder;
     // Pause while the window has lost the focus it had.
     bool pauseOnFocusLoss = true;
     // Where the window opens (its last place), if anywhere in particular.
     std::optional<WindowPlace> startPlace;
     // Receives where the window stands when the run ends; null = nobody asks.
     WindowPlace* endPlace = nullptr;
-    // The sound's colour, the same as a headless run's WAV file has.
-    Speaker speaker = Speaker::Clean;
-    // The recording, written as the run goes; null = none.
-    ByteSink* record = nullptr;
-    std::string programVersion;  // for the recording's version line
-    // A recording to play back instead of the player's keys (its owner
-    // keeps it): at the game's own pace with sound, or at `speedPercent`
-    // silently on the steady clock when that is not 100.
-    const Replay* replay = nullptr;
-    ByteSink* screenshot = nullptr;  // the screen at program end, as PNG; null = none
 };
 
 // Runs the program in a window until it ends, the window is closed, or

@@ -1,33 +1,23 @@
 // The window's screenshots: the 320 x 200 screen as the headless run writes
-// it, saved to plix3d/ in the player's pictures folder under the date and time.
+// it, saved to the folder the program chose (plix3d/ in the player's pictures
+// folder) under the date and time.
 #pragma once
 
 #include <ctime>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "machine/screen.hpp"
 
 namespace plix::desktop {
 
-// The pictures folder that the user-dirs file (the text of
-// $XDG_CONFIG_HOME/user-dirs.dirs) names as XDG_PICTURES_DIR, "$HOME/..."
-// or an absolute path; nothing when it names none (or the home itself,
-// which XDG takes for "no such folder").
-std::optional<std::string> picturesFolderOf(std::string_view userDirs, std::string_view home);
-
-// Where screenshots go: plix3d/ in the pictures folder, else in
-// $HOME/Pictures; empty when HOME is unknown.
-std::string screenshotFolder(const char* xdgConfigHome, const char* home);
-
 // "plix3d-2026-12-23-20-45-07" for that local time; "-2", "-3"... follow
 // for further shots in the same second, "-x3" for the image 3 times larger.
 std::string screenshotName(const std::tm& local, int sameSecond, int scale);
 
-// Saves the screen to `folder` (made if missing) as its PNG, and also
-// `scale` times larger when `scale` is above 1, never replacing a file.
-// The file name saved (the plain image's), or the reason it could not be.
+// Saves the screen to `folder` (made if missing; empty: there is no pictures
+// folder) as its PNG, and also `scale` times larger when `scale` is above 1,
+// never replacing a file. The file name saved (the plain image's), or the
+// reason it could not be.
 struct SavedShot {
     std::string path;
     std::string problem;

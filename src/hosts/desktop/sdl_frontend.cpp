@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <thread>
 #include <utility>
@@ -266,9 +265,8 @@ void SdlFrontend::keyWaiting(bool waiting) {
 
 void SdlFrontend::saveScreenshot() {
     if (shown_ == nullptr) return;
-    const SavedShot shot = desktop::saveScreenshot(
-        *shown_, screenshotFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-        comfort_.screenshotScale, std::time(nullptr));
+    const SavedShot shot = desktop::saveScreenshot(*shown_, comfort_.screenshotFolder,
+                                                   comfort_.screenshotScale, std::time(nullptr));
     if (!shot.problem.empty()) {
         showNote("no screenshot: " + shot.problem);
     } else {

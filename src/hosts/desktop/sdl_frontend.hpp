@@ -26,7 +26,8 @@ namespace plix::desktop {
 // What the window does for the player besides the game: game controllers,
 // screenshots, pause, the volume keys.
 struct Comfort {
-    std::optional<PadKeys> pads;  // none: game controllers are ignored
+    std::optional<PadKeys> pads;   // none: game controllers are ignored
+    std::string screenshotFolder;  // empty: there is no pictures folder
     int screenshotScale = 1;
     bool pauseOnFocusLoss = true;
     int volumePercent = 100;

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "hosts/headless/input_file.hpp"
+#include "files/read_file.hpp"
 #include "machine/clock.hpp"
 #include "machine/quoted.hpp"
 #include "machine/text_lines.hpp"

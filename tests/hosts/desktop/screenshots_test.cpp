@@ -10,36 +10,10 @@
 #include <vector>
 
 #include "media/png.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace plix::desktop {
 namespace {
-
-TEST(Screenshots, ThePicturesFolderIsTheUserDirsEntry) {
-    struct Case {
-        const char* what;
-        const char* userDirs;
-        std::optional<std::string> folder;
-    };
-    const Case cases[] = {
-        {"the usual entry",
-         "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-         "/home/p/Bilder"},
-        {"an absolute folder, a trailing slash", "XDG_PICTURES_DIR=\"/data/pics/\"\n",
-         "/data/pics"},
-        {"the last entry counts", "XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n",
-         "/home/p/b"},
-        {"the home itself means none", "XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},
-        {"no entry", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},
-        {"not quoted", "XDG_PICTURES_DIR=$HOME/Pictures\n", std::nullopt},
-        {"relative", "XDG_PICTURES_DIR=\"Pictures\"\n", std::nullopt},
-        {"another variable", "XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n", std::nullopt},
-        {"windows line ends", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\r\n", "/home/p/Fotos"},
-        {"empty", "", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(picturesFolderOf(c.userDirs, "/home/p"), c.folder) << c.what;
-}
 
 TEST(Screenshots, NamedByDateAndTime) {
     std::tm local{};
@@ -96,8 +70,29 @@ TEST(Screenshots, SavedAsTheHeadlessPngNeverOverAnother) {
     // A folder that cannot be made: the reason, and no file.
     const SavedShot refused = saveScreenshot(screen, first.path + "/under", 1, when);
     EXPECT_EQ(refused.path, "");
-    EXPECT_NE(refused.problem, "");
+    EXPECT_EQ(refused.problem, "cannot make the folder '" + first.path + "': File exists");
+    // No pictures folder: nothing is saved anywhere.
+    const SavedShot nowhere = saveScreenshot(screen, "", 1, when);
+    EXPECT_EQ(nowhere.path, "");
+    EXPECT_EQ(nowhere.problem, "no pictures folder (HOME is not set)");
     std::system(("rm -rf " + std::string(scratch)).c_str());
+}
+
+// A name another program took in the same second is passed over, its file
+// left as it was.
+TEST(Screenshots, ATakenNameIsPassedOver) {
+    const testing::ScratchFolder folder;
+    const std::time_t when = 1'800'000'000;
+    std::tm local{};
+    localtime_r(&when, &local);
+    folder.write(screenshotName(local, 1, 1), "not ours");
+    Screen screen;
+    screen.selectGraphicsMode(1);
+    const SavedShot shot = saveScreenshot(screen, folder.path().string(), 1, when);
+    ASSERT_EQ(shot.problem, "");
+    EXPECT_EQ(shot.path, folder / screenshotName(local, 2, 1));
+    EXPECT_EQ(folder.read(screenshotName(local, 1, 1)), "not ours");
+    EXPECT_EQ(fileBytes(shot.path), encodePng(screen));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The output files of a run: where each one's bytes go, what is refused,
 // what two outputs may not share, and what a signal leaves behind.
-#include "cli/output_files.hpp"
+#include "files/output_files.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -384,6 +384,45 @@ TEST(OutputFiles, InPlaceOutputsAreTheTargetItself) {
     EXPECT_TRUE(fs::exists(folder / "made"));
     std::get<OutputFiles>(unused).discard();
     EXPECT_EQ(folder.names(), std::vector<std::string>{"trace"});
+}
+
+// The window's replay history: a file of its own, made new and written in
+// place as a log; a name already taken (a file, a link) is refused, and
+// nothing is written through it.
+TEST(OutputFiles, ANewFileOutputIsMadeNewOrRefused) {
+    const ScratchFolder folder;
+    folder.write("taken.replay", "another run's");
+    fs::create_symlink("elsewhere", folder / "link.replay");
+    const auto openNew = [&](const std::string& name) {
+        const std::vector<OutputRequest> requests{
+            {.option = "--record", .path = folder / name, .log = true, .createNew = true}};
+        return OutputFiles::open(requests, "", OutputMode::Whole);
+    };
+    for (const char* name : {"taken.replay", "link.replay"}) {
+        auto opened = openNew(name);
+        const auto* failure = std::get_if<OutputsNotOpened>(&opened);
+        ASSERT_NE(failure, nullptr) << name;
+        EXPECT_FALSE(failure->clash);
+        EXPECT_EQ(failure->line, "cannot write '" + (folder / name) + "': it exists already");
+    }
+    EXPECT_EQ(folder.read("taken.replay"), "another run's");
+    EXPECT_FALSE(fs::exists(folder / "elsewhere"));
+
+    auto opened = openNew("new.replay");
+    ASSERT_TRUE(std::holds_alternative<OutputFiles>(opened));
+    OutputFiles& outputs = std::get<OutputFiles>(opened);
+    writeText(*outputs.sink(0), "plix3d-replay 1\n");
+    outputs.sink(0)->flush();
+    EXPECT_EQ(folder.read("new.replay"), "plix3d-replay 1\n");
+    EXPECT_TRUE(outputs.commit().empty());
+    EXPECT_EQ(folder.read("new.replay"), "plix3d-replay 1\n");
+
+    // A run that never started leaves no empty file behind.
+    auto unused = openNew("unused.replay");
+    ASSERT_TRUE(std::holds_alternative<OutputFiles>(unused));
+    std::get<OutputFiles>(unused).discard();
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"link.replay", "new.replay", "taken.replay"}));
 }
 
 // A signal ends the process with 128 + its number, and removes every file

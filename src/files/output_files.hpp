@@ -13,17 +13,21 @@
 //     takes its place only when the run has ended and every byte is written
 //     (OutputMode::Whole), or in place as the run goes (OutputMode::InPlace).
 //     A file the user may not write is refused with the system's reason;
-//     a replaced file keeps its mode.
+//     a replaced file keeps its mode;
+//   - an output asked for as a new file (OutputRequest::createNew) is made
+//     under the name it is given, never over a file or a link already there.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "files/write_file.hpp"
 #include "media/byte_sink.hpp"
 
 namespace plix {
@@ -37,6 +41,11 @@ struct OutputRequest {
     // the mode of the others: a run killed half-way still leaves what it
     // had flushed.
     bool log = false;
+    // A new file, written in place as a log, that may not exist yet: the
+    // window's replay history names a file of its own, and never writes
+    // over another run's (or follows a link put there). Refused when the
+    // name is taken.
+    bool createNew = false;
 };
 
 // A file the run reads (the key script, a recording): no output may name it.
@@ -98,6 +107,14 @@ class OutputFiles {
     OutputFiles();
     std::vector<std::unique_ptr<OutputFile>> files_;  // null where nothing was asked
 };
+
+// One file written at once by the rules above, outside any run: the core
+// of writeFile (write_file.hpp), which makes the folders on the way first.
+// WriteMode::Replace writes it as OutputMode::Whole writes an output, and
+// WriteMode::CreateNew as a new file, removed again if any byte of it could
+// not be written.
+std::optional<WriteFailure> writeOneOutput(const std::string& path,
+                                           std::span<const std::uint8_t> bytes, WriteMode mode);
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the process at once
 // with exit status 128 + the signal's number, after removing every file an

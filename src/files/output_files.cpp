@@ -1,4 +1,4 @@
-#include "cli/output_files.hpp"
+#include "files/output_files.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -277,10 +277,21 @@ class OutputFile final : public ByteSink {
         if (endedShort_.empty()) endedShort_ = why;
     }
 
-    // Returns the lines that say what went wrong, if anything.
+    // Adds the lines that say what went wrong, if anything.
     void commit(std::vector<std::string>& lines) {
+        const std::string failure = finish();
+        if (!failure.empty()) lines.push_back("cannot write " + shown_ + ": " + failure);
+        if (!endedShort_.empty()) lines.push_back(shown_ + " is cut short: " + endedShort_);
+    }
+
+    // Ends the file: it takes its place, or is left out if any of its bytes
+    // could not be written. The system's reason for that, else empty.
+    std::string finish() {
         drain();
         if (failure_.empty()) empty();
+        if (!temporary_.empty() && synced_ && failure_.empty() && ::fsync(fd_) != 0) {
+            failure_ = reason(errno);
+        }
         if (ownsFd_ && ::close(fd_) != 0 && failure_.empty()) failure_ = reason(errno);
         ownsFd_ = false;
         if (!temporary_.empty()) {
@@ -291,10 +302,14 @@ class OutputFile final : public ByteSink {
             if (!failure_.empty()) ::unlink(temporary_.c_str());
             forget();
         }
-        if (!failure_.empty()) lines.push_back("cannot write " + shown_ + ": " + failure_);
-        if (!endedShort_.empty()) lines.push_back(shown_ + " is cut short: " + endedShort_);
         created_ = false;
+        return failure_;
     }
+
+    // A file that replaces another reaches the disk before it takes the
+    // old one's place, so that a crash never leaves it empty. A run's
+    // outputs are not synced: they are remade by running again.
+    void syncBeforeReplacing() { synced_ = true; }
 
     void discard() {
         if (ownsFd_) ::close(fd_);
@@ -342,6 +357,7 @@ class OutputFile final : public ByteSink {
     bool created_ = false;
     bool emptied_ = true;
     bool rewritable_ = false;
+    bool synced_ = false;
     std::uint64_t base_ = 0;
     // The bytes held back, the first `held_` of kBufferBytes (made at the first write).
     std::unique_ptr<std::uint8_t[]> buffer_;
@@ -352,13 +368,19 @@ class OutputFile final : public ByteSink {
 
 namespace {
 
-using Opened = std::variant<std::unique_ptr<OutputFile>, std::string>;
+// Why an output could not be opened: the system's reason, fit to follow
+// "cannot write 'PATH': ", and whether a new file's name was taken.
+struct Refusal {
+    std::string reason;
+    bool exists = false;
+};
+
+using Opened = std::variant<std::unique_ptr<OutputFile>, Refusal>;
 
 Opened openDescriptor(const std::string& path, int fd) {
-    const std::string cannot = "cannot write " + shown(path) + ": ";
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0) return cannot + reason(errno);
-    if ((flags & O_ACCMODE) == O_RDONLY) return cannot + "it is open for reading only";
+    if (flags < 0) return Refusal{reason(errno)};
+    if ((flags & O_ACCMODE) == O_RDONLY) return Refusal{"it is open for reading only"};
     auto file = std::make_unique<OutputFile>(shown(path), fd, false);
     struct stat status {};
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -370,29 +392,31 @@ Opened openDescriptor(const std::string& path, int fd) {
 }
 
 Opened openBeside(const std::string& path, const std::string& target, const struct stat* old) {
-    const std::string cannot = "cannot write " + shown(path) + ": ";
     std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32) ^
                            static_cast<std::uint64_t>(::getpid()));
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string temporary = temporaryName(target, random);
+        // The signal handler's table holds no longer path: a system that
+        // takes one (the WebAssembly build's) must not overrun it.
+        if (temporary.size() >= PATH_MAX) return Refusal{reason(ENAMETOOLONG)};
         SignalsHeld held;
         const int fd =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             const std::string why = reason(errno);
-            if (old == nullptr) return cannot + why;
-            return cannot +
-                   "it is not a regular file that can be replaced (no file can be made "
-                   "beside it in " +
-                   quoted(folderOf(target)) + ": " + why + ")";
+            if (old == nullptr) return Refusal{why};
+            return Refusal{
+                "it is not a regular file that can be replaced (no file can be made "
+                "beside it in " +
+                quoted(folderOf(target)) + ": " + why + ")"};
         }
         const std::optional<std::size_t> slot = remember(temporary);
         if (!slot) {
             ::close(fd);
             ::unlink(temporary.c_str());
-            return cannot + "too many output files";
+            return Refusal{"too many output files"};
         }
         auto file = std::make_unique<OutputFile>(shown(path), fd, true);
         file->replaces(target, temporary, slot);
@@ -402,47 +426,59 @@ Opened openBeside(const std::string& path, const std::string& target, const stru
             // build's file system has no descriptor-based calls for these.
             [[maybe_unused]] const int owned = ::chown(temporary.c_str(), old->st_uid, old->st_gid);
             if (::chmod(temporary.c_str(), old->st_mode & 07777) != 0)
-                return cannot + reason(errno);
+                return Refusal{reason(errno)};
         }
         return file;
     }
-    return cannot + "no unused name for a file beside it";
+    return Refusal{"no unused name for a file beside it"};
 }
 
 Opened openInPlace(const std::string& path, const std::string& target, bool exists) {
-    const std::string cannot = "cannot write " + shown(path) + ": ";
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (exists ? 0 : O_CREAT | O_EXCL);
     const int fd = ::open(target.c_str(), flags, 0666);
-    if (fd < 0) return cannot + reason(errno);
+    if (fd < 0) return Refusal{reason(errno)};
     auto file = std::make_unique<OutputFile>(shown(path), fd, true);
     file->inPlace(target, !exists);
     return file;
 }
 
+// A file that may not exist yet, made here under the name it is given and
+// written in place: never a file that is there already, nor what a link of
+// that name points to.
+Opened openNew(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return Refusal{"it exists already", true};
+        return Refusal{reason(errno)};
+    }
+    auto file = std::make_unique<OutputFile>(shown(path), fd, true);
+    file->inPlace(path, true);
+    return file;
+}
+
 Opened openOutput(const std::string& path, OutputMode mode) {
-    const std::string cannot = "cannot write " + shown(path) + ": ";
     const auto resolved = resolve(path);
-    if (const auto* error = std::get_if<int>(&resolved)) return cannot + reason(*error);
+    if (const auto* error = std::get_if<int>(&resolved)) return Refusal{reason(*error)};
     const Place& place = std::get<Place>(resolved);
     if (place.descriptor) return openDescriptor(path, *place.descriptor);
 
     struct stat status {};
     if (::stat(place.path.c_str(), &status) != 0) {
-        if (errno != ENOENT) return cannot + reason(errno);
+        if (errno != ENOENT) return Refusal{reason(errno)};
         return mode == OutputMode::Whole ? openBeside(path, place.path, nullptr)
                                          : openInPlace(path, place.path, false);
     }
-    if (S_ISDIR(status.st_mode)) return cannot + "it is a directory";
+    if (S_ISDIR(status.st_mode)) return Refusal{"it is a directory"};
     if (!S_ISREG(status.st_mode)) {
         // A device or a FIFO: written into, never replaced.
         const int fd = ::open(place.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return cannot + reason(errno);
+        if (fd < 0) return Refusal{reason(errno)};
         return std::make_unique<OutputFile>(shown(path), fd, true);
     }
     if (mode == OutputMode::InPlace) return openInPlace(path, place.path, true);
     // Root may write where the mode says no; everyone else is refused here,
     // before anything is made.
-    if (::access(place.path.c_str(), W_OK) != 0) return cannot + reason(errno);
+    if (::access(place.path.c_str(), W_OK) != 0) return Refusal{reason(errno)};
     return openBeside(path, place.path, &status);
 }
 
@@ -497,9 +533,12 @@ std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
             outputs.files_.emplace_back();
             continue;
         }
-        Opened opened = openOutput(request.path, request.log ? OutputMode::InPlace : mode);
-        if (auto* line = std::get_if<std::string>(&opened)) {
-            return OutputsNotOpened{false, std::move(*line)};
+        Opened opened = request.createNew
+                            ? openNew(request.path)
+                            : openOutput(request.path, request.log ? OutputMode::InPlace : mode);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) {
+            return OutputsNotOpened{false,
+                                    "cannot write " + shown(request.path) + ": " + refusal->reason};
         }
         outputs.files_.push_back(std::get<std::unique_ptr<OutputFile>>(std::move(opened)));
     }
@@ -526,6 +565,23 @@ void OutputFiles::discard() {
         if (file) file->discard();
     }
     files_.clear();
+}
+
+std::optional<WriteFailure> writeOneOutput(const std::string& path,
+                                           std::span<const std::uint8_t> bytes, WriteMode mode) {
+    const bool createNew = mode == WriteMode::CreateNew;
+    Opened opened = createNew ? openNew(path) : openOutput(path, OutputMode::Whole);
+    if (const auto* refusal = std::get_if<Refusal>(&opened)) {
+        return WriteFailure{refusal->reason, refusal->exists};
+    }
+    OutputFile& file = *std::get<std::unique_ptr<OutputFile>>(opened);
+    file.syncBeforeReplacing();
+    file.write(bytes);
+    const std::string failure = file.finish();
+    if (failure.empty()) return std::nullopt;
+    // Half a new file is no file: the name is free again for the next try.
+    if (createNew) ::unlink(path.c_str());
+    return WriteFailure{failure};
 }
 
 void endRunOnSignals() {

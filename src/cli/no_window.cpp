@@ -1,0 +1,30 @@
+// The window jobs of a build without a window: nothing to read or remember,
+// and a window run ends at once with the line that says why.
+#include "cli/window_jobs.hpp"
+
+namespace plix {
+
+std::variant<Options, int> withSettings(const Options& given, const std::vector<std::string_view>&,
+                                        RunMessages&) {
+    return given;
+}
+
+std::string replayHistoryFile(const Options&) {
+    return {};
+}
+
+std::optional<WindowPlace> rememberedPlace(const Options&) {
+    return std::nullopt;
+}
+
+void rememberPlace(const std::optional<WindowPlace>&, const WindowPlace&, RunMessages&) {}
+
+std::string screenshotFolder() {
+    return {};
+}
+
+std::variant<void*, std::string> loadWindowEntry(std::string_view, const char*) {
+    return std::string("this build has no window; run it with --headless (see --help)");
+}
+
+}  // namespace plix

@@ -1,0 +1,176 @@
+#include "cli/window_jobs.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/settings.hpp"
+#include "files/read_file.hpp"
+#include "files/user_folders.hpp"
+#include "files/write_file.hpp"
+#include "machine/quoted.hpp"
+
+namespace plix {
+
+namespace {
+
+// A settings or window-state file is small; a huge one (or a device that
+// never ends) is refused.
+constexpr std::uint64_t kLargestSettingsFile = std::uint64_t{1} << 20;
+
+// Writes the settings in force to `path`, keeping the file they replace as
+// FILE.bak. The exit status: the settings written, or an output not written.
+int writeSettings(const std::string& path, const Options& options,
+                  const std::optional<std::string>& old, RunMessages& messages) {
+    const std::string backup = path + ".bak";
+    if (old) {
+        if (const auto failure = writeFile(backup, *old, WriteMode::Replace)) {
+            messages.note("cannot keep the old settings as " + plix::quoted(backup) + ": " +
+                          failure->reason + "; the settings file is left as it was");
+            return kExitOutputFailed;
+        }
+    }
+    if (const auto failure = writeFile(path, settingsText(options), WriteMode::Replace)) {
+        messages.note("cannot write the settings file " + plix::quoted(path) + ": " +
+                      failure->reason);
+        return kExitOutputFailed;
+    }
+    std::string line = "wrote the settings to " + plix::quoted(path);
+    if (old) line += "; the old file is kept as " + plix::quoted(backup);
+    messages.note(line);
+    return kExitEnded;
+}
+
+}  // namespace
+
+std::variant<Options, int> withSettings(const Options& given,
+                                        const std::vector<std::string_view>& args,
+                                        RunMessages& messages) {
+    const std::string path = given.configPath.empty()
+                                 ? defaultSettingsPath(UserEnvironment::ofProcess())
+                                 : given.configPath;
+    SettingsRead read;
+    // The file as it was, for --write-config to keep.
+    std::optional<std::string> old;
+    if (!path.empty()) {
+        auto text = readWholeFile(path, kLargestSettingsFile);
+        if (auto* contents = std::get_if<std::string>(&text)) {
+            read = readSettings(*contents, path);
+            old = std::move(*contents);
+        } else {
+            const ReadFailure& failure = std::get<ReadFailure>(text);
+            const std::string cannot =
+                "cannot read the settings file " + plix::quoted(path) + ": " + failure.reason;
+            if (!failure.missing && given.writeConfig) {
+                // A file that is there but cannot be read is never replaced:
+                // what the player wrote in it would be lost.
+                messages.note(cannot + "; it is not replaced");
+                return kExitOutputFailed;
+            }
+            if (!given.configPath.empty() && !(failure.missing && given.writeConfig)) {
+                // A file the player named must be there.
+                return finishRun(RunReport{std::nullopt, {cannot}}, messages);
+            }
+            if (!failure.missing) messages.note(cannot + "; going on without it");
+        }
+    }
+    for (const std::string& warning : read.warnings) messages.note(warning);
+    ParsedCommandLine parsed = parseWithSettings(read.args, args);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+        return finishRun(RunReport{std::nullopt, {*problem}}, messages);
+    }
+    Options options = std::get<Options>(std::move(parsed));
+    if (!options.writeConfig) return options;
+    if (path.empty()) {
+        return finishRun(RunReport{std::nullopt,
+                                   {"--write-config needs --config FILE when neither "
+                                    "XDG_CONFIG_HOME nor HOME is set"}},
+                         messages);
+    }
+    return writeSettings(path, options, old, messages);
+}
+
+std::string replayHistoryFile(const Options& options) {
+    if (options.headless || !options.recordPath.empty() || !options.replayPath.empty() ||
+        options.noReplayHistory) {
+        return {};
+    }
+    namespace fs = std::filesystem;
+    const std::string data = userFolder(UserFolder::Data, UserEnvironment::ofProcess());
+    if (data.empty()) return {};
+    const fs::path folder = fs::path(data) / "plix3d/replays";
+    std::error_code error;
+    if (makeFolders(folder.string()) || !fs::is_directory(folder, error)) return {};
+
+    // The names sort by time: the oldest come first.
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && name.size() > 7 &&
+            name.compare(name.size() - 7, 7, ".replay") == 0) {
+            kept.push_back(entry.path());
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    const std::size_t runsKept = static_cast<std::size_t>(std::max(options.historyRuns, 1));
+    for (std::size_t i = 0; i + runsKept <= kept.size(); ++i) fs::remove(kept[i], error);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "run";
+    if (localtime_r(&now, &local) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    }
+    return (folder / (std::string(stamp) + "-" + std::to_string(getpid()) + ".replay")).string();
+}
+
+namespace {
+
+std::string windowStatePath() {
+    return defaultWindowStatePath(UserEnvironment::ofProcess());
+}
+
+// The state file's text; nothing when it cannot be read.
+std::optional<std::string> stateText(const std::string& path) {
+    auto text = readWholeFile(path, kLargestSettingsFile);
+    if (auto* contents = std::get_if<std::string>(&text)) return std::move(*contents);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<WindowPlace> rememberedPlace(const Options& options) {
+    if (options.scale != 0 || options.fullscreen) return std::nullopt;
+    const std::string path = windowStatePath();
+    if (path.empty()) return std::nullopt;
+    const std::optional<std::string> text = stateText(path);
+    return text ? parseWindowState(*text) : std::nullopt;
+}
+
+void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& after,
+                   RunMessages& messages) {
+    if (after.width <= 0 || after.height <= 0) return;
+    const std::string path = windowStatePath();
+    if (path.empty()) return;
+    // Another window may have closed since this one opened: its place is
+    // the one on file.
+    if (const std::optional<std::string> text = stateText(path)) {
+        if (parseWindowState(*text) == after) return;
+    } else if (before == after) {
+        return;
+    }
+    if (const auto failure = writeFile(path, windowStateText(after), WriteMode::Replace)) {
+        messages.note("cannot remember the window's place in " + plix::quoted(path) + ": " +
+                      failure->reason);
+    }
+}
+
+std::string screenshotFolder() {
+    const std::string pictures = picturesFolder(UserEnvironment::ofProcess());
+    return pictures.empty() ? pictures : pictures + "/plix3d";
+}
+
+}  // namespace plix

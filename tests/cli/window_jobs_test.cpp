@@ -1,0 +1,173 @@
+#include "cli/window_jobs.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.hpp"
+
+namespace plix {
+namespace {
+
+class NotedLines final : public RunMessages {
+  public:
+    void note(std::string_view line) override { lines.emplace_back(line); }
+    void fatalStop(std::string_view message) override { lines.emplace_back(message); }
+    std::vector<std::string> lines;
+};
+
+// The settings a window run starts with from `words` (its command line),
+// or the exit status it ended with; what it said goes to `noted`.
+std::variant<Options, int> settle(const std::vector<std::string>& words, NotedLines& noted) {
+    const std::vector<std::string_view> args(words.begin(), words.end());
+    const ParsedCommandLine parsed = parseCommandLine(args);
+    EXPECT_TRUE(std::holds_alternative<Options>(parsed));
+    return withSettings(std::get<Options>(parsed), args, noted);
+}
+
+TEST(WriteConfig, WritesEverySettingInForceAndKeepsTheOldFile) {
+    testing::ScratchFolder scratch;
+    const std::string ini = scratch / "c.ini";
+    scratch.write("c.ini", "# my own words\nvolume = 40\n");
+    NotedLines noted;
+    const auto ended = settle(
+        {"--config", ini, "--speaker", "classic", "--history-runs=4", "--write-config"}, noted);
+    ASSERT_TRUE(std::holds_alternative<int>(ended));
+    EXPECT_EQ(std::get<int>(ended), kExitEnded);
+    const std::string written = scratch.read("c.ini");
+    for (const char* line : {"\nspeaker = classic\n", "\nvolume = 40\n", "\nhistory_runs = 4\n",
+                             "\nno_replay_history = no\n", "\n# scale = 3\n"}) {
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(scratch.read("c.ini.bak"), "# my own words\nvolume = 40\n");
+    ASSERT_EQ(noted.lines.size(), 1u);
+    EXPECT_EQ(noted.lines[0],
+              "wrote the settings to '" + ini + "'; the old file is kept as '" + ini + ".bak'");
+
+    // Written again, the file reads back as the same settings.
+    NotedLines again;
+    const auto reread = settle({"--config", ini}, again);
+    ASSERT_TRUE(std::holds_alternative<Options>(reread));
+    const Options& back = std::get<Options>(reread);
+    EXPECT_EQ(back.speaker, Speaker::Classic);
+    EXPECT_EQ(back.volumePercent, 40);
+    EXPECT_EQ(back.historyRuns, 4);
+    EXPECT_EQ(back.scale, 0);
+    EXPECT_TRUE(again.lines.empty()) << again.lines.front();
+}
+
+TEST(WriteConfig, FollowsALinkKeepsTheModeAndNeedsNoOldFile) {
+    testing::ScratchFolder scratch;
+    scratch.write("real.ini", "volume = 10\n");
+    ASSERT_EQ(::chmod((scratch / "real.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("real.ini", (scratch / "link.ini").c_str()), 0);
+    NotedLines noted;
+    EXPECT_EQ(std::get<int>(settle({"--config", scratch / "link.ini", "--write-config"}, noted)),
+              kExitEnded);
+    struct stat status {};
+    ASSERT_EQ(::lstat((scratch / "link.ini").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(::stat((scratch / "real.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_NE(scratch.read("real.ini").find("\nvolume = 10\n"), std::string::npos);
+
+    // A settings file that is not there yet is made, with nothing to keep.
+    NotedLines fresh;
+    const std::string made = scratch / "new/folder/plix3d.ini";
+    EXPECT_EQ(std::get<int>(settle({"--config", made, "--write-config"}, fresh)), kExitEnded);
+    EXPECT_TRUE(std::filesystem::exists(made));
+    EXPECT_FALSE(std::filesystem::exists(made + ".bak"));
+    EXPECT_EQ(fresh.lines, std::vector<std::string>{"wrote the settings to '" + made + "'"});
+}
+
+TEST(WriteConfig, NeverReplacesAFileItCannotRead) {
+    testing::ScratchFolder scratch;
+    // Too large to be a settings file: perhaps not one at all.
+    const std::string large = "# large\n" + std::string(std::size_t{1} << 20, '#');
+    scratch.write("large.ini", large);
+    NotedLines noted;
+    EXPECT_EQ(std::get<int>(settle({"--config", scratch / "large.ini", "--write-config"}, noted)),
+              kExitOutputFailed);
+    EXPECT_EQ(scratch.read("large.ini"), large);
+    ASSERT_EQ(noted.lines.size(), 1u);
+    EXPECT_NE(noted.lines[0].find("larger than 1 MiB; it is not replaced"), std::string::npos)
+        << noted.lines[0];
+
+    // One the player may not read (root reads every file).
+    if (::geteuid() == 0) return;
+    scratch.write("c.ini", "# unreadable\n");
+    ASSERT_EQ(::chmod((scratch / "c.ini").c_str(), 0200), 0);
+    NotedLines refused;
+    EXPECT_EQ(std::get<int>(settle({"--config", scratch / "c.ini", "--write-config"}, refused)),
+              kExitOutputFailed);
+    ::chmod((scratch / "c.ini").c_str(), 0600);
+    EXPECT_EQ(scratch.read("c.ini"), "# unreadable\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "c.ini.bak"));
+}
+
+// Sets an environment variable for the life of the object.
+class Environment {
+  public:
+    Environment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~Environment() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ReplayHistory, KeepsTheLastRunsAsManyAsTheOptionSays) {
+    testing::ScratchFolder scratch;
+    const Environment data("XDG_DATA_HOME", scratch.path().string());
+    const std::string folder = scratch / "plix3d/replays";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"20260101-000001-1.replay", "20260101-000002-1.replay",
+                             "20260101-000003-1.replay", "20260101-000004-1.replay", "notes.txt"}) {
+        std::ofstream(folder + "/" + name) << "x";
+    }
+    Options options;
+    options.historyRuns = 3;
+    const std::string next = replayHistoryFile(options);
+    EXPECT_EQ(std::filesystem::path(next).parent_path(), folder);
+    EXPECT_TRUE(next.ends_with(".replay"));
+    // With the new one, three: the two newest of the four stay; other files
+    // are not the history's.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"20260101-000003-1.replay",
+                                              "20260101-000004-1.replay", "notes.txt"}));
+
+    // No history where the run records or replays already, or is told not to.
+    for (const auto& words : std::vector<std::vector<std::string>>{{"--record", "r.replay"},
+                                                                   {"--replay", "r.replay"},
+                                                                   {"--no-replay-history"},
+                                                                   {"--headless"}}) {
+        const std::vector<std::string_view> args(words.begin(), words.end());
+        EXPECT_EQ(replayHistoryFile(std::get<Options>(parseCommandLine(args))), "") << words[0];
+    }
+}
+
+}  // namespace
+}  // namespace plix
