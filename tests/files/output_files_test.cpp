@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace plix {
@@ -53,16 +54,9 @@ struct stat statusOf(const std::string& path) {
 // status, or -1 where this process cannot drop to nobody (not root).
 int asNobody(const std::function<int()>& body) {
     if (::geteuid() != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(90);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    return testing::exitStatusInChild(
+        [] { return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0; },
+        body);
 }
 
 TEST(OutputFiles, DevicesAreWrittenIntoAndNeverReplaced) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace plix {
@@ -50,16 +51,13 @@ class Umask {
 // `body` in a child process whose files may grow to 10 bytes at most (a
 // write past that fails with EFBIG): its exit status.
 int withFilesOfTenBytesAtMost(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{10, 10};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    return testing::exitStatusInChild(
+        [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{10, 10};
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        body);
 }
 
 TEST(WriteFile, ReplaceMakesTheFoldersAndANewFileByTheUmask) {

@@ -12,20 +12,12 @@
 #include <vector>
 
 #include "cli/options.hpp"
-#include "machine/keyboard.hpp"
 
 namespace plix {
 namespace {
 
 void require(bool holds) {
     if (!holds) std::abort();
-}
-
-// The name the parser knows `key` by; every key it gives has one.
-std::string pcKeyName(Key key) {
-    std::string name = plix::keyName(key);
-    require(!name.empty());
-    return name;
 }
 
 std::string twoDigits(std::int64_t value) {
@@ -63,22 +55,27 @@ std::vector<std::string> writeOut(const Options& o) {
         if (!o.wavPath.empty()) add("--wav", o.wavPath);
         return args;
     }
-    if (o.scale != 0) add("--scale", std::to_string(o.scale));
-    if (o.fullscreen) args.emplace_back("--fullscreen");
-    add("--aspect", o.aspect == Aspect::Square ? "square" : "classic");
-    if (o.integerScaling) args.emplace_back("--integer");
-    if (o.laptopKeys) args.emplace_back("--laptop-keys");
-    for (const auto& [key, pcKey] : o.bindings) add("--bind", key + "=" + pcKeyName(pcKey));
-    if (o.verbose) args.emplace_back("--verbose");
     if (!o.configPath.empty()) add("--config", o.configPath);
     if (o.writeConfig) args.emplace_back("--write-config");
-    if (o.noGamepad) args.emplace_back("--no-gamepad");
-    for (const auto& [button, pcKey] : o.padBindings) add("--pad", button + "=" + pcKeyName(pcKey));
-    add("--screenshot-scale", std::to_string(o.screenshotScale));
-    add("--pause-on-focus-loss", o.pauseOnFocusLoss ? "yes" : "no");
-    if (o.noReplayHistory) args.emplace_back("--no-replay-history");
-    add("--history-runs", std::to_string(o.historyRuns));
+    // Every setting as --write-config writes it, each value an option (those
+    // of every run a second time, to the same values).
+    for (const SettingInForce& setting : settingsInForce(o)) {
+        for (const std::string& value : setting.values) {
+            if (setting.option->takesValue()) {
+                add(setting.option->name, value);
+            } else if (value == "yes") {
+                args.emplace_back(setting.option->name);
+            }
+        }
+    }
     return args;
+}
+
+// The settings in force, as a settings file would hold them.
+std::vector<std::vector<std::string>> settingValues(const Options& o) {
+    std::vector<std::vector<std::string>> values;
+    for (const SettingInForce& setting : settingsInForce(o)) values.push_back(setting.values);
+    return values;
 }
 
 bool same(const Options& a, const Options& b) {
@@ -94,7 +91,7 @@ bool same(const Options& a, const Options& b) {
            a.configPath == b.configPath && a.writeConfig == b.writeConfig &&
            a.noGamepad == b.noGamepad && a.padBindings == b.padBindings &&
            a.screenshotScale == b.screenshotScale && a.pauseOnFocusLoss == b.pauseOnFocusLoss &&
-           a.noReplayHistory == b.noReplayHistory && a.historyRuns == b.historyRuns;
+           a.noReplayHistory == b.noReplayHistory && settingValues(a) == settingValues(b);
 }
 
 void requireInRange(const Options& o) {
@@ -103,7 +100,15 @@ void requireInRange(const Options& o) {
     require(o.startTimeHundredths >= 0 && o.startTimeHundredths < 24 * 60 * 60 * 100);
     require(o.scale == 0 || (o.scale >= 1 && o.scale <= 16));
     require(o.screenshotScale >= 1 && o.screenshotScale <= 8);
-    require(o.historyRuns >= 1 && o.historyRuns <= 1000);
+    // Every number a setting holds is within its option's range.
+    for (const SettingInForce& setting : settingsInForce(o)) {
+        if (setting.option->kind != OptionKind::Number) continue;
+        for (const std::string& value : setting.values) {
+            const int number = std::atoi(value.c_str());
+            require(std::to_string(number) == value && number >= setting.option->low &&
+                    number <= setting.option->high);
+        }
+    }
     // A replay brings its own keys and clock, and is no new recording.
     require(o.replayPath.empty() || (o.keysPath.empty() && o.recordPath.empty() &&
                                      o.startTimeHundredths == Options{}.startTimeHundredths));
