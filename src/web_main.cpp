@@ -31,10 +31,10 @@
 #include "hosts/web/web_pad.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_sound.hpp"
-#include "machine/quoted.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 #include "replay/run_recording.hpp"
+#include "shared/quoted.hpp"
 
 namespace {
 

@@ -2,14 +2,17 @@
 # Checks the house rules of src/ on every quoted #include, and that only
 # src/main.cpp has a main():
 #   - every include names its folder from src/ ("machine/screen.hpp");
-#   - machine/ and media/ include nothing from game/, replay/, files/,
-#     shared/, hosts/ or cli/;
+#   - machine/ (the emulated PC) includes only machine/;
+#   - shared/ (the facts the hosts and the program share: the screen's
+#     shape, the pacing modes, the presets, quoting, an option's
+#     description) includes machine/ and shared/ only;
+#   - media/ (the file formats) includes machine/, shared/ and media/ only;
 #   - files/ (the file system: reading, writing, the run's outputs, the
-#     player's folders) includes machine/, media/byte_sink.hpp and files/ only;
-#   - shared/ (what the hosts and the program share: the run config, the
-#     description of an option) includes machine/, media/ and shared/ only;
+#     player's folders) includes machine/, shared/, media/byte_sink.hpp and
+#     files/ only;
 #   - game/ includes only machine/ and game/;
-#   - replay/ (recording and replaying a run) includes machine/, media/,
+#   - replay/ (recording and replaying a run, the run config and report a
+#     host is given and gives back) includes machine/, shared/, media/,
 #     game/program.hpp and replay/;
 #   - game/arena/ stays out of the match flow: it includes machine/,
 #     game/arena/, game/game_state.hpp, game/level.hpp, game/sound_table.hpp;
@@ -48,23 +51,28 @@ broken_rule() {
     esac
     case "$file" in
         main.cpp | web_main.cpp) ;;
-        machine/* | media/*)
+        machine/*)
             case "$target" in
-                game/* | replay/* | files/* | shared/* | hosts/* | cli/*)
-                    echo "machine/ and media/ include nothing from game/, replay/, files/, shared/, hosts/, cli/"
-                    ;;
-            esac
-            ;;
-        files/*)
-            case "$target" in
-                machine/* | media/byte_sink.hpp | files/*) ;;
-                *) echo "files/ includes machine/, media/byte_sink.hpp and files/ only" ;;
+                machine/*) ;;
+                *) echo "machine/ includes only machine/" ;;
             esac
             ;;
         shared/*)
             case "$target" in
-                machine/* | media/* | shared/*) ;;
-                *) echo "shared/ includes machine/, media/ and shared/ only" ;;
+                machine/* | shared/*) ;;
+                *) echo "shared/ includes machine/ and shared/ only" ;;
+            esac
+            ;;
+        media/*)
+            case "$target" in
+                machine/* | shared/* | media/*) ;;
+                *) echo "media/ includes machine/, shared/ and media/ only" ;;
+            esac
+            ;;
+        files/*)
+            case "$target" in
+                machine/* | shared/* | media/byte_sink.hpp | files/*) ;;
+                *) echo "files/ includes machine/, shared/, media/byte_sink.hpp and files/ only" ;;
             esac
             ;;
         game/arena/*)
@@ -81,8 +89,8 @@ broken_rule() {
             ;;
         replay/*)
             case "$target" in
-                machine/* | media/* | game/program.hpp | replay/*) ;;
-                *) echo "replay/ includes machine/, media/, game/program.hpp and replay/ only" ;;
+                machine/* | shared/* | media/* | game/program.hpp | replay/*) ;;
+                *) echo "replay/ includes machine/, shared/, media/, game/program.hpp and replay/ only" ;;
             esac
             ;;
         hosts/*)

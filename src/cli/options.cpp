@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "machine/clock.hpp"
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

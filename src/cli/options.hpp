@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "machine/keyboard.hpp"
-#include "machine/pacing_mode.hpp"
-#include "machine/screen_shape.hpp"
 #include "machine/speaker.hpp"
 #include "shared/option_description.hpp"
+#include "shared/pacing_mode.hpp"
+#include "shared/screen_shape.hpp"
 
 namespace plix {
 

@@ -12,7 +12,7 @@
 #include "files/output_files.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
-#include "shared/run_config.hpp"
+#include "replay/run_config.hpp"
 
 namespace plix {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <variant>
 
-#include "machine/quoted.hpp"
 #include "machine/text_lines.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

@@ -20,7 +20,7 @@
 
 #include "cli/options.hpp"
 #include "files/user_folders.hpp"
-#include "machine/screen_shape.hpp"
+#include "shared/screen_shape.hpp"
 
 namespace plix {
 

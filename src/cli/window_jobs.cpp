@@ -11,7 +11,7 @@
 #include "files/read_file.hpp"
 #include "files/user_folders.hpp"
 #include "files/write_file.hpp"
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

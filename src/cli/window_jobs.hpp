@@ -13,7 +13,7 @@
 
 #include "cli/finish.hpp"
 #include "cli/options.hpp"
-#include "machine/screen_shape.hpp"
+#include "shared/screen_shape.hpp"
 
 namespace plix {
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <random>
 
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "files/output_files.hpp"
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "machine/quoted.hpp"
 #include "machine/text_lines.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

@@ -1,6 +1,6 @@
 #include "replay/run_recording.hpp"
 
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

@@ -12,12 +12,12 @@
 
 #include "game/program.hpp"
 #include "machine/machine.hpp"
-#include "machine/pacing_mode.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 #include "replay/replay_player.hpp"
 #include "replay/replay_writer.hpp"
 #include "replay/run_report.hpp"
+#include "shared/pacing_mode.hpp"
 
 namespace plix {
 

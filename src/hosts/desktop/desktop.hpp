@@ -10,9 +10,9 @@
 
 #include "game/program.hpp"
 #include "machine/keyboard.hpp"
-#include "machine/screen_shape.hpp"
+#include "replay/run_config.hpp"
 #include "replay/run_report.hpp"
-#include "shared/run_config.hpp"
+#include "shared/screen_shape.hpp"
 
 namespace plix {
 

@@ -1,6 +1,6 @@
 #include "hosts/desktop/gamepad.hpp"
 
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix::desktop {
 

@@ -1,6 +1,6 @@
 // Game controllers as the PC keyboard: SDL's game-controller layer (its
 // mapping database, hot-plug) names each pad's buttons by their place, and
-// the one table of hosts/realtime/gamepad_map.hpp says which PC key each
+// the one table of shared/gamepad_map.hpp says which PC key each
 // presses. The left stick leans as the d-pad, past a dead zone.
 #pragma once
 
@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "hosts/realtime/gamepad_map.hpp"
 #include "machine/keyboard.hpp"
+#include "shared/gamepad_map.hpp"
 
 namespace plix::desktop {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "machine/laptop_keys.hpp"
-#include "machine/quoted.hpp"
+#include "shared/laptop_keys.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix::desktop {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "machine/quoted.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix::desktop {
 

@@ -15,7 +15,7 @@
 
 #include <span>
 
-#include "machine/screen_shape.hpp"
+#include "shared/screen_shape.hpp"
 
 namespace plix::desktop {
 

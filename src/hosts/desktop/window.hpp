@@ -28,7 +28,7 @@
 #include "hosts/desktop/screen_scaler.hpp"
 #include "hosts/desktop/view_layout.hpp"
 #include "machine/screen.hpp"
-#include "machine/screen_shape.hpp"
+#include "shared/screen_shape.hpp"
 
 namespace plix::desktop {
 

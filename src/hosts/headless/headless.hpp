@@ -6,11 +6,11 @@
 #include <string>
 
 #include "game/program.hpp"
-#include "machine/pacing_mode.hpp"
 #include "media/byte_sink.hpp"
 #include "media/wav.hpp"
+#include "replay/run_config.hpp"
 #include "replay/run_report.hpp"
-#include "shared/run_config.hpp"
+#include "shared/pacing_mode.hpp"
 
 namespace plix {
 

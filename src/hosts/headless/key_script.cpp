@@ -4,8 +4,8 @@
 
 #include "files/read_file.hpp"
 #include "machine/clock.hpp"
-#include "machine/quoted.hpp"
 #include "machine/text_lines.hpp"
+#include "shared/quoted.hpp"
 
 namespace plix {
 

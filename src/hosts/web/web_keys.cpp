@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "machine/laptop_keys.hpp"
+#include "shared/laptop_keys.hpp"
 
 namespace plix::web {
 

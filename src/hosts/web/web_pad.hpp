@@ -1,12 +1,12 @@
 // A browser gamepad as the PC keys the game reads: the buttons of the
 // browser's standard gamepad layout, by their index in Gamepad.buttons,
-// through the one table the window uses too (hosts/realtime/gamepad_map.hpp).
+// through the one table the window uses too (shared/gamepad_map.hpp).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "hosts/realtime/gamepad_map.hpp"
+#include "shared/gamepad_map.hpp"
 
 namespace plix::web {
 
