@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "game/program.hpp"
 #include "machine/clock.hpp"
+#include "shared/laptop_keys.hpp"
 #include "shared/quoted.hpp"
 
 namespace plix {
@@ -534,52 +536,139 @@ std::string_view helpIntroduction() {
     return "PLIX-3D, the oblique 3-D light-wall racer. Without options it opens a window.";
 }
 
-std::string_view helpKeyNames() {
-    return "PC key names (for --keys and --bind): a single printable character, Space, Esc,\n"
-           "Enter, Tab, Backspace, Ins, Del, Home, End, PgUp, PgDn, Up, Down, Left, Right,\n"
-           "F1 to F12; in key scripts also Break (Ctrl+Break).";
-}
-
 namespace {
 
-// The keys the game itself reads, and the keys the window answers itself
-// (none of which reaches the game), as PC key names where they are one.
-constexpr std::array kGameKeys{
-    KeyHelp{"1, 2, 3", "at the title: play Beginners, Average or Suicidal"},
-    KeyHelp{"A, B, C", "the same without sound"},
-    KeyHelp{"Ins, Del", "turn left, turn right (Left, Right with --laptop-keys)"},
-    KeyHelp{"F10, F9",
-            "fast wall, normal wall (not on Suicidal); = and -\n"
-            "with --laptop-keys"},
-    KeyHelp{"Space", "after a round: next round; after a match: a new match"},
-    KeyHelp{"Esc", "at the title or after a round: end the game"},
+// `text` with its blanks turned into line ends where a line would run past
+// `width` characters.
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t lineStart = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += ' ';
+        }
+        out += word;
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out;
+}
+
+// The widest line of --help's texts.
+constexpr std::size_t kHelpWidth = 80;
+// A key's text starts in this column; its further lines too.
+constexpr std::size_t kKeyColumn = 26;
+
+// The names of `keys`, ", " between them; a letter in both cases is one
+// key to the player, named once in capitals.
+std::string keyNames(std::span<const Key> keys) {
+    std::string names;
+    for (const Key& key : keys) {
+        const char c = static_cast<char>(key.code);
+        if (c >= 'a' && c <= 'z' &&
+            std::find(keys.begin(), keys.end(),
+                      Key::character(static_cast<std::uint8_t>(c - 32))) != keys.end()) {
+            continue;
+        }
+        if (!names.empty()) names += ", ";
+        names += keyName(key);
+    }
+    return names;
+}
+
+// The game's keys of `uses`, in the game's order.
+std::vector<Key> keysOf(std::initializer_list<GameKeyUse> uses) {
+    std::vector<Key> keys;
+    for (const GameKeyUse use : uses) {
+        for (const GameKey& key : gameKeys()) {
+            if (key.use == use) keys.push_back(key.key);
+        }
+    }
+    return keys;
+}
+
+// "(Left, Right with --laptop-keys)" for the keys the laptop keys stand in
+// for; empty when they stand in for none of them.
+std::string laptopKeysFor(std::span<const Key> keys) {
+    std::string names;
+    for (const Key& key : keys) {
+        for (const LaptopKey& laptop : kLaptopKeys) {
+            if (keyByName(laptop.standsFor) != key) continue;
+            if (!names.empty()) names += ", ";
+            names += laptop.key;
+        }
+    }
+    return names.empty() ? names : " (" + names + " with --laptop-keys)";
+}
+
+// What the game's keys do, by their uses.
+struct GameKeysHelp {
+    std::initializer_list<GameKeyUse> uses;
+    std::string_view what;
 };
 
-constexpr std::array kWindowKeys{
-    KeyHelp{"Alt+Enter", "full screen on and off"},
-    KeyHelp{"Ctrl+Break", "break: stops the game as on the PC (Ctrl+Pause)"},
-    KeyHelp{"F12, Print Screen", "save the screen as a PNG in the pictures folder"},
-    KeyHelp{"Pause", "pause and go on (also on losing the focus)"},
-    KeyHelp{"Ctrl+Minus, Ctrl+Plus", "sound volume down, up"},
-    KeyHelp{"Ctrl+M", "sound off and on"},
+const GameKeysHelp kGameKeysHelp[] = {
+    {{GameKeyUse::Level}, "at the title: play Beginners, Average or Suicidal"},
+    {{GameKeyUse::QuietLevel}, "the same without sound"},
+    {{GameKeyUse::TurnLeft, GameKeyUse::TurnRight}, "turn left, turn right"},
+    {{GameKeyUse::FastWall, GameKeyUse::NormalWall}, "fast wall; normal wall, not on Suicidal"},
+    {{GameKeyUse::Next}, "after a round: next round; after a match: a new match"},
+    {{GameKeyUse::End}, "at the title or after a round: end the game"},
 };
 
-constexpr std::array kKeySections{
-    KeyHelpSection{"Keys of the game:", kGameKeys},
-    KeyHelpSection{"Keys in the window:", kWindowKeys},
+// The keys the window answers itself; none of them reaches the game.
+const KeyHelp kWindowKeys[] = {
+    {"Alt+Enter", "full screen on and off"},
+    {"Ctrl+Break", "break: stops the game as on the PC (Ctrl+Pause)"},
+    {"F12, Print Screen", "save the screen as a PNG in the pictures folder"},
+    {"Pause", "pause and go on (also on losing the focus)"},
+    {"Ctrl+Minus, Ctrl+Plus", "sound volume down, up"},
+    {"Ctrl+M", "sound off and on"},
 };
 
 }  // namespace
 
-std::span<const KeyHelpSection> helpKeySections() {
-    return kKeySections;
+std::string helpKeyNames() {
+    std::string names;
+    for (std::size_t i = 0; i < kNamedKeys.size(); ++i) {
+        const std::string_view name = kNamedKeys[i].name;
+        // A run of function keys is named by its ends.
+        if (name.starts_with('F') && i + 1 < kNamedKeys.size() &&
+            kNamedKeys[i + 1].name.starts_with('F')) {
+            std::size_t last = i;
+            while (last + 1 < kNamedKeys.size() && kNamedKeys[last + 1].name.starts_with('F')) {
+                ++last;
+            }
+            names += ", " + std::string(name) + " to " + std::string(kNamedKeys[last].name);
+            i = last;
+            continue;
+        }
+        names += ", " + std::string(name);
+    }
+    return wrapped("PC key names (for --keys and --bind): a single printable character" + names +
+                       "; in key scripts also " + std::string(kBreakKeyName) + " (Ctrl+Break).",
+                   kHelpWidth);
+}
+
+std::vector<KeyHelpSection> helpKeySections() {
+    KeyHelpSection game{"Keys of the game:", {}};
+    for (const GameKeysHelp& row : kGameKeysHelp) {
+        const std::vector<Key> keys = keysOf(row.uses);
+        game.keys.push_back({keyNames(keys), wrapped(std::string(row.what) + laptopKeysFor(keys),
+                                                     kHelpWidth - kKeyColumn)});
+    }
+    KeyHelpSection window{"Keys in the window:", {}};
+    for (const KeyHelp& row : kWindowKeys) window.keys.push_back(row);
+    return {game, window};
 }
 
 std::string helpKeys() {
-    // A key's text starts in this column; its further lines too.
-    constexpr std::size_t kKeyColumn = 26;
     std::string text;
-    for (const KeyHelpSection& section : kKeySections) {
+    for (const KeyHelpSection& section : helpKeySections()) {
         if (!text.empty()) text += "\n\n";
         text += section.title;
         for (const KeyHelp& row : section.keys) {

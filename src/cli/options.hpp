@@ -92,22 +92,23 @@ struct HelpSection {
 std::vector<HelpSection> helpSections();
 
 // The texts around the options: the line after the usage line, the PC key
-// names, the exit statuses ('\n' between lines, none at the end).
+// names (from the PC's key table), the exit statuses ('\n' between lines,
+// none at the end).
 std::string_view helpIntroduction();
-std::string_view helpKeyNames();
+std::string helpKeyNames();
 
-// The keys of the game and the keys the window answers itself, as --help
-// and the manual page list them, under their headings; and the same as
-// --help's lines.
+// The keys of the game (from the game's own key table) and the keys the
+// window answers itself, as --help and the manual page list them, under
+// their headings; and the same as --help's lines.
 struct KeyHelp {
-    std::string_view keys;
-    std::string_view what;  // '\n' between lines
+    std::string keys;
+    std::string what;  // '\n' between lines
 };
 struct KeyHelpSection {
-    std::string_view title;
-    std::span<const KeyHelp> keys;
+    std::string title;
+    std::vector<KeyHelp> keys;
 };
-std::span<const KeyHelpSection> helpKeySections();
+std::vector<KeyHelpSection> helpKeySections();
 std::string helpKeys();
 std::string_view helpExitStatus();
 

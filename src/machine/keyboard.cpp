@@ -3,7 +3,7 @@
 namespace plix {
 
 bool isBreakName(std::string_view name) {
-    return name == "Break";
+    return name == kBreakKeyName;
 }
 
 std::string keyName(Key key) {

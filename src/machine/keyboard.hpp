@@ -68,6 +68,8 @@ constexpr std::optional<Key> keyByName(std::string_view name) {
     }
     return std::nullopt;
 }
+// Ctrl+Break, which key scripts name as a key though the PC delivers no key for it.
+inline constexpr std::string_view kBreakKeyName = "Break";
 bool isBreakName(std::string_view name);
 // The name keyByName knows `key` by; empty for a key that has none.
 std::string keyName(Key key);

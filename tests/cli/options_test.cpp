@@ -279,7 +279,8 @@ TEST(CommandLine, UsageListsTheGameKeysByTheirPcNames) {
     const std::string usage = usageText();
     EXPECT_NE(usage.find("Keys of the game:"), std::string::npos);
     EXPECT_NE(usage.find("Keys in the window:"), std::string::npos);
-    for (const KeyHelp& row : helpKeySections()[0].keys) {
+    const std::vector<KeyHelpSection> sections = helpKeySections();
+    for (const KeyHelp& row : sections[0].keys) {
         EXPECT_NE(usage.find(row.keys), std::string::npos) << row.keys;
         // Each key the game reads is named as key scripts and --bind name it.
         std::string_view keys = row.keys;
@@ -289,6 +290,16 @@ TEST(CommandLine, UsageListsTheGameKeysByTheirPcNames) {
             keys.remove_prefix(comma + 2);
         }
     }
+    // Every PC key name is listed, the function keys as a run.
+    const std::string names = helpKeyNames();
+    for (const NamedKey& named : kNamedKeys) {
+        const bool folded = named.name.size() > 1 && named.name[0] == 'F' && named.name != "F1" &&
+                            named.name != "F12";
+        if (!folded) {
+            EXPECT_NE(names.find(named.name), std::string::npos) << named.name;
+        }
+    }
+    EXPECT_NE(names.find("F1 to F12"), std::string::npos);
     // --integer's own default is the one its help names.
     EXPECT_NE(usage.find("the default window with\n"), std::string::npos);
 }

@@ -34,21 +34,21 @@ void actOnKey(GameState& state, Machine& machine, int code) {
     const std::int16_t columnStep = player.columnStep;
     const std::int16_t rowStep = player.rowStep;
     switch (code) {
-        case scan::kIns:  // turn left
+        case steering::kTurnLeft:
             machine.play(state.soundTable[kLeftTurnCue]);
             player.columnStep = rowStep;
             player.rowStep = static_cast<std::int16_t>(-columnStep);
             break;
-        case scan::kDel:  // turn right
+        case steering::kTurnRight:
             machine.play(state.soundTable[kRightTurnCue]);
             player.columnStep = static_cast<std::int16_t>(-rowStep);
             player.rowStep = columnStep;
             break;
-        case scan::kF10:  // fast wall
+        case steering::kFastWall:
             machine.play(state.soundTable[kFastWallCue]);
             state.slowWallFlag = 0;
             break;
-        case scan::kF9:  // normal wall, where the level allows it
+        case steering::kNormalWall:  // where the level allows it
             if (state.level.allowsSlowWalls()) {
                 machine.play(state.soundTable[kNormalWallCue]);
                 state.slowWallFlag = 1;

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "game/program.hpp"
 #include "shared/laptop_keys.hpp"
 
 namespace plix::web {
@@ -53,16 +54,16 @@ std::optional<Key> laptopKeyOf(std::string_view domKey) {
     return std::nullopt;
 }
 
-// The keys the game reads: the level keys, Esc, the space bar, the turns
-// and the wall speeds.
+// The keys the game reads: an ordinary key by its character, an extended
+// key by its scan code.
 bool gameReads(const Key& key) {
-    if (key.code == 0) {
-        return key.scan == scan::kIns || key.scan == scan::kDel || key.scan == scan::kF9 ||
-               key.scan == scan::kF10;
+    for (const GameKey& read : gameKeys()) {
+        if (read.key.code == 0 ? key.code == 0 && key.scan == read.key.scan
+                               : key.code == read.key.code) {
+            return true;
+        }
     }
-    const char c = static_cast<char>(key.code);
-    return c == 27 || c == ' ' || (c >= '1' && c <= '3') || (c >= 'a' && c <= 'c') ||
-           (c >= 'A' && c <= 'C');
+    return false;
 }
 
 std::optional<Key> keyOf(std::string_view domKey, bool laptopKeys) {

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "game/program.hpp"
 
 namespace plix::web {
 namespace {
@@ -144,6 +147,22 @@ TEST(WebKeys, EveryNamedPcKeyHasItsBrowserKey) {
     EXPECT_EQ(webKeyDown("Del", 0).key, Key::extended(83));
     EXPECT_EQ(webKeyDown("Up", 0).key, Key::extended(72));
     EXPECT_EQ(webKeyDown("Space", 0).kind, Kind::Nothing);
+}
+
+TEST(WebKeys, ThePageKeepsExactlyTheKeysTheGameReads) {
+    // Every named key and every printable character, as the browser names it.
+    std::vector<std::string> domKeys{" ",        "Escape",  "Enter",     "Tab",       "Backspace",
+                                     "Insert",   "Delete",  "Home",      "End",       "PageUp",
+                                     "PageDown", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"};
+    for (int f = 1; f <= 12; ++f) domKeys.push_back("F" + std::to_string(f));
+    for (char c = 33; c < 127; ++c) domKeys.emplace_back(1, c);
+    for (const std::string& domKey : domKeys) {
+        const WebKeyDown got = webKeyDown(domKey, 0);
+        ASSERT_EQ(got.kind, Kind::Press) << domKey;
+        const bool read = std::any_of(gameKeys().begin(), gameKeys().end(),
+                                      [&](const GameKey& key) { return key.key == got.key; });
+        EXPECT_EQ(got.gameKey, read) << domKey;
+    }
 }
 
 TEST(WebKeys, HeldKeysRepeatButBreakActsOncePerPress) {
