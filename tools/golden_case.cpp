@@ -5,12 +5,15 @@
 //
 // A case folder holds `args` (one option per line, an option and its value
 // separated by a blank, e.g. "--pacing queue"; '#' lines are comments),
-// optionally `keys` (a key script, passed as --keys), and the recorded
-// `expected.jsonl` (the trace) and `expected.png` (the screen at the end).
-// The run gets --headless, --trace and --screenshot on top of the args. The
-// trace is compared line by line and the screenshot pixel by pixel; the first
-// difference of each is printed. With --record the run's outputs become the
-// expected files instead.
+// optionally `keys` (a key script, passed as --keys), the recorded
+// `expected.jsonl` (the trace) and `expected.png` (the screen at the end),
+// and `status`, the exit status the run ends with (0, or 1 for a case that
+// records a fatal stop or the break). The run gets --headless, --trace and
+// --screenshot on top of the args. The status must be the recorded one, the
+// trace is compared line by line and the screenshot as palette colours pixel
+// by pixel (a colour outside the screen's four fails); the first difference
+// of each is printed. With --record the run's outputs become the expected
+// files instead.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +138,34 @@ std::optional<std::vector<plix::Rgb>> decode(const std::string& bytes, int& widt
         height);
 }
 
+// The screen's four colours, by palette index, as the screenshot writes them.
+constexpr plix::Rgb kPalette[] = {{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}};
+
+std::string colour(const plix::Rgb& rgb);
+
+// Each pixel's palette index; nothing, with a line saying where, when a
+// pixel has a colour outside the palette.
+std::optional<std::vector<int>> paletteIndices(const std::vector<plix::Rgb>& pixels, int width,
+                                               const char* which) {
+    std::vector<int> indices;
+    indices.reserve(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const plix::Rgb& p = pixels[i];
+        int index = 0;
+        while (index < 4 && !(kPalette[index].r == p.r && kPalette[index].g == p.g &&
+                              kPalette[index].b == p.b)) {
+            ++index;
+        }
+        if (index == 4) {
+            std::cerr << which << " has " << colour(p) << " at pixel (" << i % width << ", "
+                      << i / width << "), which is none of the screen's four colours\n";
+            return std::nullopt;
+        }
+        indices.push_back(index);
+    }
+    return indices;
+}
+
 std::string colour(const plix::Rgb& rgb) {
     std::string text = "(";
     text += std::to_string(rgb.r);
@@ -159,12 +190,14 @@ bool compareScreens(const std::string& expected, const std::string& actual) {
                   << wantWidth << " x " << wantHeight << "\n";
         return false;
     }
-    for (std::size_t i = 0; i < want->size(); ++i) {
-        const plix::Rgb& a = (*want)[i];
-        const plix::Rgb& b = (*got)[i];
-        if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+    const auto wantIndices = paletteIndices(*want, wantWidth, "expected.png");
+    const auto gotIndices = paletteIndices(*got, gotWidth, "the run's screenshot");
+    if (!wantIndices || !gotIndices) return false;
+    for (std::size_t i = 0; i < wantIndices->size(); ++i) {
+        if ((*wantIndices)[i] == (*gotIndices)[i]) continue;
         std::cerr << "screenshot differs first at pixel (" << i % wantWidth << ", " << i / wantWidth
-                  << "): expected " << colour(a) << ", actual " << colour(b) << "\n";
+                  << "): expected colour " << (*wantIndices)[i] << ", actual colour "
+                  << (*gotIndices)[i] << "\n";
         return false;
     }
     return true;
@@ -207,11 +240,9 @@ int runCase(const Arguments& arguments) {
     words.push_back("--screenshot");
     words.push_back(screenPath.string());
 
-    // 0: ended or stopped; 1: a fatal stop, which a case may well record.
     const int status = runProgram(words);
-    if (status != 0 && status != 1) {
-        std::cerr << "golden_case: " << arguments.binary << " failed (exit status " << status
-                  << ")\n";
+    if (status < 0) {
+        std::cerr << "golden_case: " << arguments.binary << " did not run or exit\n";
         return 1;
     }
     const std::optional<std::string> trace = readFile(tracePath);
@@ -223,7 +254,8 @@ int runCase(const Arguments& arguments) {
 
     if (arguments.record) {
         if (!writeFile(dir / "expected.jsonl", *trace) ||
-            !writeFile(dir / "expected.png", *screen)) {
+            !writeFile(dir / "expected.png", *screen) ||
+            !writeFile(dir / "status", std::to_string(status) + "\n")) {
             std::cerr << "golden_case: cannot write the expected files in " << dir.string() << "\n";
             return 2;
         }
@@ -239,7 +271,20 @@ int runCase(const Arguments& arguments) {
                   << " has nothing recorded yet (run with --record)\n";
         return 1;
     }
+    const std::optional<std::string> statusText = readFile(dir / "status");
+    const std::vector<std::string> statusLines =
+        statusText ? lines(*statusText) : std::vector<std::string>{};
+    if (statusLines.size() != 1 || statusLines[0].empty() ||
+        statusLines[0].find_first_not_of("0123456789") != std::string::npos) {
+        std::cerr << "golden_case: " << (dir / "status").string()
+                  << " does not hold one exit status\n";
+        return 1;
+    }
     bool same = true;
+    if (std::to_string(status) != statusLines[0]) {
+        std::cerr << "exit status " << status << ", expected " << statusLines[0] << "\n";
+        same = false;
+    }
     if (expectedTrace) same = compareTraces(*expectedTrace, *trace) && same;
     if (expectedScreen) same = compareScreens(*expectedScreen, *screen) && same;
     return same ? 0 : 1;
