@@ -42,6 +42,7 @@ if ((tests)); then
         libgtest-dev libgmock-dev       # unit tests
         libbenchmark-dev                # benchmarks
         clang libclang-rt-dev           # libFuzzer and sanitizers, for the default clang
+        clang-format                    # the C++ layout check (tools/check-format.sh)
         xvfb xdotool imagemagick xauth  # the game in a real window, under test
         pulseaudio pulseaudio-utils     # a sound server with a null sink, for the window's sound
         x11-utils                       # xprop: the window's icon, under test
