@@ -9,6 +9,7 @@
 // the restarting demo for a fixed number of Plays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -31,15 +32,11 @@ struct DemoLength {
     std::uint64_t playsBeforeFirstRound = 0;
 };
 
-// True for a trace line of a Play whose music string is "N" and digits: the
-// frame tone, once a round runs (the countdown's tones look the same).
-bool isToneString(std::string_view line) {
-    const std::size_t at = line.find("\"s\":\"N");
-    if (at == std::string_view::npos) return false;
-    std::size_t digit = at + 6;
-    const std::size_t first = digit;
-    while (digit < line.size() && line[digit] >= '0' && line[digit] <= '9') ++digit;
-    return digit > first && digit < line.size() && line[digit] == '"';
+// True for a music string of "N" and digits: the frame tone, once a round
+// runs (the countdown's tones look the same).
+bool isToneString(std::string_view music) {
+    return music.size() > 1 && music[0] == 'N' &&
+           std::all_of(music.begin() + 1, music.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Counts a run's Plays and frame tones; a counter for one demo stops the
@@ -48,17 +45,17 @@ class DemoCounter final : public TraceSink {
   public:
     explicit DemoCounter(bool firstDemoOnly) : firstDemoOnly_(firstDemoOnly) {}
 
-    void traceLine(std::string_view line) override {
-        if (line.starts_with("{\"ev\":\"start\"")) {
+    void trace(const TraceEvent& event) override {
+        if (event.kind == TraceKind::Start) {
             ++startUps;
             if (firstDemoOnly_ && startUps == 2) throw RunStop{};
             inRounds_ = false;
-        } else if (line.starts_with("{\"ev\":\"round\"")) {
+        } else if (event.kind == TraceKind::Round) {
             if (!inRounds_ && startUps == 1) length.playsBeforeFirstRound = length.plays;
             inRounds_ = true;
-        } else if (line.starts_with("{\"ev\":\"play\"")) {
+        } else if (event.kind == TraceKind::Play) {
             ++length.plays;
-            if (inRounds_ && isToneString(line)) ++length.frames;
+            if (inRounds_ && isToneString(event.music)) ++length.frames;
         }
     }
 

@@ -33,6 +33,7 @@
 #include "hosts/web/web_sound.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
+#include "media/trace_json.hpp"
 #include "replay/run_recording.hpp"
 #include "shared/quoted.hpp"
 
@@ -42,9 +43,14 @@ namespace {
 // asked for it (the browser test, a player's own tools).
 class PageTrace final : public plix::TraceSink {
   public:
-    void traceLine(std::string_view line) override {
+    void trace(const plix::TraceEvent& event) override {
+        std::string_view line = json_.line(event);
+        line.remove_suffix(1);  // the page takes lines without their newline
         plix_page_trace(line.data(), static_cast<int>(line.size()));
     }
+
+  private:
+    plix::TraceJson json_;
 };
 
 // The closing lines of a run, to the page, which shows them on its end page.

@@ -24,6 +24,7 @@
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/trace.hpp"
 
 namespace plix {
 namespace {
@@ -67,20 +68,24 @@ class Autopilot final : public Host, public TraceSink {
         steer(machine.keys, machine.plays);
     }
 
-    void traceLine(std::string_view line) override {
-        if (line.find("\"ev\":\"start\"") != std::string_view::npos) {
-            chosen_ = false;  // every start-up asks for a level again
-        } else if (line.find("\"ev\":\"round\"") != std::string_view::npos) {
-            inRound_ = true;
-            ++roundsStarted_;
-            const auto at = line.find("\"level\":");
-            maxLevel_ = std::max(maxLevel_, std::atoi(std::string(line.substr(at + 8, 2)).c_str()));
-        } else if (line.find("\"ev\":\"crash\"") != std::string_view::npos) {
-            const bool player = line.find("\"racer\":0") != std::string_view::npos;
-            if (player || state_.crashCount + 1 == state_.round) {
-                inRound_ = false;
-                ++roundEnds_;
-            }
+    void trace(const TraceEvent& event) override {
+        switch (event.kind) {
+            case TraceKind::Start:
+                chosen_ = false;  // every start-up asks for a level again
+                break;
+            case TraceKind::Round:
+                inRound_ = true;
+                ++roundsStarted_;
+                maxLevel_ = std::max(maxLevel_, event.level);
+                break;
+            case TraceKind::Crash:
+                if (event.racer == kPlayerRacer || state_.crashCount + 1 == state_.round) {
+                    inRound_ = false;
+                    ++roundEnds_;
+                }
+                break;
+            default:
+                break;
         }
     }
 

@@ -13,7 +13,7 @@ namespace {
 // screen, then the title screen and the countdown. The random source is not
 // reset, so a run after a restart continues its sequence.
 void startUp(GameState& state, Machine& machine) {
-    machine.trace("start");
+    machine.trace({.kind = TraceKind::Start});
     // The reset: every value 0, both scores included, and every string empty.
     state = GameState{};
     machine.resetMusic();

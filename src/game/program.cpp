@@ -32,7 +32,7 @@ RunResult runProgram(Machine& machine, GameState& state) {
         machine.fatalStop(error);
         return finished(machine, state, RunEnding::Fatal, {RunOutcome::Fatal, error});
     } catch (const RunStop& stop) {
-        if (stop.idle) machine.trace("idle");
+        if (stop.idle) machine.trace({.kind = TraceKind::Idle});
         return finished(machine, state, stop.idle ? RunEnding::Idle : RunEnding::Stopped,
                         {RunOutcome::Stopped, {}});
     }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "machine/keyboard.hpp"
 #include "machine/note_queue.hpp"
@@ -74,20 +73,6 @@ class Host {
 
   private:
     bool needsCatchUp_ = true;
-};
-
-// Where trace events go, one JSON object per line (without the newline).
-class TraceSink {
-  public:
-    virtual void traceLine(const std::string_view line) = 0;
-    // The same line with its newline after it, as the machine hands it on: a
-    // sink that writes lines out whole takes it in one piece.
-    virtual void traceLineWithNewline(const std::string_view lineAndNewline) {
-        traceLine(lineAndNewline.substr(0, lineAndNewline.size() - 1));
-    }
-
-  protected:
-    ~TraceSink() = default;
 };
 
 }  // namespace plix

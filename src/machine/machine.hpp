@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,21 +17,9 @@
 #include "machine/run_input.hpp"
 #include "machine/run_observer.hpp"
 #include "machine/screen.hpp"
+#include "machine/trace.hpp"
 
 namespace plix {
-
-// One named field of a trace event: a whole number or a text.
-struct TraceField {
-    constexpr TraceField(std::string_view fieldName, std::int64_t value)
-        : name(fieldName), number(value) {}
-    constexpr TraceField(std::string_view fieldName, std::string_view value)
-        : name(fieldName), text(value), isText(true) {}
-
-    std::string_view name;
-    std::int64_t number = 0;
-    std::string_view text;
-    bool isText = false;
-};
 
 class Machine final : public KeyInput, private EntrySink {
   public:
@@ -87,11 +74,11 @@ class Machine final : public KeyInput, private EntrySink {
     void programEnded();
 
     // --- the trace ---
-    // One trace event: its name, the note player's tick, then `fields` in
-    // order (and the milliseconds where the host keeps real time). The
-    // machine writes its own events (play, fatal, end); the game names and
-    // fills in its own (start, round, crash, idle).
-    void trace(std::string_view event, std::initializer_list<TraceField> fields = {});
+    // One trace event: the machine stamps it with the note player's tick
+    // (and the milliseconds where the host keeps real time) and hands it
+    // to the sink. The machine makes its own events (play, fatal, end); the
+    // game makes its own (start, round, crash, idle).
+    void trace(TraceEvent event);
 
     // --- the run's input source and observer (run_input.hpp,
     // run_observer.hpp): neither is called when not attached ---
@@ -133,20 +120,10 @@ class Machine final : public KeyInput, private EntrySink {
     // machine as it stands), then queues `entry`.
     void queueEntry(NoteEntry entry, const MachinePort& waitPort);
     std::string tappedReadKey();
-    // The trace's play event (trace_ is set).
-    void tracePlay(std::string_view musicString);
-    // The line buffer with `room` characters of room; it holds every line
-    // the trace parts can make within that room.
-    char* traceRoom(std::size_t room);
-    // Ends the line from `line` to `out` (milliseconds where the host keeps
-    // real time, the closing brace, the newline) and hands it on.
-    void endTraceLine(char* line, char* out);
 
     Host& host_;
     TraceSink* trace_;
-    std::string traceLine_;  // the trace line being built
     std::uint64_t plays_ = 0;
-    NoteTimingCache timing_;  // Play's plain notes
     std::uint64_t serviceNanos_ = 0;
     std::uint64_t nextCatchUpNanos_ = 0;
     // The calls are counted only while an input source or an observer is
@@ -158,9 +135,5 @@ class Machine final : public KeyInput, private EntrySink {
     std::uint64_t entries_ = 0;
     std::uint64_t timeCalls_ = 0;
 };
-
-// JSON string literal of `text` (quotes included), bytes outside printable
-// ASCII escaped as \u00XX.
-std::string jsonString(std::string_view text);
 
 }  // namespace plix

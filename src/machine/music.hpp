@@ -90,31 +90,6 @@ inline NoteTiming noteTiming(const MusicSettings& settings) {
     return {ticks(d), ticks(tone), static_cast<std::uint16_t>(rest > 0 ? rest : 0)};
 }
 
-// The timing of the last settings asked about, worked out again only when
-// the tempo, length or articulation differ from those it was worked out
-// from: what it hands out is always noteTiming of the settings given.
-class NoteTimingCache {
-  public:
-    const NoteTiming& of(const MusicSettings& settings) {
-        if (settings.tempo != tempo_ || settings.length != length_ ||
-            settings.articulation != articulation_) {
-            tempo_ = settings.tempo;
-            length_ = settings.length;
-            articulation_ = settings.articulation;
-            timing_ = noteTiming(settings);
-        }
-        return timing_;
-    }
-
-  private:
-    // To begin with, tempo 0, length 0 and normal, whose timing (every part
-    // a tick, no rest) is what timing_ begins with.
-    int tempo_ = 0;
-    int length_ = 0;
-    Articulation articulation_ = Articulation::Normal;
-    NoteTiming timing_;
-};
-
 // The entries of note n (0..84) with `timing`.
 inline NoteEntries noteEntries(int n, const NoteTiming& timing) {
     if (n == 0) return {{timing.silence, 0}, {0, 0}};
@@ -136,19 +111,6 @@ inline int readPlainNotes(std::string_view text,
                           std::array<std::uint8_t, kMaxPlainNotes>& numbers) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const std::size_t size = text.size();
-    // One note of one or two digits, the frame tone's form, is read at once.
-    if (size == 2) {
-        if (text[0] != 'N' || !digit(text[1])) return 0;
-        numbers[0] = static_cast<std::uint8_t>(text[1] - '0');
-        return 1;
-    }
-    if (size == 3) {
-        if (text[0] != 'N' || !digit(text[1]) || !digit(text[2])) return 0;
-        const int n = (text[1] - '0') * 10 + (text[2] - '0');
-        if (n > 84) return 0;
-        numbers[0] = static_cast<std::uint8_t>(n);
-        return 1;
-    }
     std::size_t at = 0;
     int count = 0;
     while (at < size) {

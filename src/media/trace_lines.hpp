@@ -1,11 +1,11 @@
-// The trace of a run as a file: one JSON object per line, into a byte sink
-// as the events happen, so that no run keeps its trace in memory.
+// The trace of a run as a file: one JSON object per line (trace_json.hpp),
+// into a byte sink as the events happen, so that no run keeps its trace in
+// memory.
 #pragma once
 
-#include <string_view>
-
-#include "machine/host.hpp"
+#include "machine/trace.hpp"
 #include "media/byte_sink.hpp"
+#include "media/trace_json.hpp"
 
 namespace plix {
 
@@ -17,19 +17,15 @@ class TraceLines final : public TraceSink {
 
     TraceLines(ByteSink& sink, Flush flush) : sink_(sink), flush_(flush) {}
 
-    void traceLine(std::string_view line) override {
-        writeText(sink_, line);
-        writeText(sink_, "\n");
-        if (flush_ == Flush::EveryLine) sink_.flush();
-    }
-    void traceLineWithNewline(std::string_view lineAndNewline) override {
-        writeText(sink_, lineAndNewline);
+    void trace(const TraceEvent& event) override {
+        writeText(sink_, json_.line(event));
         if (flush_ == Flush::EveryLine) sink_.flush();
     }
 
   private:
     ByteSink& sink_;
     Flush flush_;
+    TraceJson json_;
 };
 
 }  // namespace plix

@@ -131,9 +131,9 @@ TEST_F(Driver, ADeadEndKeepsTheSavedHeadingAndCrashesNext) {
     EXPECT_EQ(racer.rowStep, -1);
     EXPECT_TRUE(drive(1, 0));
     EXPECT_EQ(racer.row, 19);  // it keeps the cell it ran into
-    EXPECT_NE(
-        host.lines.back().find("\"ev\":\"crash\",\"tick\":0,\"racer\":1,\"col\":20,\"row\":19"),
-        std::string::npos);
+    EXPECT_EQ(
+        host.events.back().event,
+        (TraceEvent{.kind = TraceKind::Crash, .tick = 0, .racer = 1, .column = 20, .row = 19}));
 }
 
 TEST_F(Driver, CountdownRangesAfterTheCap) {

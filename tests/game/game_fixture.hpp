@@ -38,22 +38,12 @@ class GameFixture : public ::testing::Test {
         enterLevel(state);
         setUpMatch(state, machine);
         state.round = static_cast<std::int16_t>(round);
-        host.lines.clear();
+        host.events.clear();
         plix::setUpRound(state, machine);
     }
 
     // The play events of the trace, as their music strings.
-    std::vector<std::string> playedStrings() const {
-        std::vector<std::string> played;
-        for (const std::string& line : host.lines) {
-            const auto at = line.find("\"s\":\"");
-            if (line.find("\"ev\":\"play\"") == std::string::npos || at == std::string::npos)
-                continue;
-            const auto from = at + 5;
-            played.push_back(line.substr(from, line.find('"', from) - from));
-        }
-        return played;
-    }
+    std::vector<std::string> playedStrings() const { return host.playedStrings(); }
 
     FakeHost host;
     Machine machine;

@@ -160,7 +160,11 @@ TEST_F(Player, RunningIntoTheRimAlongARowLeavesThreeOfFourColumns) {
     // Three columns drawn (x - 1 .. x - 3); the anchor of the rim cell, x - 4,
     // is where the racer stands but gets no column.
     EXPECT_EQ(p.screenX, x - 4);
-    EXPECT_NE(host.lines.back().find("\"racer\":0,\"col\":0,\"row\":30"), std::string::npos);
+    const TraceEvent& crash = host.events.back().event;
+    EXPECT_EQ(crash.kind, TraceKind::Crash);
+    EXPECT_EQ(crash.racer, 0);
+    EXPECT_EQ(crash.column, 0);
+    EXPECT_EQ(crash.row, 30);
 }
 
 }  // namespace

@@ -62,9 +62,10 @@ TEST_F(Round, TheFirstRoundFromTheLoadStateAlwaysOpensAlike) {
     EXPECT_EQ(state.racers[2].columnStep, 1);
     // Reseeded from the still clock at 12:00:00: seed 0.
     EXPECT_EQ(machine.random.state & 0xFFFF00u, 0u);
-    EXPECT_NE(host.lines.front().find(
-                  "\"ev\":\"round\",\"tick\":0,\"round\":1,\"level\":49,\"wall\":22,\"seed\":0"),
-              std::string::npos);
+    EXPECT_EQ(
+        host.events.front().event,
+        (TraceEvent{
+            .kind = TraceKind::Round, .tick = 0, .round = 1, .level = 49, .wall = 22, .seed = 0}));
 }
 
 TEST_F(Round, ArenaOfRoundOneAtWallHeight22) {

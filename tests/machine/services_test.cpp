@@ -200,59 +200,9 @@ TEST(TextOperations, BrokenPreconditionsAreFatal) {
     EXPECT_EQ(join(longest, "").size(), kMaxTextLength);
 }
 
-// A trace text as a JSON string: plain runs whole, quotes and backslashes
-// escaped, bytes outside printable ASCII as \u00XX, wherever they stand.
-TEST(TraceText, JsonStringEscapesOnlyWhatMustBe) {
-    struct Case {
-        std::string text;
-        std::string json;
-    };
-    const Case cases[] = {
-        {"", R"("")"},
-        {"O0T255L64MSMBN0", R"("O0T255L64MSMBN0")"},
-        {"\"", R"("\"")"},
-        {"a\\b", R"("a\\b")"},
-        {std::string("\0x", 2), R"("\u0000x")"},
-        {"N1\n", R"("N1\u000a")"},
-        {"\x1f\x7f\xff", R"("\u001f\u007f\u00ff")"},
-        {"say \"hi\"\tnow", R"("say \"hi\"\u0009now")"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(jsonString(c.text), c.json) << c.json;
-    }
-}
-
-// A trace line's numbers in decimal, as std::to_string writes them, at every
-// digit count, both signs and both ends of the range; the line's end too.
-TEST(TraceText, NumbersAreDecimalAtEveryLength) {
-    const std::int64_t numbers[] = {0,
-                                    7,
-                                    10,
-                                    99,
-                                    100,
-                                    12345,
-                                    -1,
-                                    -10,
-                                    -987654321,
-                                    std::numeric_limits<std::int64_t>::max(),
-                                    std::numeric_limits<std::int64_t>::min()};
-    const std::uint64_t ticks[] = {0, 9, 1'000'000, std::numeric_limits<std::uint64_t>::max()};
-    testing::FakeHost host;
-    Machine machine(host, &host);
-    for (const std::uint64_t tick : ticks) {
-        for (const std::int64_t number : numbers) {
-            host.tick = tick;
-            host.lines.clear();
-            machine.trace("round", {{"seed", number}, {"s", "N1"}});
-            ASSERT_EQ(host.lines.size(), 1u);
-            EXPECT_EQ(host.lines[0], "{\"ev\":\"round\",\"tick\":" + std::to_string(tick) +
-                                         ",\"seed\":" + std::to_string(number) + ",\"s\":\"N1\"}");
-        }
-    }
-}
-
-// A host whose trace lines carry milliseconds, as a windowed run's do.
-class MillisHost final : public Host, public TraceSink {
+// A host whose time is the test's, in ticks and milliseconds, as a windowed
+// run's is; it keeps the trace.
+class StampingHost final : public Host, public testing::TraceLog {
   public:
     std::uint64_t now() override { return tick; }
     std::int64_t elapsedMillis() override { return millis; }
@@ -265,21 +215,20 @@ class MillisHost final : public Host, public TraceSink {
     void keyWaitFoundNothing(MachinePort) override { throw RunStop{true}; }
     void playReturned(MachinePort) override {}
     void catchUp(MachinePort) override {}
-    void traceLine(std::string_view line) override { lines.emplace_back(line); }
 
     std::uint64_t tick = 0;
     std::int64_t millis = -1;
-    std::vector<std::string> lines;
 };
 
-// Play's own trace line is the general event's, byte for byte: with and
-// without milliseconds, for strings that play, fail or need escapes.
-TEST(TraceText, PlayLineIsTheGeneralEventLine) {
-    const std::string strings[] = {
-        "", "N40", "O0T255L64MSMBN0", "N40N74N40N74", "a\"b\\c\x01", std::string(200, 'N')};
+// Every event leaves the machine with the host's tick and milliseconds (-1
+// where time is virtual) as they stand at the event, its own facts as given:
+// Play's string at the call, before any wait, whether it plays or fails.
+TEST(Trace, TheMachineStampsEveryEventWithItsTimes) {
+    const std::string strings[] = {"", "N40", "O0T255L64MSMBN0", "a\"b\\c\x01",
+                                   std::string(200, 'N')};
     for (const std::int64_t millis : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{987654}}) {
         for (const std::string& text : strings) {
-            MillisHost host;
+            StampingHost host;
             host.tick = 4321;
             host.millis = millis;
             Machine machine(host, &host);
@@ -288,13 +237,33 @@ TEST(TraceText, PlayLineIsTheGeneralEventLine) {
             } catch (const FatalError&) {
                 // A string that does not play is traced all the same.
             }
-            ASSERT_FALSE(host.lines.empty()) << text;
-            const std::string played = host.lines.front();
-            host.tick = 4321;
-            machine.trace("play", {{"s", text}});
-            EXPECT_EQ(played, host.lines.back()) << text << " ms " << millis;
+            ASSERT_FALSE(host.events.empty()) << text;
+            EXPECT_EQ(host.events.front().event,
+                      (TraceEvent{.kind = TraceKind::Play, .tick = 4321, .millis = millis}))
+                << text;
+            EXPECT_EQ(host.events.front().text, text);
         }
     }
+    // The game's own events keep their facts and get the machine's times,
+    // whatever times they came with; so do the ends of a run.
+    constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint64_t>::max();
+    StampingHost host;
+    Machine machine(host, &host);
+    host.tick = kLastTick;
+    host.millis = 12;
+    machine.trace({.kind = TraceKind::Crash, .tick = 5, .millis = 6, .racer = 3, .row = 7});
+    machine.fatalStop(FatalError{"Overflow", {}});
+    host.tick = 0;
+    machine.programEnded();
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(
+        host.events[0].event,
+        (TraceEvent{
+            .kind = TraceKind::Crash, .tick = kLastTick, .millis = 12, .racer = 3, .row = 7}));
+    EXPECT_EQ(host.events[1].event,
+              (TraceEvent{.kind = TraceKind::Fatal, .tick = kLastTick, .millis = 12}));
+    EXPECT_EQ(host.events[1].text, "Overflow");
+    EXPECT_EQ(host.events[2].event, (TraceEvent{.kind = TraceKind::End, .millis = 12}));
 }
 
 TEST(TimeOfDay, RoundsToTheNearestSecondWithCarries) {

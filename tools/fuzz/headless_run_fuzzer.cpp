@@ -13,7 +13,6 @@
 //   bytes 4-6  time of day at program start, n % 8 640 000 hundredths
 //   bytes 7-8  stop after 1 to kMostPlays Plays, as n grows (mostly short runs)
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +34,9 @@
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "machine/synth.hpp"
+#include "machine/trace.hpp"
 #include "media/byte_sink.hpp"
+#include "media/trace_json.hpp"
 #include "media/wav.hpp"
 
 namespace plix {
@@ -135,44 +136,32 @@ class BoundedHost final : public Host {
     bool stoppedForTime_ = false;
 };
 
-// The whole number after `key` (such as "tick":) in a trace line.
-std::uint64_t field(std::string_view line, std::string_view key) {
-    const std::size_t at = line.find(key);
-    require(at != std::string_view::npos, "a trace event without one of its fields");
-    std::uint64_t value = 0;
-    const char* first = line.data() + at + key.size();
-    const auto [end, error] = std::from_chars(first, line.data() + line.size(), value);
-    require(error == std::errc{} && end != first, "a trace field that is not a whole number");
-    return value;
-}
-
-// Checks each trace line as it comes and keeps what the end of the run is
-// checked against: the last event, the Plays, and a hash of the whole trace.
+// Checks each trace event as it comes and keeps what the end of the run is
+// checked against: the last event, the Plays, and a hash of the whole trace
+// as its JSON lines.
 class CheckedTrace final : public TraceSink {
   public:
     explicit CheckedTrace(const HeadlessConfig& config) : config_(config) {}
 
-    void traceLine(std::string_view line) override {
-        require(line.starts_with("{\"ev\":\"") && line.ends_with("}"),
-                "a trace line that is not one event object");
-        const std::string_view rest = line.substr(7);
-        event_ = rest.substr(0, rest.find('"'));
-        require(event_ == "start" || event_ == "play" || event_ == "round" || event_ == "crash" ||
-                    event_ == "idle" || event_ == "fatal" || event_ == "end",
-                "a trace event of no known kind");
-        const std::uint64_t tick = field(line, "\"tick\":");
-        require(tick >= lastTick_, "a trace event earlier than the one before it");
-        lastTick_ = tick;
-        if (event_ == "play") ++plays_;
-        if (event_ == "round") {
-            require(field(line, "\"seed\":") == expectedSeed(tick),
+    void trace(const TraceEvent& event) override {
+        require(event.kind <= TraceKind::End, "a trace event of no known kind");
+        require(event.millis == -1, "a headless trace event with milliseconds");
+        require(event.tick >= lastTick_, "a trace event earlier than the one before it");
+        lastTick_ = event.tick;
+        last_ = event.kind;
+        if (event.kind == TraceKind::Play) ++plays_;
+        if (event.kind == TraceKind::Round) {
+            require(event.seed >= 0 &&
+                        static_cast<std::uint64_t>(event.seed) == expectedSeed(event.tick),
                     "a round seed that is not the time of day of its tick");
         }
+        const std::string_view line = json_.line(event);
+        require(line.starts_with("{\"ev\":\"") && line.ends_with("}\n"),
+                "a trace line that is not one event object");
         for (const char c : line) hash_ = (hash_ ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
-        hash_ = (hash_ ^ '\n') * 1099511628211ULL;
     }
 
-    std::string_view lastEvent() const { return event_; }
+    std::optional<TraceKind> lastEvent() const { return last_; }
     std::uint64_t plays() const { return plays_; }
     std::uint64_t lastTick() const { return lastTick_; }
     std::uint64_t hash() const { return hash_; }
@@ -190,7 +179,8 @@ class CheckedTrace final : public TraceSink {
     }
 
     const HeadlessConfig& config_;
-    std::string event_;
+    TraceJson json_;
+    std::optional<TraceKind> last_;
     std::uint64_t lastTick_ = 0;
     std::uint64_t plays_ = 0;
     std::uint64_t hash_ = 14695981039346656037ULL;
@@ -246,19 +236,20 @@ RunPrint playAndCheck(const FuzzedRun& run) {
     require(trace.plays() == returned || (endedInWait && trace.plays() == returned + 1),
             "a Play traced but not counted, or counted but not traced");
     require(returned <= config.stopAfterPlays, "Plays went on past the stop option");
-    const std::string_view last = trace.lastEvent();
+    const std::optional<TraceKind> last = trace.lastEvent();
     switch (result.outcome) {
         case RunOutcome::Ended:
-            require(last == "end", "End program without the end event last");
+            require(last == TraceKind::End, "End program without the end event last");
             break;
         case RunOutcome::Fatal:
             // Keys alone never make the program fail; only the break key ends it.
-            require(last == "fatal", "a fatal stop without the fatal event last");
+            require(last == TraceKind::Fatal, "a fatal stop without the fatal event last");
             require(result.fatal.message == kBreakMessage && breakInScript,
                     "the program failed on keys alone");
             break;
         case RunOutcome::Stopped:
-            require(last == "idle" || host.stoppedForTime() || returned == config.stopAfterPlays,
+            require(last == TraceKind::Idle || host.stoppedForTime() ||
+                        returned == config.stopAfterPlays,
                     "a stop neither idle nor at the stop option's Play");
             break;
     }

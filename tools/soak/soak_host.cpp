@@ -1,7 +1,6 @@
 #include "soak/soak_host.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "machine/clock.hpp"
 #include "machine/fatal.hpp"
@@ -16,21 +15,6 @@ constexpr std::size_t kBufferKeys = 15;
 // Machine time with neither a Play nor a key wait: the countdown's 2100
 // silent passes take about 10 s of it, so this means the game is stuck.
 constexpr std::uint64_t kStallNanos = 600'000'000'000ULL;
-
-bool startsWith(std::string_view line, std::string_view event) {
-    return line.starts_with("{\"ev\":\"") && line.substr(7).starts_with(event) &&
-           line.size() > 7 + event.size() && line[7 + event.size()] == '"';
-}
-
-// The whole number after `key` (such as "racer":) in a trace line, or -1.
-int fieldNumber(std::string_view line, std::string_view key) {
-    const std::size_t at = line.find(key);
-    if (at == std::string_view::npos) return -1;
-    int value = -1;
-    const char* first = line.data() + at + key.size();
-    std::from_chars(first, line.data() + line.size(), value);
-    return value;
-}
 
 bool isCueKey(Key key, Level level) {
     if (key.code != 0) return false;
@@ -93,16 +77,22 @@ void SoakHost::catchUp(MachinePort machine) {
     if (plan_.choice == CountdownPlan::Choice::Break) pressBreak();
 }
 
-void SoakHost::traceLine(std::string_view line) {
-    if (startsWith(line, "play")) {
-        const std::size_t at = line.find("\"s\":");
-        lastPlayString_.assign(line.substr(at + 4, line.size() - at - 5));
-    } else if (startsWith(line, "crash")) {
-        pendingCrash_ = fieldNumber(line, "\"racer\":");
-    } else if (startsWith(line, "round")) {
-        onRound();
-    } else if (startsWith(line, "start")) {
-        onStartUp();
+void SoakHost::trace(const TraceEvent& event) {
+    switch (event.kind) {
+        case TraceKind::Play:
+            lastPlayString_.assign(event.music);
+            break;
+        case TraceKind::Crash:
+            pendingCrash_ = event.racer;
+            break;
+        case TraceKind::Round:
+            onRound();
+            break;
+        case TraceKind::Start:
+            onStartUp();
+            break;
+        default:
+            break;
     }
 }
 
@@ -169,10 +159,10 @@ void SoakHost::checkRoundPlay() {
     if (decided) roundDecided_ = true;
     if (look.moment != Moment::FrameTone) return;
 
-    const std::string expected = jsonString(state_->soundTable[state_->toneIndex]);
+    const std::string& expected = state_->soundTable[state_->toneIndex];
     if (lastPlayString_ != expected) {
-        fail("the frame tone was " + lastPlayString_ + ", not the entry at tone index " +
-             std::to_string(state_->toneIndex) + ", " + expected);
+        fail("the frame tone was \"" + lastPlayString_ + "\", not the entry at tone index " +
+             std::to_string(state_->toneIndex) + ", \"" + expected + "\"");
     }
     ++totals_.frames;
     if (auto problem = totals_.memory.sample(totals_.frames)) fail(*problem);

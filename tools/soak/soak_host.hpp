@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
 
 #include "game/game_state.hpp"
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
+#include "machine/trace.hpp"
 #include "soak/invariants.hpp"
 #include "soak/key_storm.hpp"
 #include "soak/memory_watch.hpp"
@@ -65,7 +65,7 @@ class SoakHost final : public Host, public TraceSink {
     void keyWaitFoundNothing(MachinePort machine) override;
     void playReturned(MachinePort machine) override;
     void catchUp(MachinePort machine) override;
-    void traceLine(std::string_view line) override;
+    void trace(const TraceEvent& event) override;
 
   private:
     void onStartUp();
@@ -95,7 +95,7 @@ class SoakHost final : public Host, public TraceSink {
     bool roundDecided_ = false;
     int pendingCrash_ = -1;
     bool pendingKeyCue_ = false;
-    std::string lastPlayString_;  // as the trace gives it, JSON-quoted
+    std::string lastPlayString_;  // the music string of the last Play
 
     // The keys typed and not yet read, oldest first, as the buffer holds them.
     std::deque<Key> typed_;

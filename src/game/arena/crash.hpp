@@ -7,7 +7,7 @@ namespace plix {
 
 // Written when a crash is found, before anything the round outcome does.
 inline void traceCrash(Machine& machine, int racer, int column, int row) {
-    machine.trace("crash", {{"racer", racer}, {"col", column}, {"row", row}});
+    machine.trace({.kind = TraceKind::Crash, .racer = racer, .column = column, .row = row});
 }
 
 }  // namespace plix

@@ -62,10 +62,11 @@ void setUpRound(GameState& state, Machine& machine) {
 
     const std::int16_t seed = clockSeed(machine);
     machine.random.reseed(seed);
-    machine.trace("round", {{"round", state.round},
-                            {"level", state.level.digit()},
-                            {"wall", state.wallHeight},
-                            {"seed", seed}});
+    machine.trace({.kind = TraceKind::Round,
+                   .round = state.round,
+                   .level = state.level.digit(),
+                   .wall = state.wallHeight,
+                   .seed = seed});
     machine.roundCheckpoint({state.round, state.level.digit(), state.wallHeight, seed});
 
     drawArena(state, machine.screen);

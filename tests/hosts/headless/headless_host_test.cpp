@@ -144,29 +144,29 @@ TEST(MachinePacing, ChargedTimeBecomesTicksWithoutDrift) {
     }
 }
 
-// Trace lines kept in memory.
-struct TraceLog final : TraceSink {
-    void traceLine(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
+// Trace events counted.
+struct TraceCount final : TraceSink {
+    void trace(const TraceEvent&) override { ++events; }
+    int events = 0;
 };
 
 // A replay looks at every call of its host, the catch-ups of Read key and
 // Play included, under either pacing: a recording with no events and no end
 // stops the run at the first look, which is Play's catch-up, before Play
-// writes its trace line or counts itself.
+// writes its trace event or counts itself.
 TEST(CatchUp, AReplayLooksAtEveryCatchUp) {
     for (const Pacing pacing : {Pacing::Queue, Pacing::Machine}) {
         SCOPED_TRACE(pacing == Pacing::Queue ? "queue pacing" : "machine pacing");
         const Replay cut;
         HeadlessHost host(withPacing(pacing), KeyScript{});
-        TraceLog trace;
+        TraceCount trace;
         Machine machine(host, &trace);
         ReplayPlayer player(cut, machine, &host, true);
         host.attachReplay(player, machine);
         machine.attachInput(&player);
         machine.attachObserver(&player);
         EXPECT_THROW(machine.play(""), RunStop);
-        EXPECT_TRUE(trace.lines.empty());
+        EXPECT_EQ(trace.events, 0);
         EXPECT_EQ(machine.plays(), 0u);
     }
 }
