@@ -3,7 +3,9 @@
 //
 // The game thread is the window's event thread: the host takes the window's
 // events at each of its services (keys go into the keyboard buffer, a
-// closed window ends the run) and presents the screen through here.
+// closed window ends the run) and presents the screen through here. Every
+// event goes through one pump, whose rules are event_pump.hpp's; the pause
+// and the stop hold the screen with the same pump in their own modes.
 #pragma once
 
 #include <SDL.h>
@@ -13,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/desktop/event_pump.hpp"
 #include "hosts/desktop/gamepad.hpp"
 #include "hosts/desktop/key_map.hpp"
+#include "hosts/desktop/overlay.hpp"
 #include "hosts/desktop/program_clock.hpp"
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
@@ -33,7 +37,7 @@ struct Comfort {
     int volumePercent = 100;
 };
 
-class SdlFrontend final : public realtime::Frontend {
+class SdlFrontend final : public realtime::Frontend, private PumpServices {
   public:
     // The window's events wait in SDL's queue until the host polls them, so
     // the game never needs to give its thread away while it runs behind, and
@@ -55,13 +59,10 @@ class SdlFrontend final : public realtime::Frontend {
     void takeInput(KeyInput& keys) override;
     // Waits for the next window event (whole milliseconds, at least one).
     void waitForInput(KeyInput& keys, std::uint64_t nanos) override;
-    void present(const Screen& screen) override {
-        shown_ = &screen;
-        window_.present(screen);
-    }
+    void present(const Screen& screen) override;
     std::uint64_t refreshNanos() const override { return window_.refreshNanos(); }
     bool needsRedraw() const override { return window_.needsRedraw(); }
-    bool pauseRequested() const override { return pauseAsked_; }
+    bool pauseRequested() const override { return events_.pauseAsked(); }
     void waitWhilePaused(const Screen& screen) override;
     void keyWaiting(bool waiting) override;
 
@@ -69,39 +70,47 @@ class SdlFrontend final : public realtime::Frontend {
     // or closes the window.
     void showUntilDismissed(const Screen& screen);
 
+    // Shows `overlay` over the picture, with the first say over the keys,
+    // until it is replaced (null: none).
+    void showOverlay(Overlay* overlay);
+
   private:
-    void takeEvent(KeyInput& keys, const SDL_Event& event);
-    // Keys the window keeps for itself (screenshots, pause, volume): true
-    // when the key was one of them and so does not reach the game.
-    bool takeHostKey(const SDL_KeyboardEvent& key);
-    void takePadEvent(KeyInput& keys, const SDL_Event& event);
-    void takeFocus(const SDL_WindowEvent& event);
-    void saveScreenshot();
-    void changeVolume(int step);
+    // The one pump: waits up to `waitMillis` for an event (0: takes only
+    // what has come), then takes the events in `mode` until none is left or
+    // one ends the mode. Throws RunStop when the window closes in a mode the
+    // run goes on in.
+    PumpStep pump(PumpMode mode, KeyInput& keys, int waitMillis);
+    // Keeps `screen` shown, with `status` in the title, while the window
+    // holds the game (paused, or a stop waiting for its dismissal), until
+    // the event that ends `mode`.
+    void hold(PumpMode mode, const Screen& screen, const char* status);
+
+    void saveScreenshot() override;
+    void changeVolume(int step) override;
+    void toggleMute() override;
+    void toggleFullscreen() override { window_.toggleFullscreen(); }
+    void takePadEvent(const SDL_Event& event, KeyInput* keys) override;
+    void takeDisplayEvent(const SDL_Event& event) override;
+    void redraw() override { window_.invalidate(); }
+
     // The title: what the game waits for, or a brief note, which lapses.
     void showNote(const std::string& note);
     void setStatus(const char* status);
     void updateTitle();
-    // Window resizes, exposures and a lost renderer: redraws, never keys.
-    void takeDisplayEvent(const SDL_Event& event);
 
     const ProgramClock& clock_;
     Window& window_;
-    KeyTranslator keys_;
     Comfort comfort_;
+    EventPump events_;
     SoundOutput* sound_ = nullptr;
     std::vector<SDL_GameController*> pads_;
     // The screen last presented, for a screenshot.
     const Screen* shown_ = nullptr;
-    bool hadFocus_ = false;
-    bool pauseAsked_ = false;
-    bool pausedByFocus_ = false;
     int volume_ = 100;
     int volumeBeforeMute_ = 0;
     const char* status_ = nullptr;
     std::string note_;
     std::uint64_t noteEndsNanos_ = 0;
-    std::string title_;
 };
 
 }  // namespace plix::desktop

@@ -72,6 +72,32 @@ void setIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Where a layer over the picture draws: through SDL's renderer, or straight
+// into the window surface the program scales into.
+class WindowCanvas final : public OverlayCanvas {
+  public:
+    WindowCanvas(SDL_Renderer* renderer, SDL_Surface* surface, Size size, ViewRect picture)
+        : renderer_(renderer), surface_(surface), size_(size), picture_(picture) {}
+    Size size() const override { return size_; }
+    ViewRect picture() const override { return picture_; }
+    void fill(ViewRect area, Rgb colour) override {
+        const SDL_Rect rect{area.x, area.y, area.width, area.height};
+        if (renderer_ != nullptr) {
+            SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 255);
+            SDL_RenderFillRect(renderer_, &rect);
+        } else {
+            SDL_FillRect(surface_, &rect,
+                         SDL_MapRGB(surface_->format, colour.r, colour.g, colour.b));
+        }
+    }
+
+  private:
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    Size size_;
+    ViewRect picture_;
+};
+
 }  // namespace
 
 std::variant<std::unique_ptr<Window>, std::string> Window::open(
@@ -182,6 +208,7 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(
 Window::Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& config)
     : window_(window),
       renderer_(renderer),
+      title_(kTitle),
       aspect_(config.aspect),
       integerScaling_(config.integerScaling),
       argb_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
@@ -219,16 +246,16 @@ SDL_Texture* Window::blockTexture(int width, int height) {
     return blockTexture_;
 }
 
-void Window::present(const Screen& screen) {
+void Window::present(const Screen& screen, Overlay* overlay) {
     needsRedraw_ = false;
     if (renderer_ != nullptr) {
-        presentThroughRenderer(screen);
+        presentThroughRenderer(screen, overlay);
     } else {
-        presentIntoSurface(screen);
+        presentIntoSurface(screen, overlay);
     }
 }
 
-void Window::presentIntoSurface(const Screen& screen) {
+void Window::presentIntoSurface(const Screen& screen, Overlay* overlay) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     // The scaler writes 32-bit pixels of 8-bit channels; a surface of any
@@ -254,6 +281,10 @@ void Window::presentIntoSurface(const Screen& screen) {
     scaler_.draw(screen.pixels(), colours, SDL_MapRGB(target->format, 0, 0, 0), layout.picture,
                  static_cast<std::uint32_t*>(target->pixels), size, target->pitch / 4);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (overlay != nullptr) {
+        WindowCanvas canvas(nullptr, target, size, layout.picture);
+        overlay->draw(canvas);
+    }
     if (converted != nullptr) {
         SDL_BlitSurface(converted, nullptr, surface, nullptr);
         SDL_FreeSurface(converted);
@@ -261,7 +292,7 @@ void Window::presentIntoSurface(const Screen& screen) {
     SDL_UpdateWindowSurface(window_);
 }
 
-void Window::presentThroughRenderer(const Screen& screen) {
+void Window::presentThroughRenderer(const Screen& screen, Overlay* overlay) {
     if (screenTexture_ == nullptr && !createScreenTexture()) return;
     const std::array<Rgb, 4> colours = screen.shownColours();
     const std::array<std::uint32_t, 4> argb{argbOf(colours[0]), argbOf(colours[1]),
@@ -292,7 +323,22 @@ void Window::presentThroughRenderer(const Screen& screen) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, source, nullptr, &picture);
+    if (overlay != nullptr) {
+        WindowCanvas canvas(renderer_, nullptr, Size{outputWidth, outputHeight}, layout.picture);
+        overlay->draw(canvas);
+    }
     SDL_RenderPresent(renderer_);
+}
+
+void Window::showInTitle(std::string_view note) {
+    std::string title = kTitle;
+    if (!note.empty()) {
+        title += ": ";
+        title += note;
+    }
+    if (title == title_) return;
+    title_ = std::move(title);
+    SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void Window::toggleFullscreen() {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "hosts/desktop/desktop.hpp"
+#include "hosts/desktop/overlay.hpp"
 #include "hosts/desktop/screen_scaler.hpp"
 #include "hosts/desktop/view_layout.hpp"
 #include "machine/screen.hpp"
@@ -43,17 +44,22 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Draws the screen as it stands into the window and shows it.
-    void present(const Screen& screen);
-    // True when the window lost its picture or changed size since the last present.
+    // Draws the screen as it stands into the window, the layer over it if
+    // any, and shows it.
+    void present(const Screen& screen, Overlay* overlay = nullptr);
+    // True when the window lost its picture or changed size since the last
+    // present, or was told its picture is stale.
     bool needsRedraw() const { return needsRedraw_; }
+    void invalidate() { needsRedraw_ = true; }
     void toggleFullscreen();
     // Window and renderer events the window must follow.
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleRenderReset();
 
-    // The window itself, for what the event loop does to it besides drawing
-    // (its title, its place).
+    // Shows `note` after the game's name in the title bar; empty: the name alone.
+    void showInTitle(std::string_view note);
+
+    // The window itself, for what its owner does to it besides drawing (its place).
     SDL_Window* sdlWindow() const { return window_; }
 
     // One refresh of the display the window is on.
@@ -64,8 +70,8 @@ class Window {
 
   private:
     Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& config);
-    void presentThroughRenderer(const Screen& screen);
-    void presentIntoSurface(const Screen& screen);
+    void presentThroughRenderer(const Screen& screen, Overlay* overlay);
+    void presentIntoSurface(const Screen& screen, Overlay* overlay);
     bool createScreenTexture();
     void updateRefresh();
     SDL_Texture* blockTexture(int width, int height);
@@ -75,6 +81,7 @@ class Window {
     SDL_Renderer* renderer_;
     ScreenScaler scaler_;
     std::string drawing_;
+    std::string title_;
     SDL_Texture* screenTexture_ = nullptr;
     // The nearest-neighbour stage's image, recreated when its size changes.
     SDL_Texture* blockTexture_ = nullptr;

@@ -1,0 +1,316 @@
+// The window's event rules in each mode (playing, paused, a stop waiting to
+// be dismissed): the host's keys, the game's keys and text, the layer over
+// the picture, the focus, the game controllers and the quit request.
+#include "hosts/desktop/event_pump.hpp"
+
+#include <SDL_keyboard.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plix::desktop {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// What the window was asked to do and what reached the game, in order.
+struct Recorder final : PumpServices, KeyInput {
+    void saveScreenshot() override { log.push_back("screenshot"); }
+    void changeVolume(int step) override { log.push_back("volume " + std::to_string(step)); }
+    void toggleMute() override { log.push_back("mute"); }
+    void toggleFullscreen() override { log.push_back("fullscreen"); }
+    void takePadEvent(const SDL_Event&, KeyInput* keys) override {
+        log.push_back(keys != nullptr ? "pad with keys" : "pad without keys");
+    }
+    void takeDisplayEvent(const SDL_Event&) override { log.push_back("display"); }
+    void redraw() override { log.push_back("redraw"); }
+    void pressKey(Key key) override {
+        log.push_back(key.code != 0 ? std::string("key ") + static_cast<char>(key.code)
+                                    : "key scan " + std::to_string(key.scan));
+    }
+    void pressBreak() override { log.push_back("break"); }
+
+    Log take() { return std::exchange(log, {}); }
+    Log log;
+};
+
+KeyTranslator plainKeys() {
+    auto made = KeyTranslator::make(false, {});
+    EXPECT_TRUE(std::holds_alternative<KeyTranslator>(made));
+    return std::get<KeyTranslator>(std::move(made));
+}
+
+SDL_Event keyDown(SDL_Keycode key, std::uint16_t modifiers = KMOD_NONE, bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    event.key.repeat = repeat ? 1 : 0;
+    return event;
+}
+
+SDL_Event text(const char* typed) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, typed, sizeof event.text.text - 1);
+    return event;
+}
+
+SDL_Event windowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<std::uint8_t>(id);
+    return event;
+}
+
+SDL_Event ofType(std::uint32_t type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+const char* nameOf(PumpMode mode) {
+    switch (mode) {
+        case PumpMode::Playing:
+            return "playing";
+        case PumpMode::Paused:
+            return "paused";
+        case PumpMode::Dismissing:
+            return "dismissing";
+    }
+    return "?";
+}
+
+struct Pump {
+    Recorder recorder;
+    EventPump pump{plainKeys(), recorder, true};
+    PumpStep take(PumpMode mode, const SDL_Event& event) {
+        return pump.take(mode, event, recorder);
+    }
+};
+
+constexpr PumpMode kPlaying = PumpMode::Playing;
+constexpr PumpMode kPaused = PumpMode::Paused;
+constexpr PumpMode kDismissing = PumpMode::Dismissing;
+constexpr std::uint16_t kCtrl = KMOD_LCTRL;
+constexpr std::uint16_t kAlt = KMOD_LALT;
+
+// Which keys act in which mode, and what they do.
+struct KeyCase {
+    PumpMode mode;
+    SDL_Keycode key;
+    std::uint16_t modifiers;
+    bool repeat;
+    PumpStep step;
+    Log log;
+};
+const KeyCase kKeyCases[] = {
+    // Screenshots, in every mode, once per press, with Ctrl or without.
+    {kPlaying, SDLK_F12, KMOD_NONE, false, PumpStep::GoOn, {"screenshot"}},
+    {kPlaying, SDLK_F12, KMOD_NONE, true, PumpStep::GoOn, {}},
+    {kPlaying, SDLK_PRINTSCREEN, kCtrl, false, PumpStep::GoOn, {"screenshot"}},
+    {kPaused, SDLK_F12, KMOD_NONE, false, PumpStep::GoOn, {"screenshot"}},
+    {kDismissing, SDLK_PRINTSCREEN, KMOD_NONE, false, PumpStep::GoOn, {"screenshot"}},
+    // Pause asks for a pause and ends it; Ctrl+Pause is the game's Ctrl+Break.
+    {kPlaying, SDLK_PAUSE, KMOD_NONE, false, PumpStep::Pause, {}},
+    {kPlaying, SDLK_PAUSE, KMOD_NONE, true, PumpStep::GoOn, {}},
+    {kPlaying, SDLK_PAUSE, kCtrl, false, PumpStep::GoOn, {"break"}},
+    {kPaused, SDLK_PAUSE, KMOD_NONE, false, PumpStep::Resume, {}},
+    {kPaused, SDLK_PAUSE, KMOD_NONE, true, PumpStep::GoOn, {}},
+    {kPaused, SDLK_PAUSE, kCtrl, false, PumpStep::GoOn, {}},
+    {kDismissing, SDLK_PAUSE, KMOD_NONE, false, PumpStep::GoOn, {}},
+    {kDismissing, SDLK_PAUSE, kCtrl, false, PumpStep::Dismiss, {}},
+    // The volume in every mode; its steps repeat while held, Ctrl+M does not.
+    {kPlaying, SDLK_MINUS, kCtrl, true, PumpStep::GoOn, {"volume -10"}},
+    {kPlaying, SDLK_KP_PLUS, kCtrl, false, PumpStep::GoOn, {"volume 10"}},
+    {kPlaying, SDLK_EQUALS, KMOD_RCTRL, false, PumpStep::GoOn, {"volume 10"}},
+    {kPlaying, SDLK_m, kCtrl, false, PumpStep::GoOn, {"mute"}},
+    {kPlaying, SDLK_m, kCtrl, true, PumpStep::GoOn, {}},
+    {kPaused, SDLK_KP_MINUS, kCtrl, false, PumpStep::GoOn, {"volume -10"}},
+    {kPaused, SDLK_m, kCtrl, false, PumpStep::GoOn, {"mute"}},
+    {kDismissing, SDLK_MINUS, kCtrl, true, PumpStep::GoOn, {"volume -10"}},
+    {kDismissing, SDLK_m, kCtrl, false, PumpStep::GoOn, {"mute"}},
+    // Minus without Ctrl is the game's, as text.
+    {kPlaying, SDLK_MINUS, KMOD_NONE, false, PumpStep::GoOn, {}},
+    // Alt+Enter, in every mode, once per press.
+    {kPlaying, SDLK_RETURN, kAlt, false, PumpStep::GoOn, {"fullscreen"}},
+    {kPlaying, SDLK_RETURN, kAlt, true, PumpStep::GoOn, {}},
+    {kPaused, SDLK_KP_ENTER, kAlt, false, PumpStep::GoOn, {"fullscreen"}},
+    {kPaused, SDLK_RETURN, kAlt | kCtrl, false, PumpStep::GoOn, {"fullscreen"}},
+    {kDismissing, SDLK_RETURN, kAlt, false, PumpStep::GoOn, {"fullscreen"}},
+    // The game's keys: to the game while it plays, repeats too; dropped
+    // while paused; any of them dismisses a stop, once per press.
+    {kPlaying, SDLK_INSERT, KMOD_NONE, false, PumpStep::GoOn, {"key scan 82"}},
+    {kPlaying, SDLK_INSERT, KMOD_NONE, true, PumpStep::GoOn, {"key scan 82"}},
+    {kPlaying, SDLK_ESCAPE, KMOD_NONE, false, PumpStep::GoOn, {"key \x1b"}},
+    {kPaused, SDLK_INSERT, KMOD_NONE, false, PumpStep::GoOn, {}},
+    {kPaused, SDLK_ESCAPE, KMOD_NONE, false, PumpStep::GoOn, {}},
+    {kDismissing, SDLK_x, KMOD_NONE, false, PumpStep::Dismiss, {}},
+    {kDismissing, SDLK_ESCAPE, KMOD_NONE, false, PumpStep::Dismiss, {}},
+    {kDismissing, SDLK_a, kCtrl, false, PumpStep::Dismiss, {}},
+    {kDismissing, SDLK_x, KMOD_NONE, true, PumpStep::GoOn, {}},
+    // Shift, Ctrl, Alt and Super alone dismiss nothing.
+    {kDismissing, SDLK_LSHIFT, KMOD_LSHIFT, false, PumpStep::GoOn, {}},
+    {kDismissing, SDLK_RCTRL, KMOD_RCTRL, false, PumpStep::GoOn, {}},
+    {kDismissing, SDLK_LALT, KMOD_LALT, false, PumpStep::GoOn, {}},
+    {kDismissing, SDLK_RGUI, KMOD_RGUI, false, PumpStep::GoOn, {}},
+};
+
+TEST(EventPump, KeysActByMode) {
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(testing::Message() << nameOf(c.mode) << " " << SDL_GetKeyName(c.key) << " mod "
+                                        << c.modifiers << (c.repeat ? " repeat" : ""));
+        Pump pump;
+        EXPECT_EQ(pump.take(c.mode, keyDown(c.key, c.modifiers, c.repeat)), c.step);
+        EXPECT_EQ(pump.recorder.take(), c.log);
+        EXPECT_EQ(pump.pump.pauseAsked(), c.step == PumpStep::Pause);
+    }
+}
+
+TEST(EventPump, TextReachesTheGameOnlyWhileItPlays) {
+    Pump pump;
+    EXPECT_EQ(pump.take(kPlaying, text("a")), PumpStep::GoOn);
+    EXPECT_EQ(pump.recorder.take(), Log{"key a"});
+    // Text is no key press of its own: it neither reaches a paused game nor
+    // dismisses a stop.
+    EXPECT_EQ(pump.take(kPaused, text("a")), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kDismissing, text("a")), PumpStep::GoOn);
+    EXPECT_EQ(pump.recorder.take(), Log{});
+}
+
+// A layer that takes the keys it was given.
+struct TakingOverlay final : Overlay {
+    void draw(OverlayCanvas&) override {}
+    bool takeKey(const SDL_KeyboardEvent& key) override {
+        asked.push_back(key.keysym.sym);
+        return taken.contains(key.keysym.sym);
+    }
+    std::set<SDL_Keycode> taken;
+    std::vector<SDL_Keycode> asked;
+};
+
+TEST(EventPump, AShownOverlayHasTheFirstSayOverEveryKey) {
+    Pump pump;
+    TakingOverlay overlay;
+    overlay.taken = {SDLK_a, SDLK_F12, SDLK_PAUSE, SDLK_x};
+    pump.pump.showOverlay(&overlay);
+
+    // Taken: neither the window, the game, nor the mode sees the key or its
+    // text; the layer is drawn again.
+    EXPECT_EQ(pump.take(kPlaying, keyDown(SDLK_F12)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, keyDown(SDLK_a)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, text("a")), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, keyDown(SDLK_PAUSE)), PumpStep::GoOn);
+    EXPECT_FALSE(pump.pump.pauseAsked());
+    EXPECT_EQ(pump.take(kPaused, keyDown(SDLK_PAUSE)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kDismissing, keyDown(SDLK_x)), PumpStep::GoOn);
+    EXPECT_EQ(pump.recorder.take(), (Log{"redraw", "redraw", "redraw", "redraw", "redraw"}));
+
+    // Left: the keys go on as without the layer, text included.
+    EXPECT_EQ(pump.take(kPlaying, keyDown(SDLK_b)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, text("b")), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, keyDown(SDLK_INSERT)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kDismissing, keyDown(SDLK_y)), PumpStep::Dismiss);
+    EXPECT_EQ(pump.recorder.take(), (Log{"key b", "key scan 82"}));
+    EXPECT_EQ(overlay.asked, (std::vector<SDL_Keycode>{SDLK_F12, SDLK_a, SDLK_PAUSE, SDLK_PAUSE,
+                                                       SDLK_x, SDLK_b, SDLK_INSERT, SDLK_y}));
+
+    // Gone: it is asked no more.
+    pump.pump.showOverlay(nullptr);
+    EXPECT_EQ(pump.take(kPlaying, keyDown(SDLK_a)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, text("a")), PumpStep::GoOn);
+    EXPECT_EQ(pump.recorder.take(), Log{"key a"});
+    EXPECT_EQ(overlay.asked.size(), 8u);
+}
+
+TEST(EventPump, TheFocusPausesAndResumesOnlyWhatItPaused) {
+    const SDL_Event gained = windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    const SDL_Event lost = windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    {
+        SCOPED_TRACE("a window that never had the focus never pauses for losing it");
+        Pump pump;
+        EXPECT_EQ(pump.take(kPlaying, lost), PumpStep::GoOn);
+        EXPECT_FALSE(pump.pump.pauseAsked());
+        EXPECT_EQ(pump.recorder.take(), Log{"display"});
+    }
+    {
+        SCOPED_TRACE("lost, then back");
+        Pump pump;
+        EXPECT_EQ(pump.take(kPlaying, gained), PumpStep::GoOn);
+        EXPECT_EQ(pump.take(kPlaying, lost), PumpStep::Pause);
+        EXPECT_TRUE(pump.pump.pauseAsked());
+        EXPECT_EQ(pump.take(kPaused, lost), PumpStep::GoOn);
+        EXPECT_EQ(pump.take(kPaused, gained), PumpStep::Resume);
+        // Window events go on to the window in every mode.
+        EXPECT_EQ(pump.recorder.take(), (Log{"display", "display", "display", "display"}));
+    }
+    {
+        SCOPED_TRACE("paused by the key, the focus coming back ends nothing");
+        Pump pump;
+        pump.take(kPlaying, gained);
+        EXPECT_EQ(pump.take(kPlaying, keyDown(SDLK_PAUSE)), PumpStep::Pause);
+        EXPECT_EQ(pump.take(kPaused, lost), PumpStep::GoOn);
+        EXPECT_EQ(pump.take(kPaused, gained), PumpStep::GoOn);
+        EXPECT_EQ(pump.take(kPaused, keyDown(SDLK_PAUSE)), PumpStep::Resume);
+        pump.pump.endPause();
+        EXPECT_FALSE(pump.pump.pauseAsked());
+        // Paused by the focus once more, after the key's pause.
+        EXPECT_EQ(pump.take(kPlaying, lost), PumpStep::Pause);
+        EXPECT_EQ(pump.take(kPaused, gained), PumpStep::Resume);
+    }
+    {
+        SCOPED_TRACE("a stop is never paused");
+        Pump pump;
+        pump.take(kDismissing, gained);
+        EXPECT_EQ(pump.take(kDismissing, lost), PumpStep::GoOn);
+        EXPECT_FALSE(pump.pump.pauseAsked());
+    }
+    {
+        SCOPED_TRACE("without pausing on a lost focus");
+        Recorder recorder;
+        EventPump pump(plainKeys(), recorder, false);
+        pump.take(kPlaying, gained, recorder);
+        EXPECT_EQ(pump.take(kPlaying, lost, recorder), PumpStep::GoOn);
+        EXPECT_FALSE(pump.pauseAsked());
+    }
+}
+
+TEST(EventPump, OtherEventsByMode) {
+    struct Case {
+        PumpMode mode;
+        std::uint32_t type;
+        PumpStep step;
+        Log log;
+    };
+    // Pads come and go, and their sticks are followed, in every mode; only a
+    // game that plays hears them. A closed window is the mode's end in each.
+    const Case cases[] = {
+        {kPlaying, SDL_CONTROLLERBUTTONDOWN, PumpStep::GoOn, {"pad with keys"}},
+        {kPlaying, SDL_CONTROLLERAXISMOTION, PumpStep::GoOn, {"pad with keys"}},
+        {kPaused, SDL_CONTROLLERAXISMOTION, PumpStep::GoOn, {"pad without keys"}},
+        {kPaused, SDL_CONTROLLERDEVICEADDED, PumpStep::GoOn, {"pad without keys"}},
+        {kDismissing, SDL_CONTROLLERDEVICEREMOVED, PumpStep::GoOn, {"pad without keys"}},
+        {kDismissing, SDL_CONTROLLERBUTTONDOWN, PumpStep::GoOn, {"pad without keys"}},
+        {kPlaying, SDL_RENDER_DEVICE_RESET, PumpStep::GoOn, {"display"}},
+        {kPaused, SDL_RENDER_DEVICE_RESET, PumpStep::GoOn, {"display"}},
+        {kDismissing, SDL_RENDER_DEVICE_RESET, PumpStep::GoOn, {"display"}},
+        {kPlaying, SDL_KEYUP, PumpStep::GoOn, {}},
+        {kPlaying, SDL_QUIT, PumpStep::Quit, {}},
+        {kPaused, SDL_QUIT, PumpStep::Quit, {}},
+        {kDismissing, SDL_QUIT, PumpStep::Quit, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << nameOf(c.mode) << " event " << c.type);
+        Pump pump;
+        EXPECT_EQ(pump.take(c.mode, ofType(c.type)), c.step);
+        EXPECT_EQ(pump.recorder.take(), c.log);
+    }
+}
+
+}  // namespace
+}  // namespace plix::desktop
