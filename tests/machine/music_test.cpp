@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"OctaveDoesNotMoveN", gameSettings(), "O6N40", kGameN40},
         PlayCase{"EmptyString", gameSettings(), "", {}},
         PlayCase{"OnlyBlanks", gameSettings(), " ; ", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PlaySettings, SetupStringSetsTheGameSettings) {
     MusicSettings settings;

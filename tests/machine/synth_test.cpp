@@ -204,8 +204,8 @@ TEST(SynthLevel, LoudnessOfTheSquareWaveAndNoOffset) {
         for (std::size_t i = 1; i < out.size(); ++i) {
             if (out[i - 1] <= 0 && out[i] > 0) (first == 0 ? first : last) = i;
         }
-        const double mean =
-            std::accumulate(out.begin() + first, out.begin() + last, 0.0) / (last - first);
+        const double mean = std::accumulate(out.begin() + first, out.begin() + last, 0.0) /
+                            static_cast<double>(last - first);
         EXPECT_LT(std::abs(mean), 2.0) << "N" << c.note;
     }
 }

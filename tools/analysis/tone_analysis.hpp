@@ -25,7 +25,8 @@ inline void fft(std::vector<std::complex<double>>& a) {
         if (i < j) std::swap(a[i], a[j]);
     }
     for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> root = std::polar(1.0, -2 * std::numbers::pi / len);
+        const std::complex<double> root =
+            std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
         for (std::size_t i = 0; i < n; i += len) {
             std::complex<double> w = 1;
             for (std::size_t k = 0; k < len / 2; ++k, w *= root) {
@@ -43,7 +44,8 @@ inline void fft(std::vector<std::complex<double>>& a) {
 inline double worstAliasDb(const std::vector<std::int16_t>& samples, double hertz) {
     std::vector<std::complex<double>> bins(kFftSize);
     for (std::size_t i = 0; i < kFftSize; ++i) {
-        const double x = 2 * std::numbers::pi * i / kFftSize;
+        const double x =
+            2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(kFftSize);
         const double window =
             0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         bins[i] = samples[i] * window;
@@ -53,7 +55,7 @@ inline double worstAliasDb(const std::vector<std::int16_t>& samples, double hert
     double fundamental = 0;
     double worst = 1e-12;
     for (std::size_t k = 1; k < kFftSize / 2; ++k) {
-        const double hz = k * binHz;
+        const double hz = static_cast<double>(k) * binHz;
         const double harmonic = std::round(hz / hertz);
         const double level = std::abs(bins[k]);
         if (harmonic >= 1 && std::abs(hz - harmonic * hertz) <= 6 * binHz) {
