@@ -37,11 +37,15 @@ if(plix_day LESS 10)
 endif()
 set(PLIX_RELEASE_DATE ${plix_year}-${plix_month}-${plix_day})
 
-# The manual page plix3d(6), written from the option table that --help is
-# built from, gzipped without a time stamp so that the package is the same
+# The manual page plix3d(6): the game and how to play it, the options from
+# the option table that --help is built from, the environment and the files
+# (the player's from the program's own folder rules, the documents' folder
+# from here), gzipped without a time stamp so that the package is the same
 # from the same sources.
 add_executable(make_manpage ${PROJECT_SOURCE_DIR}/tools/make_manpage.cpp)
-target_link_libraries(make_manpage PRIVATE plix_cli)
+target_link_libraries(make_manpage PRIVATE plix_settings)
+target_compile_definitions(make_manpage PRIVATE
+    PLIX_DOC_DIR="${CMAKE_INSTALL_PREFIX}/${PLIX_DOC_DIR}")
 set(plix_manpage ${plix_generated}/plix3d.6)
 add_custom_command(
     OUTPUT ${plix_manpage} ${plix_manpage}.gz
@@ -90,8 +94,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/copyrig
         DESTINATION ${PLIX_DOC_DIR})
 
 # The icon in the sizes the hicolor theme asks for, drawn by the program's
-# own code (media/icon.*) and exported as PNG at build time, for the package
-# and the browser's bundle: ${CMAKE_BINARY_DIR}/icons/hicolor/<N>x<N>/apps/plix3d.png.
+# own code (media/icon.*: 16, 24 and 32 pixels each drawn for its size, the
+# larger sizes scaled from them) and exported as PNG at build time, for the
+# package and the browser's bundle:
+# ${CMAKE_BINARY_DIR}/icons/hicolor/<N>x<N>/apps/plix3d.png.
 find_package(PNG REQUIRED)
 add_executable(export_icon ${PROJECT_SOURCE_DIR}/tools/export_icon.cpp)
 target_link_libraries(export_icon PRIVATE plix_media PNG::PNG)
@@ -123,9 +129,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "arena drawn in an oblique 3-D view on a 320 x 200 four-colour screen. Every\n"
     "racer leaves a wall behind it, and whoever runs into a wall is out.\n"
     "\n"
-    "One to four computer racers, three levels, square-wave sound, keyboard only.\n"
-    "The window scales the original picture to any size; a headless mode runs the\n"
-    "game on a virtual clock and writes its trace, screen and sound to files.")
+    "One to four computer racers, three levels, square-wave sound, played with the\n"
+    "keyboard or a game controller. The window scales the original picture to any\n"
+    "size; a headless mode runs the game on a virtual clock and writes its trace,\n"
+    "screen and sound to files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

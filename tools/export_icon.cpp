@@ -1,5 +1,6 @@
 // Writes the game's icon (media/icon.hpp) as the PNG files of an icon
-// theme, one per size, scaled nearest-neighbour:
+// theme, one per size, each the drawing made for that size or a drawing
+// scaled nearest-neighbour (iconRgba):
 //
 //   export_icon THEME_DIR SIZE...
 //

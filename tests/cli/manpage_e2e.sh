@@ -2,13 +2,18 @@
 # The manual page plix3d(6) against --help, both made from the one option
 # table: man renders the page without a warning, and every option of --help
 # is an item of the page with its value and its help text, word for word;
-# so is every heading of --help.
+# so is every heading of --help. At 80 columns no line breaks inside a word
+# (a name such as $XDG_CONFIG_HOME or --laptop-keys is read and copied whole)
+# or runs past the width; the page has a manual page's sections, names only
+# options that exist, and its settings file is where the program writes it.
 #
 #   bash tests/cli/manpage_e2e.sh PATH/TO/plix3d PATH/TO/make_manpage
 set -uo pipefail
 
 binary=${1:?usage: manpage_e2e.sh PATH/TO/plix3d PATH/TO/make_manpage}
 tool=${2:?the make_manpage tool}
+# The runs below start in a folder of their own.
+binary=$(realpath -- "$binary")
 work=$(mktemp -d /tmp/plix3d-manpage.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -76,8 +81,78 @@ for text in "PC key names" "Exit status:"; do
         fail "the page lacks --help's '$text' paragraph"
 done
 
+# A line that ends in a hyphen right after a letter or digit breaks a word
+# there: groff's own hyphenation (U+2010 in UTF-8, '-' or a soft hyphen in
+# other encodings), or a break at a hyphen of the word itself. A dash alone
+# ("Left, Right, - and =") may end a line.
+split_words() {
+    grep -nE '[[:alnum:]](-|‐|­)$' "$1"
+}
+# The check itself, on a paragraph that roff breaks inside words at 80
+# columns when nothing keeps it from doing so.
+{
+    echo '.TH FIXTURE 6'
+    echo '.SH TEST'
+    for n in $(seq 40 60); do
+        printf '.PP\n%s --laptop-keys and $XDG_CONFIG_HOME/plix3d/plix3d.ini differences\n' \
+            "$(printf 'word %.0s' $(seq 1 $((n / 5))))"
+    done
+} >"$work/fixture.6"
+MANWIDTH=80 man -l "$work/fixture.6" >"$work/fixture80" 2>/dev/null
+split_words "$work/fixture80" >/dev/null ||
+    fail "the split-word check finds no split in a page that has them"
+if split_words "$work/page80" >"$work/split"; then
+    fail "lines at 80 columns end inside a word: $(head -3 "$work/split" | tr '\n' ' ')"
+fi
+width=$(wc -L <"$work/page80")
+((width <= 80)) || fail "a line at 80 columns is $width wide: $(awk 'length > 80' "$work/page80" | head -1)"
+
+# The sections of a game's manual page, in this order.
+sections=(NAME SYNOPSIS DESCRIPTION "HOW TO PLAY" OPTIONS "KEY NAMES" "EXIT STATUS"
+    ENVIRONMENT FILES "SEE ALSO")
+grep -E '^[A-Z][A-Z ]*$' "$work/page80" >"$work/sections"
+printf '%s\n' "${sections[@]}" | cmp -s - "$work/sections" ||
+    fail "the page's sections are $(tr '\n' ',' <"$work/sections"), not $(printf '%s,' "${sections[@]}")"
+for text in "Beginners, Average or Suicidal" "three lost rounds in a row" "push space bar" \
+    XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME HOME SDL_RENDER_DRIVER SDL_AUDIODRIVER \
+    WAYLAND_DISPLAY "not an absolute path is ignored" "plix3d/window.ini" "plix3d/replays/" \
+    "~/Pictures/plix3d/"; do
+    grep -qiF -- "$text" "$work/page" || fail "the page does not say '$text'"
+done
+
+# Every option the page names is an option of --help.
+grep -oE -- '--[a-z][a-z0-9-]*[a-z0-9]' "$work/page" | sort -u >"$work/named"
+while read -r option; do
+    grep -qE -- "^  $option( |\$)" "$work/help" || fail "the page names $option, which --help has not"
+done <"$work/named"
+
+# The settings file is where FILES says: under $XDG_CONFIG_HOME, and under
+# HOME when XDG_CONFIG_HOME is relative (which is ignored).
+sed -n '/^FILES$/,/^SEE ALSO$/p' "$work/page" >"$work/files"
+by_variable=$(grep -m1 -oE '^\$XDG_CONFIG_HOME/[^ ]+\.ini' "$work/files")
+by_default=$(grep -m1 -oE 'By default ~/[^ ]+\.ini' "$work/files")
+by_default=${by_default#By default }
+if [[ -z "$by_variable" || -z "$by_default" ]]; then
+    fail "FILES names no settings file: '$by_variable', '$by_default'"
+else
+    mkdir -p "$work/run/home" "$work/run/config"
+    (cd "$work/run" && HOME="$work/run/home" XDG_CONFIG_HOME="$work/run/config" \
+        "$binary" --write-config) >"$work/write" 2>&1
+    if grep -q "has no window" "$work/write"; then
+        echo "manpage_e2e: a build without a window writes no settings; not checked"
+    else
+        [[ -f "$work/run/config/${by_variable#\$XDG_CONFIG_HOME/}" ]] ||
+            fail "--write-config wrote no ${by_variable}: $(cat "$work/write")"
+        (cd "$work/run" && HOME="$work/run/home" XDG_CONFIG_HOME=relative \
+            "$binary" --write-config) >"$work/write" 2>&1
+        [[ -f "$work/run/home/${by_default#\~/}" && ! -e "$work/run/relative" ]] ||
+            fail "with a relative XDG_CONFIG_HOME, --write-config wrote no ${by_default}: $(cat "$work/write")"
+    fi
+fi
+
 if ((failures > 0)); then
     echo "manpage_e2e: $failures check(s) failed" >&2
     exit 1
 fi
-echo "manpage_e2e: $options options, all in the page with --help's words; no warnings"
+echo "manpage_e2e: $options options, all in the page with --help's words; no warnings," \
+    "no word broken at 80 columns"
