@@ -101,6 +101,7 @@ rm -rf "$outer_data"
 game_pid=
 game_window=
 game_trace=
+game_stderr=
 
 cleanup() { [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null; }
 trap cleanup EXIT
@@ -109,30 +110,92 @@ trap cleanup EXIT
 # with a note after a colon once a fast run has reached a wait), with a trace. A job
 # started in the background ignores SIGINT; the game gets its default back.
 # Every case opens its window where and as large as its options say: the
-# place an earlier case's window was left in is forgotten first.
+# place an earlier case's window was left in is forgotten first. A run that
+# may end on its own before its window is found says so with
+# may_end_first=yes before the call.
 start_game() {
     local name=$1
     shift
     game_trace="$work/$name.jsonl"
+    game_stderr="$work/$name.stderr"
     rm -f "$XDG_STATE_HOME/plix3d/window.ini"
-    env --default-signal=INT "$binary" --trace "$game_trace" "$@" 2>"$work/$name.stderr" &
+    env --default-signal=INT "$binary" --trace "$game_trace" "$@" 2>"$game_stderr" &
     game_pid=$!
-    game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D($|: )' | head -1)
-    [[ -n "$game_window" ]] || fail "$name: no window titled PLIX-3D appeared"
+    game_window=
+    local waiting_for="$name: no window titled PLIX-3D appeared"
+    if [[ ${may_end_first:-} == yes ]]; then
+        wait_until 10 window_found_or_ended
+    else
+        wait_until 10 window_found
+    fi
 }
+
+# window_found: the game's window is there and shown (its id in
+# $game_window). It is shown once it has its size, icon and way of drawing.
+window_found() {
+    game_window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D($|: )' 2>/dev/null | head -1)
+    [[ -n "$game_window" ]]
+}
+window_found_or_ended() { window_found || game_ended; }
 
 # trace_count REGEX: trace lines matching it so far.
 trace_count() { grep -c -E "$1" "$game_trace" 2>/dev/null || true; }
 
-# wait_for_count REGEX N SECONDS WHAT: waits until N lines match.
-wait_for_count() {
-    local deadline=$((SECONDS + $3))
-    while (($(trace_count "$1") < $2)); do
-        ((SECONDS < deadline)) || fail "$4 (waited $3 s; trace tail: $(tail -3 "$game_trace" 2>/dev/null))"
-        kill -0 "$game_pid" 2>/dev/null || fail "$4: the game ended early ($(cat "$work"/*.stderr))"
-        sleep 0.02
+# What the last condition looked at, for the message when it never held.
+seen=
+
+# last_seen: what the window and the trace showed when a wait gave up.
+last_seen() {
+    if [[ -n "$seen" ]]; then
+        echo "$seen"
+    else
+        echo "title '$(xdotool getwindowname "$game_window" 2>/dev/null)'; trace tail: $(tail -3 "$game_trace" 2>/dev/null)"
+    fi
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds.
+# Fails after SECONDS (whole seconds), or once the game has ended without
+# it, naming COMMAND (after $waiting_for, a caller's own words, if set) and
+# what was last seen ($seen, when COMMAND sets it).
+wait_until() {
+    local limit=$1
+    shift
+    local deadline=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
+    local what="${waiting_for:+$waiting_for: }waited $limit s for $*"
+    seen=
+    until "$@"; do
+        if [[ -n "$game_pid" ]] && ! kill -0 "$game_pid" 2>/dev/null; then
+            "$@" && return 0
+            fail "$what, but the game ended first ($(cat "$game_stderr" 2>/dev/null))"
+        fi
+        ((${EPOCHREALTIME/[.,]/} < deadline)) || fail "$what in vain ($(last_seen))"
+        sleep 0.05
     done
 }
+
+# trace_has REGEX N: N trace lines match so far.
+trace_has() { (($(trace_count "$1") >= $2)); }
+
+# title_matches PATTERN: the window's title (left in $title) matches it.
+title_matches() {
+    title=$(xdotool getwindowname "$game_window" 2>/dev/null)
+    seen="title '$title'"
+    # shellcheck disable=SC2053 # PATTERN is a glob on purpose
+    [[ $title == $1 ]]
+}
+
+# wait_for_count REGEX N SECONDS WHAT: waits until N lines match.
+wait_for_count() {
+    local waiting_for=$4
+    wait_until "$3" trace_has "$1" "$2"
+}
+
+# A check that nothing happens (a wait that holds, a pause) looks over a
+# fixed stretch, as nothing else can show that nothing came; it starts only
+# once a positive condition shows the window has taken the events before
+# it. Half a second: five of a held window's 100 ms looks at its events,
+# and some fifteen frames of a round (a frame tone every 34 ms or so).
+still_seconds=0.5
 
 # Play events after the last round event whose string matches REGEX.
 plays_this_round() {
@@ -158,15 +221,36 @@ differing_pixels() {
 # The 640 x 400 window of --scale 2 --integer --aspect square, back to 320 x 200.
 to_screen() { convert "$work/$1.png" -sample '320x200!' "$work/$1-screen.png"; }
 
+# title_shown NAME [PICTURE]: a new shot NAME of a smoothly scaled window
+# (its picture within the crop PICTURE) whose still rows are the headless
+# title screen's, with a tolerance for the softened seams; the pixels off
+# are left in $off.
+title_shown() {
+    shot "$1"
+    local picture=()
+    [[ -n "${2:-}" ]] && picture=(-crop "$2" +repage)
+    convert "$work/$1.png" "${picture[@]}" -sample '320x200!' "$work/$1-screen.png"
+    convert "$work/$1-screen.png" -crop "$still_rows" +repage "$work/cmp-a.png"
+    convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
+    off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
+    seen="the title screen differs in $off pixels"
+    ((off < 320 * 156 / 50))
+}
+
 window_size() { xdotool getwindowgeometry --shell "$game_window" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }'; }
+
+# window_is WIDTH HEIGHT: the window has that size.
+window_is() {
+    seen="the window is $(window_size)"
+    [[ $(window_size) == "$1 $2 " ]]
+}
+
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 
 # wait_exit SECONDS: the game's exit status.
 wait_exit() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$game_pid" 2>/dev/null; do
-        ((SECONDS < deadline)) || fail "the game did not end within $1 s"
-        sleep 0.05
-    done
+    local waiting_for="the game did not end within $1 s"
+    wait_until "$1" game_ended
     wait "$game_pid"
     local status=$?
     game_pid=
@@ -187,14 +271,8 @@ still_rows=320x156+0+44
 start_game default
 [[ $(window_size) == "960 720 " ]] || fail "the default window is $(window_size)not 960 x 720"
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
-sleep 0.3
-shot default-title
-convert "$work/default-title.png" -sample '320x200!' "$work/default-title-screen.png"
-# Scaled smoothly, so compared with a tolerance for the softened seams.
-convert "$work/default-title-screen.png" -crop "$still_rows" +repage "$work/cmp-a.png"
-convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
-off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
-((off < 320 * 156 / 50)) || fail "the default window's title screen differs in $off pixels"
+# The picture is presented a little after the game has drawn it: looked at until it is there.
+waiting_for="the default window's title screen" wait_until 5 title_shown default-title
 note "ok: the default window is 960 x 720 and shows the title screen ($off pixels off)"
 last_key Escape
 wait_exit 5 || fail "Esc in the countdown: exit status $?, not 0"
@@ -205,37 +283,37 @@ note "ok: Esc in the countdown ends the program with status 0"
 start_game verbose --verbose
 xprop -id "$game_window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' ||
     fail "the window has no 64 x 64 icon"
-grep -q '^plix3d: window: drawn by ' "$work/verbose.stderr" ||
-    fail "--verbose does not say how the window is drawn: $(cat "$work/verbose.stderr")"
+# said REGEX: the game's stderr has a line matching it.
+said() {
+    seen="stderr: $(cat "$game_stderr")"
+    grep -q -- "$1" "$game_stderr"
+}
+waiting_for="--verbose does not say how the window is drawn" wait_until 5 said '^plix3d: window: drawn by '
 note "ok: the window has its icon; --verbose says: $(grep 'window: drawn' "$work/verbose.stderr")"
 # Resized wider than 4:3: the picture is laid out again, 933 x 700 between black bars.
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (verbose run)"
 xdotool windowsize "$game_window" 1000 700
-sleep 0.5
-[[ $(window_size) == "1000 700 " ]] || fail "the window was not resized to 1000 x 700: $(window_size)"
-shot resized
-convert "$work/resized.png" -crop 933x700+33+0 +repage -sample '320x200!' -crop "$still_rows" +repage \
-    "$work/cmp-a.png"
-convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
-off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
-bars=$(convert "$work/resized.png" -crop 33x700+0+0 +repage -format '%[fx:maxima]' info:)
-((off < 320 * 156 / 50)) && [[ $bars == 0 ]] ||
-    fail "the resized window's title screen differs in $off pixels (left bar brightest: $bars)"
+waiting_for="the window was not resized to 1000 x 700" wait_until 5 window_is 1000 700
+# resized_title_shown: the picture laid out again, between black bars.
+resized_title_shown() {
+    title_shown resized 933x700+33+0
+    local shown=$?
+    bars=$(convert "$work/resized.png" -crop 33x700+0+0 +repage -format '%[fx:maxima]' info:)
+    seen="the title screen differs in $off pixels (left bar brightest: $bars)"
+    ((shown == 0)) && [[ $bars == 0 ]]
+}
+waiting_for="the resized window's title screen" wait_until 5 resized_title_shown
 note "ok: a resized window shows the title screen again at 4:3 ($off pixels off)"
 last_key Escape
 wait_exit 5 || fail "Esc in the verbose run: exit status $?"
 
 # SDL's own renderer, as on a machine with a GPU: the same picture.
 SDL_RENDER_DRIVER=opengl start_game renderer --verbose
+waiting_for="--verbose does not say how the window is drawn" wait_until 5 said '^plix3d: window: drawn by '
 grep -q "^plix3d: window: drawn by SDL's opengl renderer" "$work/renderer.stderr" ||
     fail "SDL_RENDER_DRIVER=opengl did not draw through SDL's renderer: $(cat "$work/renderer.stderr")"
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (SDL's renderer)"
-sleep 0.3
-shot renderer-title
-convert "$work/renderer-title.png" -sample '320x200!' -crop "$still_rows" +repage "$work/cmp-a.png"
-convert "$work/title-ref.png" -crop "$still_rows" +repage "$work/cmp-b.png"
-off=$(compare -metric AE -fuzz 25% "$work/cmp-a.png" "$work/cmp-b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
-((off < 320 * 156 / 50)) || fail "SDL's renderer shows a title screen that differs in $off pixels"
+waiting_for="SDL's renderer's title screen" wait_until 5 title_shown renderer-title
 note "ok: SDL's renderer shows the same title screen ($off pixels off)"
 last_key Escape
 wait_exit 5 || fail "Esc with SDL's renderer: exit status $?"
@@ -280,11 +358,12 @@ status=$?
     fail "a trace on a folder: $(cat "$work/folder.stderr")"
 # A full device (a node of the test's own) fails at every write.
 if mknod "$work/full" c 1 7 2>/dev/null; then
-    "$binary" --trace "$work/full" 2>"$work/full.stderr" &
+    game_stderr="$work/full.stderr"
+    "$binary" --trace "$work/full" 2>"$game_stderr" &
     game_pid=$!
-    game_window=$(timeout 10 xdotool search --sync --all --pid "$game_pid" --name '^PLIX-3D($|: )' | head -1)
-    [[ -n "$game_window" ]] || fail "full trace: no window titled PLIX-3D appeared"
-    sleep 0.5
+    waiting_for="full trace: no window titled PLIX-3D appeared" wait_until 10 window_found
+    # No trace to read: the title screen in the window says the game has come as far.
+    waiting_for="full trace: the title screen" wait_until 10 title_shown full-title
     kill -TERM "$game_pid"
     wait_exit 5
     status=$?
@@ -302,11 +381,15 @@ fi
 start_game match --aspect square --integer --scale 2
 [[ $(window_size) == "640 400 " ]] || fail "the --scale 2 square window is $(window_size)"
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
-sleep 0.3
-shot title
-to_screen title
-off=$(differing_pixels "$work/title-screen.png" "$work/title-ref.png" "$still_rows")
-((off == 0)) || fail "the title screen differs from the headless one in $off pixels"
+# match_title_shown: a new shot whose still rows are the headless title screen's.
+match_title_shown() {
+    shot title
+    to_screen title
+    off=$(differing_pixels "$work/title-screen.png" "$work/title-ref.png" "$still_rows")
+    seen="the title screen differs from the headless one in $off pixels"
+    ((off == 0))
+}
+wait_until 5 match_title_shown
 note "ok: the title screen is the headless run's"
 
 key 2
@@ -333,7 +416,8 @@ turn_check() {
 turned=no
 turn_check && turned=yes
 # The arena, once the first frame has been played.
-while (($(plays_this_round '"s":"N[0-9]+"') == 0)); do sleep 0.01; done
+frame_played() { (($(plays_this_round '"s":"N[0-9]+"') > 0)); }
+wait_until 5 frame_played
 shot arena
 to_screen arena
 off=$(differing_pixels "$work/arena-screen.png" "$work/arena-ref.png")
@@ -344,10 +428,13 @@ arena_pixels=$(differing_pixels "$work/title-ref.png" "$work/arena-ref.png")
 note "ok: \"2\" starts a match whose arena is the headless run's ($off pixels of racer walls differ)"
 
 wait_for_count '"ev":"crash"' 1 60 "round 1 never ended"
-sleep 1
+wait_status="PLIX-3D: press Space to continue, Esc to end"
+waiting_for="the end-of-round wait's title" wait_until 5 title_matches "$wait_status"
+# Fixed, as nothing shows that nothing came (see still_seconds): the wait still holds.
+sleep "$still_seconds"
 (($(trace_count '"ev":"round"') == 1)) || fail "the end-of-round wait did not wait for the space bar"
 title=$(xdotool getwindowname "$game_window")
-[[ $title == "PLIX-3D: press Space to continue, Esc to end" ]] ||
+[[ $title == "$wait_status" ]] ||
     fail "the end-of-round wait's title is '$title'"
 key space
 wait_for_count '"ev":"round"' 2 5 "the space bar did not end the end-of-round wait"
@@ -360,7 +447,7 @@ fi
 note "ok: Ins and Del turn the player racer"
 
 wait_for_count '"ev":"crash"' 2 60 "the second round never ended"
-sleep 0.5
+waiting_for="the second end-of-round wait's title" wait_until 5 title_matches "$wait_status"
 last_key Escape
 wait_exit 5 || fail "Esc in the end-of-round wait: exit status $?, not 0"
 tail -1 "$game_trace" | grep -q '"ev":"end"' || fail "Esc in the end-of-round wait: no end event"
@@ -376,17 +463,39 @@ key 2
 wait_for_count '"ev":"round"' 1 5 "\"2\" started no round"
 # A break read by the player's step passes unnoticed; the next frame tone
 # queued before a read ends the program. A few presses find that moment.
+# between_rounds: the round has ended and the game waits for the space bar.
+between_rounds() {
+    (($(trace_count '"ev":"crash"') >= $(trace_count '"ev":"round"'))) && title_matches "$wait_status"
+}
+# break_settled PLAYS: the press has stopped the game, or the game has gone
+# on three frames since PLAYS, or waits between rounds (where a read takes it).
+break_settled() {
+    (($(trace_count '"ev":"fatal"') > 0 || $(trace_count '"ev":"play"') >= $1 + 3)) || between_rounds
+}
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
     (($(trace_count '"ev":"fatal"') == 0)) || break
+    plays=$(trace_count '"ev":"play"')
     key ctrl+Pause
-    sleep 0.3
-    (($(trace_count '"ev":"crash"') == 0)) || key space
+    wait_until 5 break_settled "$plays"
+    # Any key would close the *Break* stop.
+    (($(trace_count '"ev":"fatal"') == 0)) || break
+    (($(trace_count '"ev":"crash"') == 0)) && continue
+    rounds=$(trace_count '"ev":"round"')
+    ended=no
+    between_rounds && ended=yes
+    key space
+    # The next press is meant for the next round.
+    [[ $ended == no ]] ||
+        wait_for_count '"ev":"round"' $((rounds + 1)) 5 "the space bar started no round after the break"
 done
 wait_for_count '"ev":"fatal".*Break' 1 2 "Ctrl+Break did not stop the game"
-sleep 1
+stopped_status="PLIX-3D: press any key to close"
+waiting_for="the *Break* stop's title" wait_until 5 title_matches "$stopped_status"
+# Fixed, as nothing shows that nothing came (see still_seconds): the window stays without a key.
+sleep "$still_seconds"
 kill -0 "$game_pid" 2>/dev/null || fail "the window closed without a key after the *Break* stop"
 title=$(xdotool getwindowname "$game_window")
-[[ $title == "PLIX-3D: press any key to close" ]] || fail "after the *Break* stop the title is '$title'"
+[[ $title == "$stopped_status" ]] || fail "after the *Break* stop the title is '$title'"
 shot break
 last_key x
 wait_exit 5
@@ -425,20 +534,15 @@ printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 mkdir -p "$work/home"
 HOME="$work/home" start_game screenshot --screenshot-scale 2
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
-sleep 0.3
+# F12 saves what the window shows: once it shows the title screen.
+waiting_for="the title screen before F12" wait_until 5 title_shown before-f12
 key F12
-sleep 0.5
-title=$(xdotool getwindowname "$game_window")
-[[ $title == "PLIX-3D: screenshot saved: plix3d-"*.png ]] || fail "F12's title note is '$title'"
+waiting_for="F12's title note" wait_until 5 title_matches "PLIX-3D: screenshot saved: plix3d-*.png"
 # The volume keys say what they did in the title too.
 key ctrl+minus
-sleep 0.3
-title=$(xdotool getwindowname "$game_window")
-[[ $title == "PLIX-3D: volume 90 %" ]] || fail "Ctrl+Minus's title note is '$title'"
+waiting_for="Ctrl+Minus's title note" wait_until 5 title_matches "PLIX-3D: volume 90 %"
 key ctrl+m
-sleep 0.3
-title=$(xdotool getwindowname "$game_window")
-[[ $title == "PLIX-3D: sound off"* ]] || fail "Ctrl+M's title note is '$title'"
+waiting_for="Ctrl+M's title note" wait_until 5 title_matches "PLIX-3D: sound off*"
 last_key Escape
 wait_exit 5 || fail "Esc after F12: exit status $?, not 0"
 shots=()
@@ -456,12 +560,19 @@ off=$(differing_pixels "${shots[0]}" "$work/title-ref.png" "$still_rows")
 note "ok: F12 saves the headless run's screen (and twice as large) to the pictures folder; the volume keys say what they did"
 
 # ---- Pause: the Pause key, then the focus lost to another window. ----
-# plays_between SECONDS: Play events while the game runs that long.
-plays_between() {
+# A pause shows in the title before the game stops, and nothing plays after that.
+# plays_while_still: Play events over the fixed stretch of a check that
+# nothing happens (see still_seconds).
+plays_while_still() {
     local before
     before=$(trace_count '"ev":"play"')
-    sleep "$1"
+    sleep "$still_seconds"
     echo $(($(trace_count '"ev":"play"') - before))
+}
+# wait_for_play WHAT: a Play after those so far.
+wait_for_play() {
+    local waiting_for=$1
+    wait_until 5 trace_has '"ev":"play"' $(($(trace_count '"ev":"play"') + 1))
 }
 start_game other --volume 0
 other_pid=$game_pid
@@ -471,23 +582,20 @@ xdotool windowfocus --sync "$game_window"
 key 2
 wait_for_count '"ev":"round"' 1 5 "\"2\" started no round"
 key Pause
-sleep 0.3
-title=$(xdotool getwindowname "$game_window")
-[[ $title == "PLIX-3D: Paused"* ]] || fail "the Pause key's title is '$title'"
-played=$(plays_between 1)
+waiting_for="the Pause key's title" wait_until 5 title_matches "PLIX-3D: Paused*"
+played=$(plays_while_still)
 ((played == 0)) || fail "$played Plays while paused by the Pause key"
 key Pause
-played=$(plays_between 0.5)
-((played > 0)) || fail "no Play after the Pause key again"
+# The pause's title note is gone before the game plays again.
+wait_for_play "no Play after the Pause key again"
 xdotool windowfocus --sync "$other_window"
-sleep 0.3
-played=$(plays_between 1)
+waiting_for="the title after the focus loss" wait_until 5 title_matches "PLIX-3D: Paused*"
+played=$(plays_while_still)
 ((played == 0)) || fail "$played Plays while the window had lost the focus"
 title=$(xdotool getwindowname "$game_window")
 [[ $title == "PLIX-3D: Paused"* ]] || fail "the title after the focus loss is '$title'"
 xdotool windowfocus --sync "$game_window"
-played=$(plays_between 0.5)
-((played > 0)) || fail "no Play once the focus came back"
+wait_for_play "no Play once the focus came back"
 kill -TERM "$game_pid"
 wait_exit 5 || fail "a quit request after a pause: exit status $?, not 0"
 game_pid=$other_pid
@@ -505,17 +613,21 @@ start_game recorded --record "$work/recorded.replay" --screenshot "$work/recorde
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
 key 2
 wait_for_count '"ev":"round"' 1 5 "\"2\" started no round"
+# Each key once the game has gone on two frames since the one before, so
+# that they are read in different steps.
+round_went_on() {
+    (($(trace_count '"ev":"crash"|"ev":"fatal"') > 0 || $(trace_count '"ev":"play"') >= $1 + 2))
+}
 for k in Insert F10 Delete F9 Insert ctrl+Pause Delete Insert; do
     (($(trace_count '"ev":"crash"|"ev":"fatal"') == 0)) || break
+    plays=$(trace_count '"ev":"play"')
     key "$k"
-    sleep 0.15
+    wait_until 5 round_went_on "$plays"
 done
-deadline=$((SECONDS + 60))
-while (($(trace_count '"ev":"crash"|"ev":"fatal"') == 0)); do
-    ((SECONDS < deadline)) || fail "the recorded round never ended"
-    sleep 0.05
-done
-sleep 0.5
+wait_for_count '"ev":"crash"|"ev":"fatal"' 1 60 "the recorded round never ended"
+# Esc in the end-of-round wait or the *Break* stop (which drops keys sent before it).
+in_a_wait() { title_matches "$wait_status" || title_matches "$stopped_status"; }
+waiting_for="the recorded round's end-of-round wait or *Break* stop" wait_until 5 in_a_wait
 last_key Escape
 wait_exit 10
 window_status=$?
@@ -536,11 +648,13 @@ note "ok: a recorded match replays headless to the window's trace and final scre
 
 # The same recording in the window: fast-forwarded to the same game; at its
 # own pace, Esc ends it.
-start_game window-replay --replay "$work/recorded.replay" --speed 1000 --screenshot "$work/window-replay-end.png"
+# Without the *Break* stop it may be over before its window is found.
+may_end_first=yes start_game window-replay --replay "$work/recorded.replay" --speed 1000 --screenshot "$work/window-replay-end.png"
 if ((window_status == 1)); then
     # The *Break* stop stays on the screen until a key.
     wait_for_count '"ev":"fatal"' 1 30 "the window replay did not reach the *Break* stop"
-    sleep 0.3
+    # The stop drops keys sent before it: the key once it is shown.
+    waiting_for="the window replay's *Break* stop" wait_until 5 title_matches "$stopped_status"
     last_key x
 fi
 wait_exit 60
@@ -574,7 +688,7 @@ replayed_ms=$(sed -nE 's/^\{"ev":"end",.*"ms":([0-9]+)\}$/\1/p' "$work/late-repl
     fail "the late-key window replay took ${replayed_ms:-?} ms, not at least 80 % of the recorded ${recorded_ms:-?} ms"
 start_game late-replay-esc --replay "$work/late.replay"
 wait_for_count '"ev":"crash"' 1 10 "the late-key window replay reached no crash"
-sleep 0.5
+waiting_for="the late-key window replay's wait" wait_until 5 title_matches "$wait_status"
 last_key Escape
 wait_exit 3 || fail "Esc in a replay's wait for its recorded tick: exit status $?, not 0"
 grep -q 'Esc ended the replay' "$work/late-replay-esc.stderr" ||
