@@ -1,5 +1,6 @@
 // The graphics screen's modes and colours, its lines and boxes, and single
-// pixels. Text output is in screen_text.cpp, block images in screen_block.cpp.
+// pixels. Text output is in screen_text.cpp, block images in screen_block.cpp,
+// wall columns in screen_wall.cpp.
 //
 // Machine time: every call costs pacing::kScreenCallNanos. Each pixel that a
 // line, box, set pixel, character cell or put block writes costs
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <utility>
 
 #include "machine/fatal.hpp"
 #include "machine/pacing.hpp"
@@ -48,14 +48,6 @@ constexpr int kFirstBrightBackground = 8;
 // The largest value Set colours takes for either argument.
 constexpr int kLargestColourArgument = 255;
 
-// A drawing colour as the two bits pixel memory holds. The default colour -1
-// has both bits set and so becomes 3; the game passes nothing but -1 and 0 to
-// 3, and any other value keeps only its low two bits rather than spilling into
-// neighbouring pixels' meaning.
-constexpr std::uint8_t colourBits(int colour) {
-    return static_cast<std::uint8_t>(colour & 3);
-}
-
 constexpr int clampX(int x) {
     return std::clamp(x, 0, kScreenWidth - 1);
 }
@@ -76,77 +68,6 @@ inline int plotColumn(std::uint8_t* pixels, int x, int top, int bottom, std::uin
     for (int left = bottom - top; left > 0; --left, at += kScreenWidth) *at = colour;
     *at = colour;
     return bottom - top + 1;
-}
-
-// The body of a wall column of sizeof...(Row) rows from `first` down, in
-// straight-line code: each row up to the first one of colour 3 gets `bits`.
-// Scanning and setting in one pass gives what scanning the whole run first
-// and then setting the rows above the cut gives, as each row is looked at
-// before it is set and nothing at or below the cut is set. Returns the rows set.
-template <int... Row>
-[[gnu::always_inline]] inline int raiseStraightBody([[maybe_unused]] std::uint8_t* first,
-                                                    [[maybe_unused]] std::uint8_t bits,
-                                                    std::integer_sequence<int, Row...>) {
-    int set = 0;
-    (void)(((first[Row * kScreenWidth] != 3) && (first[Row * kScreenWidth] = bits, ++set, true)) &&
-           ...);
-    return set;
-}
-
-// Bodies up to this many rows take the straight-line code; every wall
-// height the game uses is below it.
-constexpr int kStraightBodyRows = 24;
-
-// The straight-line body for `rows` rows, 0 to sizeof...(Rows) - 1.
-template <int... Rows>
-[[gnu::always_inline]] inline int raiseStraightBody(std::uint8_t* first, int rows,
-                                                    std::uint8_t bits,
-                                                    std::integer_sequence<int, Rows...>) {
-    int set = 0;
-    (void)((rows == Rows &&
-            (set = raiseStraightBody(first, bits, std::make_integer_sequence<int, Rows>{}),
-             true)) ||
-           ...);
-    return set;
-}
-
-// The body of a wall column of `rows` rows (1 or more) from `first` down;
-// returns the rows set.
-[[gnu::always_inline]] inline int raiseWallBody(std::uint8_t* first, int rows, std::uint8_t bits) {
-    if (rows <= kStraightBodyRows) [[likely]] {
-        return raiseStraightBody(first, rows, bits,
-                                 std::make_integer_sequence<int, kStraightBodyRows + 1>{});
-    }
-    std::uint8_t* at = first;
-    std::uint8_t* const end = first + rows * kScreenWidth;
-    for (; at != end && *at != 3; at += kScreenWidth) *at = bits;
-    return static_cast<int>(at - first) / kScreenWidth;
-}
-
-// What a wall column costs the machine, and the writes it counts.
-struct WallColumnCost {
-    std::uint64_t nanos;
-    int writes;
-};
-
-// A wall column of `rows` rows (1 or more) below `topPixel`, all on the
-// screen: the body down to the first colour-3 pixel, then the top pixel, with
-// the cost of the calls it stands for: Read pixel for each row looked at
-// (at normal wall speed a cut column's reads go on from the row above the cut
-// to the bottom), Draw line when the body has a row, Set pixel for the top.
-[[gnu::always_inline]] inline WallColumnCost raiseWallColumn(std::uint8_t* topPixel, int rows,
-                                                             std::uint8_t bits,
-                                                             bool readOnWhenCut) {
-    const int bodyRows = raiseWallBody(topPixel + kScreenWidth, rows, bits);
-    *topPixel = colourBits(kDefaultColour);
-    const bool cut = bodyRows < rows;
-    int reads = bodyRows + (cut ? 1 : 0);
-    if (cut && readOnWhenCut) reads += rows - bodyRows + 1;
-    const int calls = reads + (bodyRows > 0 ? 1 : 0) + 1;
-    return {static_cast<std::uint64_t>(calls) * pacing::kScreenCallNanos +
-                static_cast<std::uint64_t>(reads) * pacing::kReadPixelNanos +
-                static_cast<std::uint64_t>(bodyRows + 1) * pacing::kPixelWriteNanos,
-            bodyRows > 0 ? 2 : 1};
 }
 
 }  // namespace
@@ -212,13 +133,15 @@ void Screen::enterTextMode() {
 
 void Screen::blankPixels() {
     pendingPut_ = false;
-    if (!blank_) pixels_.fill(0);
+    if (!blank_) {
+        const auto pixels = pixelsToWrite();
+        std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+    }
     blank_ = true;
 }
 
 void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    touchPixels();
-    std::uint8_t* const pixels = pixels_.data();
+    std::uint8_t* const pixels = pixelsToWrite().data();
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
     if (dx == 0) {
@@ -277,15 +200,15 @@ void Screen::plotLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     machineNanos_ += static_cast<std::uint64_t>(major + 1) * pacing::kPixelWriteNanos;
 }
 
-// Inlined into both callers: a wall column's body costs little more than the call.
+// Inlined into its caller: a short line's pixels cost little more than the call.
 [[gnu::always_inline]] inline void Screen::drawVertical(int x, int y1, int y2, int colour) {
     machineNanos_ += pacing::kScreenCallNanos;
-    // The frame loop's wall columns: hundreds of short vertical lines a
-    // frame, drawn here without the general procedure's set-up.
+    // Lines whose ends clamp to one column (vertical lines reaching beyond
+    // the screen, lines wholly beside it), drawn without the general
+    // procedure's set-up.
     const int fromY = clampY(y1);
     const int toY = clampY(y2);
-    touchPixels();
-    const int count = plotColumn(pixels_.data(), clampX(x), std::min(fromY, toY),
+    const int count = plotColumn(pixelsToWrite().data(), clampX(x), std::min(fromY, toY),
                                  std::max(fromY, toY), colourBits(colour));
     machineNanos_ += static_cast<std::uint64_t>(count) * pacing::kPixelWriteNanos;
     lastX_ = x;
@@ -345,7 +268,7 @@ void Screen::drawLines(int x1, int y1, int x2, int y2, int count, int stepX, int
         }
         return;
     }
-    touchPixels();
+    std::uint8_t* const pixels = pixelsToWrite().data();
     // The colours of one row's run from left to right, line 0 first when the
     // lines step right, last when they step left. The lines' first ends are
     // on the screen and step along x, or along y when stepX is 0, so there
@@ -359,7 +282,6 @@ void Screen::drawLines(int x1, int y1, int x2, int y2, int count, int stepX, int
     const int lineBottom = std::max(y1, y2);
     const int firstRow = lineTop + std::min(0, lastLine * stepY);
     const int lastRow = lineBottom + std::max(0, lastLine * stepY);
-    std::uint8_t* const pixels = pixels_.data();
     for (int y = firstRow; y <= lastRow; ++y) {
         // The lines whose rows include y: lineTop + k stepY <= y <= lineBottom + k stepY.
         int fromLine = 0;
@@ -384,80 +306,6 @@ void Screen::drawLines(int x1, int y1, int x2, int y2, int count, int stepX, int
     writeCount_ += static_cast<std::uint64_t>(count);
     lastX_ = static_cast<int>(lastX2);
     lastY_ = static_cast<int>(lastY2);
-}
-
-void Screen::drawWallColumn(int x, int top, int bottom, int colour, bool readOnWhenCut) {
-    if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} || top < 0 || top >= bottom ||
-        bottom >= kScreenHeight || pendingPut_) [[unlikely]] {
-        drawWallColumnSlowly(x, top, bottom, colour, readOnWhenCut);
-        return;
-    }
-    // The whole column is on the screen, as every wall the game raises is,
-    // and no put is held: no clamps, no calls, one pass down the column for
-    // scan and body, and the machine time of the calls it stands for summed
-    // in one step.
-    blank_ = false;
-    const WallColumnCost cost = raiseWallColumn(pixels_.data() + top * kScreenWidth + x,
-                                                bottom - top, colourBits(colour), readOnWhenCut);
-    machineNanos_ += cost.nanos;
-    writeCount_ += cost.writes;
-    lastX_ = x;
-    lastY_ = top;
-}
-
-void Screen::drawWallColumns(int x, int top, int height, int count, int stepX, int stepY,
-                             int colour, int otherColour, bool readOnWhenCut) {
-    if (count <= 0) return;
-    const int lastX = x + (count - 1) * stepX;
-    const int lastTop = top + (count - 1) * stepY;
-    // The first and the last column on the screen put every one between on it.
-    const auto onScreen = [height](int columnX, int columnTop) {
-        return static_cast<unsigned>(columnX) < unsigned{kScreenWidth} && columnTop >= 0 &&
-               height > 0 && columnTop + height < kScreenHeight;
-    };
-    if (pendingPut_ || !onScreen(x, top) || !onScreen(lastX, lastTop)) [[unlikely]] {
-        for (int k = 0; k < count; ++k) {
-            drawWallColumn(x + k * stepX, top + k * stepY, top + k * stepY + height,
-                           k % 2 == 0 ? colour : otherColour, readOnWhenCut);
-        }
-        return;
-    }
-    blank_ = false;
-    const std::uint8_t bits[2] = {colourBits(colour), colourBits(otherColour)};
-    std::uint8_t* topPixel = pixels_.data() + top * kScreenWidth + x;
-    const int step = stepY * kScreenWidth + stepX;
-    std::uint64_t nanos = 0;
-    std::uint64_t writes = 0;
-    for (int k = 0; k < count; ++k) {
-        const WallColumnCost cost = raiseWallColumn(topPixel, height, bits[k % 2], readOnWhenCut);
-        nanos += cost.nanos;
-        writes += cost.writes;
-        if (k + 1 < count) topPixel += step;
-    }
-    machineNanos_ += nanos;
-    writeCount_ += writes;
-    lastX_ = lastX;
-    lastY_ = lastTop;
-}
-
-void Screen::drawWallColumnSlowly(int x, int top, int bottom, int colour, bool readOnWhenCut) {
-    const int first = top + 1;
-    if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && top >= 0 && first <= bottom &&
-        bottom < kScreenHeight) {
-        // On the screen with a put held: the top pixel is always written, so
-        // settling first changes nothing read, and the usual column follows.
-        settlePixels();
-        drawWallColumn(x, top, bottom, colour, readOnWhenCut);
-        return;
-    }
-    const int cutRow = findInColumn(x, first, bottom, 3);
-    if (cutRow > bottom) {
-        drawVertical(x, first, bottom, colour);
-    } else {
-        if (readOnWhenCut) chargePixelReads(bottom - cutRow + 2);
-        if (cutRow > first) drawVertical(x, first, cutRow - 1, colour);
-    }
-    setPixel(x, top, kDefaultColour);
 }
 
 void Screen::continueLine(int x2, int y2, int colour) {
@@ -493,10 +341,8 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
     const int bottom = std::max(clampY(y1), clampY(y2));
     const int width = right - left + 1;
     const std::uint8_t bits = colourBits(colour);
-    touchPixels();
-    for (int y = top; y <= bottom; ++y) {
-        std::fill_n(pixels_.data() + y * kScreenWidth + left, width, bits);
-    }
+    std::uint8_t* const pixels = pixelsToWrite().data();
+    for (int y = top; y <= bottom; ++y) std::fill_n(pixels + y * kScreenWidth + left, width, bits);
     machineNanos_ +=
         static_cast<std::uint64_t>(width) * (bottom - top + 1) * pacing::kPixelWriteNanos;
     lastX_ = x2;
@@ -511,8 +357,7 @@ void Screen::setPixel(int x, int y, int colour) {
     lastX_ = x;
     lastY_ = y;
     if (!onScreen(x, y)) return;
-    touchPixels();
-    pixels_[y * kScreenWidth + x] = colourBits(colour);
+    pixelsToWrite()[y * kScreenWidth + x] = colourBits(colour);
     machineNanos_ += pacing::kPixelWriteNanos;
     ++writeCount_;
 }

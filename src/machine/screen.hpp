@@ -54,11 +54,13 @@ class Screen {
             static_cast<unsigned>(y2) < unsigned{kScreenHeight}) [[likely]] {
             // What the general procedure does for it: no endpoint clamps, the
             // same pixels from either end, one call and its pixels charged.
-            touchPixels();
+            // Pixel memory comes first, before the values a settling call
+            // would have to save.
+            std::uint8_t* const pixels = pixelsToWrite().data();
             const int top = y1 < y2 ? y1 : y2;
             const int rows = (y1 < y2 ? y2 : y1) - top;
-            const auto bits = static_cast<std::uint8_t>(colour & 3);
-            std::uint8_t* at = pixels_.data() + top * kScreenWidth + x1;
+            const std::uint8_t bits = colourBits(colour);
+            std::uint8_t* at = pixels + top * kScreenWidth + x1;
             for (int left = rows; left > 0; --left, at += kScreenWidth) *at = bits;
             *at = bits;
             machineNanos_ += pacing::kScreenCallNanos +
@@ -85,16 +87,15 @@ class Screen {
     // Inline: the wall drawing reads hundreds of single pixels a frame, and a
     // call costs more than the read itself.
     int readPixel(int x, int y) {
-        // A held put is settled out of line, so that the usual read has no
-        // call in it and a loop of reads can keep its running cost in a register.
-        if (pendingPut_) [[unlikely]]
-            return readPixelSettling(x, y);
+        // Settled before anything else, so that a loop of reads tests for a
+        // pending put once and keeps its running cost in a register.
+        const auto pixels = pixelsToRead();
         machineNanos_ += pacing::kScreenCallNanos + pacing::kReadPixelNanos;
         if (static_cast<unsigned>(x) >= unsigned{kScreenWidth} ||
             static_cast<unsigned>(y) >= unsigned{kScreenHeight}) {
             return -1;
         }
-        return pixels_[y * kScreenWidth + x];
+        return pixels[y * kScreenWidth + x];
     }
     // Read pixel down column x from row `from` to row `to`, stopping at the
     // first pixel of colour `colour` (0..3): returns its row, or the row after
@@ -104,7 +105,7 @@ class Screen {
         if (from > to) return from;
         int y = to + 1;  // off the screen every read gives -1
         if (static_cast<unsigned>(x) < unsigned{kScreenWidth}) {
-            settlePixels();
+            const std::uint8_t* const pixels = pixelsToRead().data();
             // Rows above the screen read -1 too; the scan proper runs over
             // the rows on it, by index, and stops at the first match.
             const int start = from < 0 ? 0 : from;
@@ -112,7 +113,7 @@ class Screen {
             if (start <= last) {
                 int at = start * kScreenWidth + x;
                 const int stop = (last + 1) * kScreenWidth + x;
-                while (at != stop && pixels_[at] != colour) at += kScreenWidth;
+                while (at != stop && pixels[at] != colour) at += kScreenWidth;
                 if (at != stop) y = (at - x) / kScreenWidth;
             }
         }
@@ -155,7 +156,7 @@ class Screen {
         // would drop it (its checks passed when it was held, with the same
         // header), and the second, its far corner on the screen, would hold
         // the same bytes at (toX, toY). So the held place moves and the held
-        // bytes stay; a held put already marks the screen as not blank.
+        // bytes stay.
         if (pendingPut_ && fromX == pendingX_ && fromY == pendingY_ &&
             static_cast<unsigned>(toX + pendingWidth_ - 1) < unsigned{kScreenWidth} &&
             static_cast<unsigned>(toY + pendingHeight_ - 1) < unsigned{kScreenHeight} &&
@@ -180,13 +181,9 @@ class Screen {
 
     // Pixel memory, one byte per pixel, row by row from the top left.
     std::span<const std::uint8_t, kScreenWidth * kScreenHeight> pixels() const {
-        settlePixels();
-        return pixels_;
+        return pixelsToRead();
     }
-    std::uint8_t pixel(int x, int y) const {
-        settlePixels();
-        return pixels_[y * kScreenWidth + x];
-    }
+    std::uint8_t pixel(int x, int y) const { return pixelsToRead()[y * kScreenWidth + x]; }
     // The colours shown for colour numbers 0..3 under the current palette.
     std::array<Rgb, 4> shownColours() const;
 
@@ -202,12 +199,20 @@ class Screen {
     std::uint64_t writeCount() const { return writeCount_; }
 
   private:
+    // A drawing colour as the two bits pixel memory holds. The default colour
+    // -1 has both bits set and so becomes 3; the game passes nothing but -1
+    // and 0 to 3, and any other value keeps only its low two bits rather than
+    // spilling into neighbouring pixels' meaning.
+    static constexpr std::uint8_t colourBits(int colour) {
+        return static_cast<std::uint8_t>(colour & 3);
+    }
     // Draw line from (x, y1) to (x, y2), with the endpoints as given.
     void drawVertical(int x, int y1, int y2, int colour);
     // Draw line with its endpoints clamped to the screen, each on its own.
     void drawClampedLine(int x1, int y1, int x2, int y2, int colour);
-    // A wall column with a put held or reaching beyond the screen; out of
-    // line, so that the usual column makes no call and saves no registers.
+    // A wall column with a put pending, reaching beyond the screen or with
+    // no rows below its top; out of line, so that the usual column makes no
+    // call and saves no registers.
     [[gnu::noinline]] void drawWallColumnSlowly(int x, int top, int bottom, int colour,
                                                 bool readOnWhenCut);
     // One line of the line procedure between endpoints already on the screen.
@@ -219,22 +224,29 @@ class Screen {
     void scrollTextRows();
 
     // An exclusive-or put may wait in `pendingImage_` until pixel memory is
-    // next read or written: the wait cannot be seen, since every reader and
-    // writer settles it first, and a second exclusive-or put of the same
-    // image at the same place undoes it exactly, so the two are dropped.
-    // Calls before a write: the pending put goes in first, and the screen is
-    // no longer known to be blank.
-    void touchPixels() {
-        if (pendingPut_) applyPendingPut();
-        blank_ = false;
+    // next read or written: the wait cannot be seen, since pixel memory is
+    // reached only through the two accessors below, which settle it first,
+    // and a second exclusive-or put of the same image at the same place
+    // undoes it exactly, so the two are dropped.
+    //
+    // Pixel memory to read: a pending put goes in first.
+    std::span<const std::uint8_t, kScreenWidth * kScreenHeight> pixelsToRead() const {
+        settlePendingPut();
+        return pixels_;
     }
-    // Calls before a read.
-    void settlePixels() const {
-        if (pendingPut_) applyPendingPut();
+    // Pixel memory to write: a pending put goes in first, and the screen is
+    // no longer known to be blank.
+    std::span<std::uint8_t, kScreenWidth * kScreenHeight> pixelsToWrite() {
+        settlePendingPut();
+        blank_ = false;
+        return pixels_;
+    }
+    // The pending put goes in, if there is one.
+    void settlePendingPut() const {
+        if (pendingPut_) [[unlikely]]
+            applyPendingPut();
     }
     void applyPendingPut() const;
-    // Read pixel with a put held: settles it, then reads.
-    [[gnu::noinline]] int readPixelSettling(int x, int y);
     // Put block at once: an action other than exclusive-or, or an image
     // too large to be held.
     [[gnu::noinline]] void putNow(int x, int y, const std::uint8_t* image, PutAction action);
@@ -255,6 +267,7 @@ class Screen {
 
     // Mutable only so that a read through a const screen can apply the
     // pending put first; what a reader sees is always the settled memory.
+    // Only the accessors above and the pending put's own settling use it.
     mutable std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
     mutable bool pendingPut_ = false;
     // True while pixel memory is known to hold colour 0 everywhere.

@@ -165,12 +165,12 @@ void Screen::copyBlock(int x1, int y1, int x2, int y2, std::span<std::uint8_t> b
     if (kHeaderBytes + static_cast<std::size_t>(height) * rowBytes > buffer.size()) {
         illegalFunctionCall("Copy block");
     }
-    settlePixels();
+    const std::uint8_t* const pixels = pixelsToRead().data();
     writeWord(buffer, 0, 2 * width);
     writeWord(buffer, 2, height);
     std::uint8_t* out = buffer.data() + kHeaderBytes;
     for (int row = 0; row < height; ++row) {
-        const std::uint8_t* source = pixels_.data() + (top + row) * kScreenWidth + left;
+        const std::uint8_t* source = pixels + (top + row) * kScreenWidth + left;
         for (int first = 0; first < width; first += kPixelsPerByte) {
             // The bits of the last byte beyond the block's width stay 0.
             std::uint8_t packed = 0;
@@ -215,7 +215,8 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
         pendingPut_ = false;
         return;
     }
-    touchPixels();
+    // The new put takes the room of the one pending, which goes in first.
+    settlePendingPut();
     std::memcpy(pendingImage_.data(), buffer.data(), imageBytes);
     pendingBytes_ = imageBytes;
     pendingWidth_ = width;
@@ -233,17 +234,12 @@ void Screen::putXorBlockTwice(int fromX, int fromY, int toX, int toY,
 }
 
 void Screen::putNow(int x, int y, const std::uint8_t* image, PutAction action) {
-    touchPixels();
     const int bitsPerRow = image[0] | image[1] << 8;
-    combineBlock(action, pixels_.data(), x, y, bitsPerRow / 2, image[2] | image[3] << 8,
+    combineBlock(action, pixelsToWrite().data(), x, y, bitsPerRow / 2, image[2] | image[3] << 8,
                  image + kHeaderBytes, rowBytesFor(bitsPerRow));
 }
 
-int Screen::readPixelSettling(int x, int y) {
-    applyPendingPut();
-    return readPixel(x, y);
-}
-
+// The one writer of pixel memory below the accessors, as they call it.
 void Screen::applyPendingPut() const {
     pendingPut_ = false;
     blank_ = false;

@@ -104,8 +104,7 @@ void Screen::writeCharacters(std::string_view text) {
 
 void Screen::putCharacter(char code) {
     const std::span<const std::uint8_t, 8> rows = glyph(static_cast<std::uint8_t>(code));
-    touchPixels();
-    std::uint8_t* cell = pixels_.data() + (cursorRow_ - 1) * kCellSize * kScreenWidth +
+    std::uint8_t* cell = pixelsToWrite().data() + (cursorRow_ - 1) * kCellSize * kScreenWidth +
                          (cursorColumn_ - 1) * kCellSize;
     // The whole cell is replaced, background pixels included, whatever
     // graphics stood there.
@@ -136,8 +135,7 @@ void Screen::scrollTextRows() {
     // Rows 2 to 24 move up one text row, row 1 is lost, row 24 is emptied;
     // row 25 stays as it is.
     constexpr int kRowPixels = kCellSize * kScreenWidth;
-    touchPixels();
-    std::uint8_t* const first = pixels_.data();
+    std::uint8_t* const first = pixelsToWrite().data();
     std::uint8_t* const last = first + kLastScrollingRow * kRowPixels;
     std::copy(first + kRowPixels, last, first);
     std::fill(last - kRowPixels, last, std::uint8_t{0});

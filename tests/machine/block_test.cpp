@@ -343,6 +343,23 @@ TEST(PutBlock, HeldBackPutsLeaveWhatThePlainOrderLeaves) {
               s.writeText("X", TextEnding::LineEnd);
           },
           put(title, 121, 1)}},
+        {"wall columns, runs of them and of lines, and a scan between puts",
+         {put(title, 121, 1),
+          [](Screen& s, std::vector<int>&) { s.drawWallColumn(130, 0, 8, 2, true); },
+          put(title, 121, 1),
+          [](Screen& s, std::vector<int>&) { s.drawWallColumns(140, 1, 6, 3, 1, 0, 1, 2, false); },
+          put(title, 121, 1),
+          [](Screen& s, std::vector<int>&) { s.drawWallColumn(-1, 2, 8, 1, true); },
+          put(title, 121, 1),
+          [](Screen& s, std::vector<int>&) {
+              const int colours[] = {1, 2};
+              s.drawLines(150, 0, 150, 9, 4, 1, 0, colours);
+          },
+          put(title, 121, 1),
+          [](Screen& s, std::vector<int>& seen) {
+              for (int x = 121; x < 185; ++x) seen.push_back(s.findInColumn(x, 0, 9, 3));
+          },
+          put(title, 121, 1)}},
         {"a copy of a held put",
          {put(title, 121, 1),
           [](Screen& s, std::vector<int>& seen) {
@@ -555,6 +572,15 @@ TEST(PutBlock, AClearEmptiesWhateverWasDrawnSinceTheLastClear) {
         {"a box", {[](Screen& s, std::vector<int>&) { s.drawBox(3, 3, 40, 40, 2); }}},
         {"a filled box", {[](Screen& s, std::vector<int>&) { s.fillBox(3, 3, 40, 40, 2); }}},
         {"a pixel", {[](Screen& s, std::vector<int>&) { s.setPixel(7, 9, 1); }}},
+        {"a run of lines", {[](Screen& s, std::vector<int>&) {
+             const int colours[] = {1, 2};
+             s.drawLines(10, 10, 10, 30, 5, 1, 0, colours);
+         }}},
+        {"a wall column",
+         {[](Screen& s, std::vector<int>&) { s.drawWallColumn(20, 40, 54, 1, true); }}},
+        {"a run of wall columns", {[](Screen& s, std::vector<int>&) {
+             s.drawWallColumns(20, 40, 14, 3, 1, 0, 1, 2, true);
+         }}},
         {"text", {[](Screen& s, std::vector<int>&) { s.writeText("HI", TextEnding::None); }}},
     };
     for (const CallSequence& draw : draws) {

@@ -453,8 +453,8 @@ TEST(ScreenRead, WallColumnIsItsReadsLineAndTopPixel) {
 }
 
 // Every column height up to 30 rows, with colour 3 at each row of it or at
-// none, at both wall speeds: the heights the column sets row by row in one
-// pass, and the taller ones it loops over.
+// none, at both wall speeds, alone and as a run of one: the game's heights,
+// whose bodies are written out row by row, and every other, which loops.
 TEST(ScreenRead, WallColumnOfEveryHeightAndCut) {
     const int x = 77;
     const int top = 40;
@@ -468,10 +468,13 @@ TEST(ScreenRead, WallColumnOfEveryHeightAndCut) {
                 if (edge <= rows) one.setPixel(x, top + edge, 3);
                 one.setPixel(x, top + rows + 1, 3);  // just below the bottom: never scanned
                 Screen calls = one;
+                Screen run = one;
                 const int colour = rows % 3;
                 one.drawWallColumn(x, top, top + rows, colour, readOnWhenCut);
+                run.drawWallColumns(x, top, rows, 1, 1, 0, colour, 0, readOnWhenCut);
                 wallColumnByCalls(calls, x, top, top + rows, colour, readOnWhenCut);
                 expectSameScreen(one, calls);
+                expectSameScreen(run, calls);
             }
         }
     }
@@ -508,6 +511,8 @@ TEST(ScreenRead, RunOfWallColumnsIsEachColumnInTurn) {
         {"along a row to the left", 44, 12, 14, 3, -1, 0, false},
         {"down and left", 45, 4, 22, 5, -1, 1, true},
         {"up and right", 30, 30, 6, 6, 1, -1, false},
+        // Each column's top pixel lands on the body of the one before it.
+        {"stacked down a row at a time", 60, 40, 6, 4, 0, 1, true},
         {"from the left edge", 0, 20, 6, 4, 1, 0, true},
         {"to the right edge", kScreenWidth - 3, 20, 6, 3, 1, 0, true},
         {"down to the last row", 60, 180, 19, 1, 1, 0, true},
