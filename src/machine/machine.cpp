@@ -86,6 +86,25 @@ std::string Machine::tappedReadKey() {
     return text;
 }
 
+void Machine::passEmptyReads(std::uint64_t count) {
+    if (count == 0) return;
+    reads_ += count;
+    // One call at a time, call k (from 1) would bring the machine time to
+    // start + k x r and catch up whenever that reached the next point, which
+    // then lies a catch-up's time after it: the first point falls at call
+    // `first`, and after it one every `period` calls.
+    constexpr std::uint64_t r = pacing::kReadKeyNanos;
+    constexpr std::uint64_t period = (pacing::kCatchUpNanos + r - 1) / r;
+    const std::uint64_t start = machineNanos();
+    const std::uint64_t first =
+        nextCatchUpNanos_ > start ? (nextCatchUpNanos_ - start + r - 1) / r : 1;
+    serviceNanos_ += count * r;
+    if (first > count) return;
+    const std::uint64_t last = first + (count - first) / period * period;
+    nextCatchUpNanos_ = start + last * r + pacing::kCatchUpNanos;
+    if (host_.needsCatchUp()) host_.catchUp(port());
+}
+
 std::string Machine::timeOfDay() {
     std::int64_t hundredths = host_.timeOfDayHundredths();
     if (tapped_) {

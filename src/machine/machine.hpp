@@ -52,8 +52,22 @@ class Machine final : public KeyInput, private EntrySink {
     void resetMusic();
     // End program: does not return.
     [[noreturn]] void endProgram() { throw ProgramEnd{}; }
-    // The game's key waits call this each time they read no key.
+    // The game's key waits call this each time they read no key. A key wait
+    // reads again right after it, with nothing in between.
     void keyWaitFoundNothing() { host_.keyWaitFoundNothing(port()); }
+    // Passes over the next `count` Read key calls of a key wait, which are
+    // known to find no key (a replay knows which call its next key comes
+    // with): they are counted and charged as if made one at a time, and the
+    // host catches up where they would have had it catch up, once at their
+    // end. Only while an input source is attached, from within the key
+    // wait's keyWaitFoundNothing; `count` calls must fit the machine's clock
+    // (readsFitTheClock).
+    void passEmptyReads(std::uint64_t count);
+    // Whether `count` more Read key calls can be charged without the machine
+    // time running past what it can count.
+    bool readsFitTheClock(std::uint64_t count) const {
+        return count <= (UINT64_MAX - machineNanos()) / pacing::kReadKeyNanos;
+    }
 
     // --- what backends deliver (KeyInput) ---
     void pressKey(Key key) override {

@@ -318,6 +318,7 @@ class Parser {
         end.plays = n[1];
         replay_.end = end;
         replay_.endLine = lineNumber;
+        replay_.endTick = n[2];
         stage_ = Stage::Ended;
         return std::nullopt;
     }

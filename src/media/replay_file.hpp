@@ -62,6 +62,7 @@ struct Replay {
     // The end line; nothing for a recording cut short (a crashed run).
     std::optional<EndCheckpoint> end;
     std::uint64_t endLine = 0;
+    std::uint64_t endTick = 0;   // the end line's tick
     std::uint64_t lastLine = 0;  // the last line read
 };
 

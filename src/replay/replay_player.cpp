@@ -97,6 +97,29 @@ std::uint64_t ReplayPlayer::firstLeftLine() const {
 void ReplayPlayer::consumed(const ReplayEvent& event) {
     ++consumedEvents_;
     lastLineConsumed_ = event.line;
+    lastConsumed_ = &event;
+}
+
+void ReplayPlayer::checkTick(std::string_view what, std::uint64_t line, std::uint64_t recorded,
+                             std::uint64_t replayed) {
+    if (!compareTicks_ || recorded == replayed) return;
+    diverged("the replay differs at the " + std::string(what) + " of line " + std::to_string(line) +
+             ": recorded tick " + std::to_string(recorded) + ", replayed tick " +
+             std::to_string(replayed));
+}
+
+void ReplayPlayer::takenAt(std::uint64_t tick) {
+    if (lastConsumed_ == nullptr || divergence_) return;
+    const ReplayEvent& event = *lastConsumed_;
+    const char* what = event.kind == ReplayEvent::Kind::Key     ? "key"
+                       : event.kind == ReplayEvent::Kind::Break ? "break"
+                                                                : "time of day";
+    checkTick(what, event.line, event.tick, tick);
+}
+
+std::string ReplayPlayer::noEndNote() const {
+    return "the recording has no end line: replayed to its last event (line " +
+           std::to_string(replay_.lastLine) + ") and stopped there";
 }
 
 void ReplayPlayer::stopIfDone() {
@@ -109,8 +132,7 @@ void ReplayPlayer::stopIfDone() {
     if (!replay_.end) {
         if (consumedEvents_ < replay_.events.size()) return;
         stopping_ = true;
-        note_ = "the recording has no end line: replayed to its last event (line " +
-                std::to_string(replay_.lastLine) + ") and stopped there";
+        note_ = noEndNote();
         throw RunStop{};
     }
     const EndCheckpoint& end = *replay_.end;
@@ -120,6 +142,7 @@ void ReplayPlayer::stopIfDone() {
         readCalls_ >= end.reads && machine_.plays() >= end.plays) {
         stopping_ = true;
         recordedStop_ = true;
+        exactStop_ = readCalls_ == end.reads && machine_.plays() == end.plays;
         throw RunStop{end.ending == RunEnding::Idle};
     }
 }
@@ -176,6 +199,21 @@ void ReplayPlayer::beforeReadKey(std::uint64_t call, std::uint64_t) {
     consumed(event);
 }
 
+void ReplayPlayer::passEmptyReads() {
+    if (nextRead_ == reads_.size()) return;
+    const std::uint64_t call = reads_[nextRead_]->index;
+    if (call <= readCalls_ + 1) return;
+    const std::uint64_t passed = call - 1 - readCalls_;
+    if (!machine_.readsFitTheClock(passed)) {
+        diverged("the replay cannot reach Read key call " + std::to_string(call) + " of line " +
+                 std::to_string(reads_[nextRead_]->line) + ": the key wait's " +
+                 std::to_string(passed) + " calls before it would take longer than the " +
+                 "machine's clock can count");
+    }
+    machine_.passEmptyReads(passed);
+    readCalls_ = call - 1;
+}
+
 void ReplayPlayer::beforeEntry(std::uint64_t entry) {
     stopIfDone();
     if (nextEntry_ == entries_.size() || entries_[nextEntry_]->index != entry) return;
@@ -185,6 +223,9 @@ void ReplayPlayer::beforeEntry(std::uint64_t entry) {
 }
 
 std::int64_t ReplayPlayer::timeOfDay(std::uint64_t call, std::int64_t, std::uint64_t) {
+    // A recording cut short may end with the time of day calls of a round
+    // setup that it does not have.
+    stopIfDone();
     if (nextTime_ == times_.size()) {
         diverged("the replay reads the time of day once more (call " + std::to_string(call) +
                  ") than the recording has");
@@ -194,7 +235,8 @@ std::int64_t ReplayPlayer::timeOfDay(std::uint64_t call, std::int64_t, std::uint
     return event.hundredths;
 }
 
-void ReplayPlayer::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t) {
+void ReplayPlayer::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) {
+    stopIfDone();
     if (nextRound_ == rounds_.size()) {
         diverged("the replay sets up a round the recording does not have: " +
                  roundText(checkpoint));
@@ -205,14 +247,21 @@ void ReplayPlayer::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t) 
                  std::to_string(event.line) + ": recorded " + roundText(event.round) +
                  ", replayed " + roundText(checkpoint));
     }
+    checkTick("round checkpoint", event.line, event.tick, tick);
     consumed(event);
 }
 
-void ReplayPlayer::runEnded(const EndCheckpoint& checkpoint, std::uint64_t) {
+void ReplayPlayer::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) {
     // A stop of the replay's own, or of the host's (--stop-after-plays, a
     // closed window), compares nothing.
     if (divergence_ || note_) return;
     if (checkpoint.ending == RunEnding::Stopped && !recordedStop_) return;
+    // A recording cut short after its last event: however the program went
+    // on from there, it went as far as the recording goes.
+    if (!replay_.end && consumedEvents_ == replay_.events.size()) {
+        note_ = noEndNote();
+        return;
+    }
     if (checkpoint.ending == RunEnding::Idle && !recordedStop_) {
         // The game waits for a key where the recorded run did not: it went
         // another way since the last checkpoint.
@@ -238,7 +287,9 @@ void ReplayPlayer::runEnded(const EndCheckpoint& checkpoint, std::uint64_t) {
         return;
     }
     const EndCheckpoint& end = *replay_.end;
-    const bool withScreen = end.ending != RunEnding::Stopped;
+    // A stop is compared in full only where the replay stopped with the
+    // recorded counts: elsewhere the screen is another moment's.
+    const bool withScreen = end.ending != RunEnding::Stopped || exactStop_;
     const bool same = end.ending == checkpoint.ending &&
                       end.playerScore == checkpoint.playerScore &&
                       end.computerScore == checkpoint.computerScore &&
@@ -253,6 +304,19 @@ void ReplayPlayer::runEnded(const EndCheckpoint& checkpoint, std::uint64_t) {
                    ") with recorded events left from line " + std::to_string(firstLeftLine());
         }
         divergence_ = std::move(line);
+        return;
+    }
+    if (recordedStop_ && !exactStop_) {
+        note_ = "the replay stopped at Read key call " + std::to_string(checkpoint.reads) +
+                " and Play " + std::to_string(checkpoint.plays) + ", not at the recorded stop (" +
+                std::to_string(end.reads) + " and " + std::to_string(end.plays) +
+                "): the screen there was not compared";
+        return;
+    }
+    if (compareTicks_ && replay_.endTick != tick) {
+        divergence_ = "the replay differs at the end checkpoint of line " +
+                      std::to_string(replay_.endLine) + ": recorded tick " +
+                      std::to_string(replay_.endTick) + ", replayed tick " + std::to_string(tick);
     }
 }
 

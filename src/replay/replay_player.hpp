@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/machine.hpp"
@@ -71,6 +72,11 @@ class ReplayPlayer final : public RunInput, public RunObserver {
     // call that returned it), a break's cuts the sound there.
     void arrivalDue(bool isBreak);
 
+    // Compares the tick of every event and checkpoint with the recorded one:
+    // for a host whose clock runs as the recording's did (a headless replay
+    // of a headless recording, at the same pacing and speed).
+    void compareTicks() { compareTicks_ = true; }
+
     // Holds each recorded key and break back until `pace` has reached its
     // tick (a break's arrival, which cuts the sound, at its arrival tick).
     void attachPace(ReplayPace* pace) { pace_ = pace; }
@@ -81,6 +87,12 @@ class ReplayPlayer final : public RunInput, public RunObserver {
     // A key wait found nothing: false when no recorded key or break is left
     // for it, so that it would wait for ever (the replay then stops).
     bool keyAhead() const { return nextRead_ < reads_.size(); }
+    // A key wait found nothing and nothing recorded is left to arrive before
+    // the next recorded key (or break) is read: the calls before that one
+    // find nothing, and are passed over at once (Machine::passEmptyReads),
+    // so that a replay's key wait lasts as long as its recording's work,
+    // however high the call's number.
+    void passEmptyReads();
 
     // What the host says after the run: the first difference (exit status
     // 4), or that the recording had no end line; nothing when all agreed.
@@ -96,19 +108,25 @@ class ReplayPlayer final : public RunInput, public RunObserver {
     std::int64_t timeOfDay(std::uint64_t call, std::int64_t hostHundredths,
                            std::uint64_t tick) override;
 
-    // The observer: the checkpoints, compared with the recording's.
+    // The observer: the checkpoints, compared with the recording's, and the
+    // ticks of the inputs taken (compareTicks).
     void keyArrived(Key, std::uint64_t) override {}
     void breakArrived(std::uint64_t) override {}
     void readKeyStarts(std::uint64_t, std::uint64_t) override {}
-    void keyRead(std::uint64_t, Key, std::uint64_t) override {}
-    void breakTaken(BreakConsumer, std::uint64_t, std::uint64_t) override {}
-    void timeOfDayRead(std::uint64_t, std::int64_t, std::uint64_t) override {}
+    void keyRead(std::uint64_t, Key, std::uint64_t tick) override { takenAt(tick); }
+    void breakTaken(BreakConsumer, std::uint64_t, std::uint64_t tick) override { takenAt(tick); }
+    void timeOfDayRead(std::uint64_t, std::int64_t, std::uint64_t tick) override { takenAt(tick); }
     void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) override;
     void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) override;
 
   private:
     [[noreturn]] void diverged(std::string line);
     void consumed(const ReplayEvent& event);
+    // The input last consumed was taken at `tick`.
+    void takenAt(std::uint64_t tick);
+    void checkTick(std::string_view what, std::uint64_t line, std::uint64_t recorded,
+                   std::uint64_t replayed);
+    std::string noEndNote() const;
     std::uint64_t firstLeftLine() const;
     void stopIfDone();
     void pressBreakFor(const ReplayEvent& event);
@@ -130,11 +148,16 @@ class ReplayPlayer final : public RunInput, public RunObserver {
     std::size_t nextRead_ = 0, nextEntry_ = 0, nextTime_ = 0, nextRound_ = 0;
     std::size_t consumedEvents_ = 0;
     std::uint64_t lastLineConsumed_ = 0;
+    const ReplayEvent* lastConsumed_ = nullptr;
+    bool compareTicks_ = false;
     // The breaks whose arrival (the sound stop) has been entered.
     std::size_t breaksArrived_ = 0;
     std::uint64_t readCalls_ = 0;
     bool stopping_ = false;
     bool recordedStop_ = false;
+    // The replay stopped with the recorded counts of Read key calls and
+    // Plays, so that the screen there is the recorded stop's.
+    bool exactStop_ = false;
     bool escaped_ = false;
     std::optional<std::string> divergence_;
     std::optional<std::string> note_;

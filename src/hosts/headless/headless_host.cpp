@@ -15,8 +15,9 @@ namespace {
 // ticks; the fraction is kept exactly as a numerator over that denominator.
 constexpr std::uint64_t kTickNumeratorPerNano = 100ULL * kTimerHz;
 constexpr std::uint64_t kNanosPerSecond = 1'000'000'000ULL;
-// Machine time is converted in pieces of at most this much, so that the
-// numerator never overflows however much a single call was charged.
+// Machine time up to this much is converted in 64 bits (the numerator stays
+// below 2^64 with any remainder); more, as a passed-over key wait charges,
+// in 128.
 constexpr std::uint64_t kLargestPieceNanos = 10'000'000'000ULL;
 // Sound is rendered this many ticks at a time (about 5 300 samples).
 constexpr std::uint64_t kTicksPerSoundPiece = 64;
@@ -92,8 +93,16 @@ void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
     if (keysEntered_ != keysBefore) return;
     if (replay_ != nullptr) {
         replay_->atHostCall();
-        // The recorded key comes with a later read, however the waits went.
-        if (lines_.empty() && replay_->keyAhead()) return;
+        // The recorded key comes with a later read, however the waits went;
+        // with every arrival in, nothing can come before it.
+        if (lines_.empty() && replay_->keyAhead()) {
+            replay_->passEmptyReads();
+            if (pacing_ == Pacing::Machine) {
+                Machine& m = *machine_;
+                catchUpMachineTime(MachinePort{m, m.notes, m.screen, m.machineNanos(), m.plays()});
+            }
+            return;
+        }
     }
     if (lines_.empty()) throw RunStop{true};
     // Nobody presses a key the game waits for: the next line of the script
@@ -121,15 +130,19 @@ void HeadlessHost::catchUp(MachinePort machine) {
 
 bool HeadlessHost::catchUpMachineTime(MachinePort machine) {
     const std::uint64_t denominator = speedPercent_ * kTimerPeriodsPerTick * kNanosPerSecond;
-    std::uint64_t ticks = 0;
-    std::uint64_t pending = machine.machineNanos - caughtUpNanos_;
+    const std::uint64_t pending = machine.machineNanos - caughtUpNanos_;
     caughtUpNanos_ = machine.machineNanos;
-    while (pending > 0) {
-        const std::uint64_t piece = std::min(pending, kLargestPieceNanos);
-        pending -= piece;
-        tickRemainder_ += piece * kTickNumeratorPerNano;
-        ticks += tickRemainder_ / denominator;
+    std::uint64_t ticks = 0;
+    if (pending <= kLargestPieceNanos) {
+        tickRemainder_ += pending * kTickNumeratorPerNano;
+        ticks = tickRemainder_ / denominator;
         tickRemainder_ %= denominator;
+    } else {
+        // A key wait passed over in one piece: the same sum in 128 bits.
+        __extension__ using Wide = unsigned __int128;
+        const Wide total = Wide{tickRemainder_} + Wide{pending} * kTickNumeratorPerNano;
+        ticks = static_cast<std::uint64_t>(total / denominator);
+        tickRemainder_ = static_cast<std::uint64_t>(total % denominator);
     }
     if (ticks == 0) return false;
     advanceTo(machine, later(now_, ticks), false);

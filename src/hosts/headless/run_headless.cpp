@@ -53,7 +53,15 @@ RunReport runHeadless(const HeadlessConfig& config) {
         ReplayHeader{config.programVersion,
                      recordingStart("headless", config.pacing, config.speedPercent)},
         &host, true);
-    if (ReplayPlayer* player = recording.player()) host.attachReplay(*player, machine);
+    if (ReplayPlayer* player = recording.player()) {
+        host.attachReplay(*player, machine);
+        // A headless recording made at this pacing and speed ran on this
+        // very clock: its ticks are part of what the replay proves.
+        if (config.replay->start ==
+            recordingStart("headless", config.pacing, config.speedPercent)) {
+            player->compareTicks();
+        }
+    }
     host.start(machine);
     const RunResult result = runProgram(machine);
     report.program = result;

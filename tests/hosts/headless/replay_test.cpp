@@ -229,7 +229,8 @@ TEST_F(ReplayScratch, AChangedRecordingIsCaughtAtTheNextCheckpoint) {
         return line.replace(first, end - first, std::to_string(value));
     };
     const Case cases[] = {
-        {"a turn key of a round", editLine(text, " Ins ", 0, swapTurn), "checkpoint of line"},
+        // The next key is then read at another tick, before any checkpoint.
+        {"a turn key of a round", editLine(text, " Ins ", 0, swapTurn), "at the key of line"},
         {"the minutes before round setup", editLine(text, "time ", 2, laterMinute),
          "round checkpoint of line"},
         {"the seconds before round setup", editLine(text, "time ", 3, laterSecond),
