@@ -10,6 +10,7 @@ namespace plix {
 namespace {
 
 constexpr std::string_view kConsumerNames[] = {"read", "entry"};
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 constexpr std::string_view kEndingNames[] = {"ended", "fatal", "stopped", "idle"};
 
 std::string number(std::uint64_t value) {
@@ -68,13 +69,12 @@ class Parser {
 
     std::variant<Replay, ReplayError> parse(std::string_view text) {
         if (text.size() > limits_.fileBytes) {
-            constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
             return ReplayError{
                 0, limits_.fileBytes % kMiB == 0
-                       ? "the recording is larger than the " + number(limits_.fileBytes / kMiB) +
-                             " MiB a recording may hold"
-                       : "the recording is larger than " + number(limits_.fileBytes) +
-                             " bytes, the most a recording may hold"};
+                       ? "the recording is larger than the " +
+                             recordingSizeText(limits_.fileBytes) + " a recording may hold"
+                       : "the recording is larger than " + recordingSizeText(limits_.fileBytes) +
+                             ", the most a recording may hold"};
         }
         std::optional<ReplayError> error;
         std::uint64_t lastLine = 0;
@@ -333,6 +333,10 @@ class Parser {
 };
 
 }  // namespace
+
+std::string recordingSizeText(std::uint64_t bytes) {
+    return bytes % kMiB == 0 ? number(bytes / kMiB) + " MiB" : number(bytes) + " bytes";
+}
 
 std::string_view endingName(RunEnding ending) {
     return kEndingNames[static_cast<std::size_t>(ending)];

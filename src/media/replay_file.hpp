@@ -84,10 +84,18 @@ std::string_view endingName(RunEnding ending);
 // How a key is written: its key name, or CODE/SCAN for a key without one.
 std::string replayKeyName(Key key);
 
+// The most a recording may hold: the reader refuses a larger file, and the
+// recorder stops recording before it would write one.
+inline constexpr std::uint64_t kLargestRecordingBytes = std::uint64_t{64} << 20;  // 64 MiB
+
 struct ReplayLimits {
-    std::uint64_t fileBytes = std::uint64_t{64} << 20;  // 64 MiB
+    std::uint64_t fileBytes = kLargestRecordingBytes;
     std::size_t lineBytes = 1024;
 };
+
+// A recording's size limit in words: "64 MiB" for whole mebibytes, else
+// "4096 bytes".
+std::string recordingSizeText(std::uint64_t bytes);
 
 // What is wrong with a recording, and on which line (0: the file as a whole).
 struct ReplayError {

@@ -307,8 +307,8 @@ void ReplayPlayer::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick)
         return;
     }
     if (recordedStop_ && !exactStop_) {
-        note_ = "the replay stopped at Read key call " + std::to_string(checkpoint.reads) +
-                " and Play " + std::to_string(checkpoint.plays) + ", not at the recorded stop (" +
+        note_ = "the replay stopped at Read key call " + std::to_string(readCalls_) + " and Play " +
+                std::to_string(checkpoint.plays) + ", not at the recorded stop (" +
                 std::to_string(end.reads) + " and " + std::to_string(end.plays) +
                 "): the screen there was not compared";
         return;

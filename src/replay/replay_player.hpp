@@ -87,6 +87,10 @@ class ReplayPlayer final : public RunInput, public RunObserver {
     // A key wait found nothing: false when no recorded key or break is left
     // for it, so that it would wait for ever (the replay then stops).
     bool keyAhead() const { return nextRead_ < reads_.size(); }
+    // The next recorded key or break a Read key call takes arrived by `tick`.
+    bool nextReadArrivedBy(std::uint64_t tick) const {
+        return keyAhead() && reads_[nextRead_]->pressTick <= tick;
+    }
     // A key wait found nothing and nothing recorded is left to arrive before
     // the next recorded key (or break) is read: the calls before that one
     // find nothing, and are passed over at once (Machine::passEmptyReads),

@@ -4,8 +4,21 @@
 
 namespace plix {
 
-ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header) : sink_(sink) {
-    writeText(sink_, replayHead(header));
+namespace {
+
+std::string fullLine(std::uint64_t largestBytes) {
+    return "# the recording stops here: it reached the " + recordingSizeText(largestBytes) +
+           " a recording may hold\n";
+}
+
+}  // namespace
+
+ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header, std::uint64_t largestBytes)
+    : sink_(sink), largestBytes_(largestBytes), closing_(fullLine(largestBytes)) {
+    const std::string head = replayHead(header);
+    writeText(sink_, head);
+    written_ = head.size();
+    lines_ = 3;
     sink_.flush();
 }
 
@@ -73,8 +86,20 @@ void ReplayWriter::readKeyStarts(std::uint64_t, std::uint64_t tick) {
 }
 
 void ReplayWriter::line(const std::string& text, std::uint64_t tick, bool flushNow) {
+    if (fullAtLine_) return;
+    // Room for this line and, after it, the closing comment.
+    if (written_ + text.size() + 1 + closing_.size() > largestBytes_) {
+        writeText(sink_, closing_);
+        written_ += closing_.size();
+        fullAtLine_ = ++lines_;
+        sink_.flush();
+        heldBack_ = false;
+        return;
+    }
     writeText(sink_, text);
     writeText(sink_, "\n");
+    written_ += text.size() + 1;
+    ++lines_;
     heldBack_ = true;
     if (flushNow || tick - lastFlushTick_ >= kFlushTicks) {
         sink_.flush();

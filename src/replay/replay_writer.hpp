@@ -20,12 +20,23 @@ namespace plix {
 // every round setup, at the end, and once kFlushTicks have passed since the
 // last flush (looked at with every event and every Read key), so that a
 // killed run leaves a valid recording up to its last flush.
+//
+// A recording holds at most `largestBytes` (what a replay reads): where the
+// next line would leave no room for it, a comment line saying so ends the
+// file instead, and nothing more is written. Such a recording replays as one
+// cut short there, to its last event.
 class ReplayWriter final : public RunObserver {
   public:
     // About 3 seconds of the note player's ticks.
     static constexpr std::uint64_t kFlushTicks = 1748;
 
-    ReplayWriter(ByteSink& sink, const ReplayHeader& header);
+    ReplayWriter(ByteSink& sink, const ReplayHeader& header,
+                 std::uint64_t largestBytes = kLargestRecordingBytes);
+
+    // The recording reached its size limit: the line it ends at (the
+    // comment), from 1; nothing while it has not.
+    std::optional<std::uint64_t> fullAtLine() const { return fullAtLine_; }
+    std::uint64_t largestBytes() const { return largestBytes_; }
 
     void keyArrived(Key key, std::uint64_t tick) override;
     void breakArrived(std::uint64_t tick) override;
@@ -41,6 +52,12 @@ class ReplayWriter final : public RunObserver {
     void line(const std::string& text, std::uint64_t tick, bool flushNow);
 
     ByteSink& sink_;
+    std::uint64_t largestBytes_;
+    std::uint64_t written_ = 0;
+    std::uint64_t lines_ = 0;
+    std::optional<std::uint64_t> fullAtLine_;
+    // The comment line that ends a recording at its size limit.
+    std::string closing_;
     // The arrival ticks of the keys in the keyboard buffer, oldest first.
     std::deque<std::uint64_t> pressTicks_;
     std::optional<std::uint64_t> breakTick_;

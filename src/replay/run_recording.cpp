@@ -34,6 +34,12 @@ RunRecording::RunRecording(Machine& machine, const Replay* replay, ByteSink* rec
 }
 
 void RunRecording::tell(RunReport& report) const {
+    if (writer_ && writer_->fullAtLine()) {
+        report.notes.push_back(
+            "the recording reached the " + recordingSizeText(writer_->largestBytes()) +
+            " a recording may hold: it ends at line " + std::to_string(*writer_->fullAtLine()) +
+            " with a comment saying so, and the run went on unrecorded");
+    }
     if (!player_) return;
     report.replayDifference = player_->divergence();
     if (player_->note()) report.notes.push_back(*player_->note());

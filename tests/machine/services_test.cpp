@@ -15,6 +15,7 @@
 #include "machine/keyboard.hpp"
 #include "machine/machine.hpp"
 #include "machine/random.hpp"
+#include "machine/run_observer.hpp"
 #include "machine/text.hpp"
 #include "support/fake_host.hpp"
 
@@ -162,6 +163,62 @@ TEST(CatchUp, AHostThatNeedsNoneForAWhileKeepsThePoints) {
     ASSERT_LT(expected.size(), always.points.size());
     EXPECT_EQ(sometimes.points, expected);
     EXPECT_EQ(switched.machineNanos(), steady.machineNanos());
+}
+
+// Counts the Read key calls a run made, as its end checkpoint says.
+class ReadCount final : public RunObserver {
+  public:
+    void keyArrived(Key, std::uint64_t) override {}
+    void breakArrived(std::uint64_t) override {}
+    void readKeyStarts(std::uint64_t, std::uint64_t) override {}
+    void keyRead(std::uint64_t, Key, std::uint64_t) override {}
+    void breakTaken(BreakConsumer, std::uint64_t, std::uint64_t) override {}
+    void timeOfDayRead(std::uint64_t, std::int64_t, std::uint64_t) override {}
+    void roundSetUp(const RoundCheckpoint&, std::uint64_t) override {}
+    void runEnded(const EndCheckpoint& end, std::uint64_t) override { reads = end.reads; }
+    std::uint64_t reads = 0;
+};
+
+// Passing over a key wait's empty reads counts and charges them as making
+// them would: the same machine time and count, a catch-up at their end
+// exactly when making them would have asked for one, and every later
+// catch-up point where it would have been, from any start between points.
+TEST(CatchUp, PassingOverEmptyReadsKeepsTheCountTheTimeAndThePoints) {
+    for (const int before : {0, 1, 2, 3, 5}) {
+        for (const std::uint64_t count : {1U, 2U, 3U, 4U, 5U, 7U, 8U, 13U, 1000U}) {
+            CatchUpHost madeHost, passedHost;
+            Machine made(madeHost), passed(passedHost);
+            ReadCount madeReads, passedReads;
+            made.attachObserver(&madeReads);
+            passed.attachObserver(&passedReads);
+            for (Machine* machine : {&made, &passed}) {
+                machine->screen.chargePixelReads(before * 3);
+                for (int i = 0; i < before; ++i) machine->readKey();
+            }
+            const std::size_t pointsBefore = madeHost.points.size();
+            ASSERT_EQ(passedHost.points.size(), pointsBefore);
+            for (std::uint64_t i = 0; i < count; ++i) made.readKey();
+            passed.passEmptyReads(count);
+            const std::string where =
+                std::to_string(before) + " calls before, " + std::to_string(count) + " passed";
+            EXPECT_EQ(passed.machineNanos(), made.machineNanos()) << where;
+            EXPECT_EQ(passedHost.points.size() > pointsBefore,
+                      madeHost.points.size() > pointsBefore)
+                << where;
+            const std::size_t madeAfter = madeHost.points.size();
+            const std::size_t passedAfter = passedHost.points.size();
+            for (Machine* machine : {&made, &passed}) {
+                for (int i = 0; i < 9; ++i) machine->readKey();
+                machine->runFinished(RunEnding::Stopped, 0, 0);
+            }
+            EXPECT_EQ(std::vector<std::uint64_t>(passedHost.points.begin() + passedAfter,
+                                                 passedHost.points.end()),
+                      std::vector<std::uint64_t>(madeHost.points.begin() + madeAfter,
+                                                 madeHost.points.end()))
+                << where;
+            EXPECT_EQ(passedReads.reads, madeReads.reads) << where;
+        }
+    }
 }
 
 TEST(TextOperations, ResultsAsThePcGivesThem) {

@@ -73,6 +73,26 @@ TEST(ReplayPlayer, StopsAtTheFirstLookAtOrAfterTheRecordedStop) {
     rig.machine.play("");
     EXPECT_THROW(rig.machine.readKey(), RunStop);
     EXPECT_FALSE(rig.player.note().has_value());
+    // Past the recorded Plays, the screen is another moment's: the replay
+    // says so instead of agreeing.
+    rig.machine.runFinished(RunEnding::Stopped, 0, 0);
+    EXPECT_FALSE(rig.player.divergence().has_value());
+    ASSERT_TRUE(rig.player.note().has_value());
+    EXPECT_EQ(*rig.player.note(),
+              "the replay stopped at Read key call 2 and Play 4, not at the recorded stop (2 and "
+              "3): the screen there was not compared");
+}
+
+// Reached with the recorded counts, a stop compares the screen too.
+TEST(ReplayPlayer, AStopReachedExactlyComparesTheScreen) {
+    Rig rig("key 1 a 0 0\nend stopped 0 0 0123456789abcdef 1 1 0\n");
+    EXPECT_EQ(rig.machine.readKey(), "a");
+    rig.machine.play("");
+    EXPECT_THROW(rig.machine.readKey(), RunStop);
+    rig.machine.runFinished(RunEnding::Stopped, 0, 0);
+    ASSERT_TRUE(rig.player.divergence().has_value());
+    EXPECT_NE(rig.player.divergence()->find("screen 0123456789abcdef"), std::string::npos)
+        << *rig.player.divergence();
 }
 
 TEST(ReplayPlayer, EscFromThePlayerEndsTheReplay) {

@@ -93,9 +93,10 @@ void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
     if (keysEntered_ != keysBefore) return;
     if (replay_ != nullptr) {
         replay_->atHostCall();
-        // The recorded key comes with a later read, however the waits went;
-        // with every arrival in, nothing can come before it.
-        if (lines_.empty() && replay_->keyAhead()) {
+        // The next recorded key (or break) has arrived, or nothing is left
+        // to arrive: it comes with a later read, and the clock waits for no
+        // arrival before it (one due later belongs to a later read).
+        if (replay_->keyAhead() && (lines_.empty() || replay_->nextReadArrivedBy(now_))) {
             replay_->passEmptyReads();
             if (pacing_ == Pacing::Machine) {
                 Machine& m = *machine_;

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "hosts/headless/headless.hpp"
 #include "media/replay_file.hpp"
@@ -282,6 +284,221 @@ TEST_F(ReplayScratch, ARecordingWithoutItsEndStopsAtItsLastEvent) {
     EXPECT_EQ(std::count(replayed.trace.begin(), replayed.trace.end(), '\n') -
                   std::count(replayed.trace.begin(), replayed.trace.begin() + lastRound, '\n'),
               1);
+}
+
+// The lines of a recording, each without its line end.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
+// The words of a line, and the line made of them again.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::string lineOf(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
+// A recording cut after any of its lines, as a killed run or a full disk
+// leaves it, replays to its last event and says so: never a difference.
+TEST_F(ReplayScratch, ARecordingCutAfterAnyLineReplaysToItsLastEvent) {
+    for (const Pacing pacing : {Pacing::Queue, Pacing::Machine}) {
+        const std::string text = record(
+            withKeys("@1 1\n1000 Ins\n3000 Break\n4000 Space\n4800 Del\n9000 Esc\n", pacing));
+        const std::vector<std::string> lines = linesOf(text);
+        ASSERT_GT(lines.size(), 10U) << text;
+        ASSERT_TRUE(lines.back().starts_with("end ")) << text;
+        // From the start line alone to every line but the end line.
+        for (std::size_t kept = 3; kept < lines.size(); ++kept) {
+            const Replay recording = parsed(joined(lines, kept));
+            const Outputs replayed = replay(recording, pacing);
+            const std::string where =
+                "cut after line " + std::to_string(kept) + ": " + lines[kept - 1];
+            EXPECT_FALSE(replayed.report.replayDifference.has_value())
+                << where << "\n"
+                << *replayed.report.replayDifference;
+            ASSERT_EQ(replayed.report.notes.size(), 1U) << where;
+            EXPECT_NE(replayed.report.notes[0].find("no end line"), std::string::npos) << where;
+        }
+    }
+}
+
+// A stopped run's recording (--stop-after-plays) has its final screen
+// compared: one of the last turn keys before the stop edited is caught,
+// even where the scores and the counts stay as they were.
+TEST_F(ReplayScratch, AStoppedRecordingHasItsScreenCompared) {
+    struct Case {
+        const char* name;
+        Pacing pacing;
+    };
+    // The scripts were made for queue pacing's rounds; under the machine's,
+    // the run goes other ways.
+    const Case cases[] = {{"average-no-sound-wall-keys", Pacing::Queue},
+                          {"beginners-autopilot", Pacing::Queue},
+                          {"suicidal-sound-wall-keys", Pacing::Queue},
+                          {"suicidal-sound-wall-keys", Pacing::Machine}};
+    for (const auto& [name, pacing] : cases) {
+        {
+            HeadlessConfig config;
+            config.pacing = pacing;
+            config.keysPath = (fs::path(PLIX_GOLDEN_DIR) / name / "keys").string();
+            config.stopAfterPlays = 30000;
+            const std::vector<std::string> whole = linesOf(record(config));
+            const std::uint64_t plays = std::stoull(wordsOf(whole.back()).at(6));
+            config.stopAfterPlays = plays * 7 / 10;
+            const std::string text = record(config);
+            const std::vector<std::string> lines = linesOf(text);
+            ASSERT_TRUE(lines.back().starts_with("end stopped ")) << name;
+            EXPECT_FALSE(replay(parsed(text), pacing).report.replayDifference.has_value());
+
+            std::vector<std::size_t> turns;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::vector<std::string> w = wordsOf(lines[i]);
+                if (w[0] == "key" && (w[2] == "Ins" || w[2] == "Del")) turns.push_back(i);
+            }
+            ASSERT_GE(turns.size(), 3U) << name;
+            for (std::size_t t = turns.size() - 3; t < turns.size(); ++t) {
+                std::vector<std::string> edited = lines;
+                std::vector<std::string> w = wordsOf(edited[turns[t]]);
+                w[2] = w[2] == "Ins" ? "Del" : "Ins";
+                edited[turns[t]] = lineOf(w);
+                const Outputs replayed = replay(parsed(joined(edited, edited.size())), pacing);
+                EXPECT_TRUE(replayed.report.replayDifference.has_value())
+                    << name << ", " << (pacing == Pacing::Queue ? "queue" : "machine") << ": line "
+                    << turns[t] + 1 << " edited to " << edited[turns[t]];
+            }
+        }
+    }
+}
+
+// Under machine pacing a key wait's clock moves with its calls' machine
+// time: a replay's wait keeps to its recorded key's call and lets no later
+// arrival move the clock first, so the trace is the same, ticks and all.
+TEST_F(ReplayScratch, KeyScriptRunsReplayUnderMachinePacingToTheSameTrace) {
+    for (const char* name : {"average-no-sound-wall-keys", "suicidal-sound-wall-keys"}) {
+        HeadlessConfig config;
+        config.pacing = Pacing::Machine;
+        config.keysPath = (fs::path(PLIX_GOLDEN_DIR) / name / "keys").string();
+        config.stopAfterPlays = 3000;
+        config.wav = nullptr;
+        Outputs recorded;
+        const Replay recording = parsed(record(config, &recorded));
+        const Outputs replayed = replay(recording, Pacing::Machine);
+        EXPECT_FALSE(replayed.report.replayDifference.has_value())
+            << name << ": " << *replayed.report.replayDifference;
+        EXPECT_EQ(replayed.trace, recorded.trace) << name;
+        EXPECT_EQ(replayed.screenshot, recorded.screenshot) << name;
+    }
+}
+
+// A headless recording replayed on the same clock (headless, same pacing
+// and speed) has every tick it holds compared; one from another host has
+// none compared, its ticks being that host's.
+TEST_F(ReplayScratch, TicksAreComparedWhereTheClockIsTheRecordings) {
+    const std::string text =
+        record(withKeys("@1 1\n1000 Ins\n4000 Space\n4800 Del\n9000 Esc\n", Pacing::Queue));
+    const std::vector<std::string> lines = linesOf(text);
+    // The recording with the tick of its last `kind` line moved by one, up
+    // or down, where the ticks stay in order.
+    const auto movedTick = [&lines](std::string_view kind) {
+        std::vector<std::string> edited = lines;
+        const auto tickOf = [&edited](std::size_t i) {
+            return std::stoull(wordsOf(edited[i]).back());
+        };
+        for (std::size_t i = edited.size() - 1; i >= 3; --i) {
+            std::vector<std::string> w = wordsOf(edited[i]);
+            if (w[0] != kind) continue;
+            const std::uint64_t tick = tickOf(i);
+            if (i + 1 == edited.size() || tickOf(i + 1) > tick) {
+                w.back() = std::to_string(tick + 1);
+            } else if (tickOf(i - 1) < tick && (kind != "key" || std::stoull(w[3]) < tick)) {
+                w.back() = std::to_string(tick - 1);
+            } else {
+                continue;
+            }
+            edited[i] = lineOf(w);
+            return joined(edited, edited.size());
+        }
+        ADD_FAILURE() << "no " << kind << " line to edit";
+        return joined(lines, lines.size());
+    };
+    // A round setup's time of day lines share their tick with the round line:
+    // the second round's three lines, one tick later.
+    const auto timesLater = [&lines]() {
+        std::vector<std::string> edited = lines;
+        for (std::size_t i = 0; i < edited.size(); ++i) {
+            if (!edited[i].starts_with("time 3 ")) continue;
+            for (std::size_t j = i; j < i + 3; ++j) {
+                std::vector<std::string> w = wordsOf(edited[j]);
+                w.back() = std::to_string(std::stoull(w.back()) + 1);
+                edited[j] = lineOf(w);
+            }
+        }
+        return joined(edited, edited.size());
+    };
+    struct Case {
+        const char* what;
+        std::string edited;
+        std::string_view says;
+    };
+    const Case cases[] = {
+        {"the end tick", movedTick("end"), "end checkpoint of line"},
+        {"a round's tick", movedTick("round"), "round checkpoint of line"},
+        {"a key's tick", movedTick("key"), "key of line"},
+        {"a time of day's tick", timesLater(), "time of day of line"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.edited, text) << c.what;
+        const Outputs replayed = replay(parsed(c.edited), Pacing::Queue);
+        ASSERT_TRUE(replayed.report.replayDifference.has_value()) << c.what;
+        const std::string& line = *replayed.report.replayDifference;
+        EXPECT_NE(line.find(c.says), std::string::npos) << c.what << ": " << line;
+        EXPECT_NE(line.find("recorded tick "), std::string::npos) << c.what << ": " << line;
+
+        // From a window, or at the other pacing, the ticks are not the
+        // replay's to compare.
+        std::string windowed = c.edited;
+        windowed.replace(windowed.find("host=headless"), 13, "host=desktop");
+        EXPECT_FALSE(replay(parsed(windowed), Pacing::Queue).report.replayDifference.has_value())
+            << c.what;
+        EXPECT_FALSE(replay(parsed(c.edited), Pacing::Machine).report.replayDifference.has_value())
+            << c.what;
+    }
+}
+
+// A key wait whose recorded key comes a million million Read key calls
+// later (as a window left waiting could record) passes over the calls
+// between at once, and replays to the same end, screen and ticks included.
+TEST_F(ReplayScratch, AKeyWaitPassesOverTheCallsBeforeItsKey) {
+    const std::string text = record(withKeys("@1 1\n1000 Ins\n4000 Esc\n", Pacing::Queue));
+    std::vector<std::string> lines = linesOf(text);
+    constexpr std::uint64_t kLater = 1'000'000'000'000;
+    std::vector<std::string> esc = wordsOf(lines[lines.size() - 2]);
+    ASSERT_EQ(esc[2], "Esc") << text;
+    esc[1] = std::to_string(std::stoull(esc[1]) + kLater);
+    lines[lines.size() - 2] = lineOf(esc);
+    std::vector<std::string> end = wordsOf(lines.back());
+    end[5] = std::to_string(std::stoull(end[5]) + kLater);
+    lines.back() = lineOf(end);
+    const Outputs replayed = replay(parsed(joined(lines, lines.size())), Pacing::Queue);
+    EXPECT_FALSE(replayed.report.replayDifference.has_value()) << *replayed.report.replayDifference;
+    ASSERT_TRUE(replayed.report.program.has_value());
+    EXPECT_EQ(replayed.report.program->outcome, RunOutcome::Ended);
 }
 
 TEST_F(ReplayScratch, StopAfterPlaysStillStopsAReplay) {
