@@ -123,6 +123,9 @@ fi
 rm -f "$scratch/big.keys"
 echo "  both refused with their line"
 
+echo "-- a recording at the size a replay reads (64 MiB), and replays of far calls (at ${SECONDS} s)"
+bash tests/hosts/headless/replay_e2e.sh build/debug/plix3d --size-limit
+
 echo "-- benchmarks, once each (at ${SECONDS} s)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" --target plix_bench plix_replay_bench

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -55,6 +56,45 @@ TEST(ReplayWriter, WritesOneLineAnEventAndFlushesAtRoundsAndTheEnd) {
     EXPECT_EQ(sink.flushedAt[0], kHead.size());
     EXPECT_EQ(sink.flushedAt[1], text.find("key 7"));
     EXPECT_EQ(sink.flushedAt[2], text.size());
+}
+
+// However many events come, a recording stays within its size limit: where
+// the next line would leave no room, a comment says so and ends the file,
+// which then parses at that limit as a recording cut short, every line
+// before the comment kept.
+TEST(ReplayWriter, StopsAtItsSizeLimitWithACommentThatSaysSo) {
+    for (const std::uint64_t limit : {300U, 301U, 333U, 400U, 1000U}) {
+        MemorySink sink;
+        ReplayWriter writer(sink, {"1.0.0", "host=headless pacing=queue speed=100"}, limit);
+        std::uint64_t call = 0;
+        for (std::uint64_t tick = 10; tick < 210; ++tick) {
+            writer.keyRead(++call, Key::character('a'), tick);
+            if (tick % 50 == 0) writer.roundSetUp({1, 49, 22, 537}, tick);
+        }
+        writer.runEnded({RunEnding::Ended, 2, 3, 0x0123456789abcdefULL, call, 40}, 210);
+        const std::string text = sink.text();
+        const std::string closing =
+            "# the recording stops here: it reached the " + std::to_string(limit) +
+            " bytes a recording may hold\n";
+        EXPECT_LE(text.size(), limit);
+        EXPECT_TRUE(text.ends_with(closing)) << text;
+        EXPECT_EQ(text.find("\nend "), std::string::npos);
+        ASSERT_TRUE(writer.fullAtLine().has_value());
+        EXPECT_EQ(*writer.fullAtLine(),
+                  static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
+        // Not a byte of room wasted: one more line would not have fitted.
+        EXPECT_GT(text.size() + std::string("key 100 a 100 100\n").size(), limit);
+        const auto parsed = parseReplay(text, {limit, 1024});
+        ASSERT_TRUE(std::holds_alternative<Replay>(parsed)) << text;
+        EXPECT_FALSE(std::get<Replay>(parsed).end.has_value());
+        EXPECT_EQ(std::get<Replay>(parsed).events.size(), *writer.fullAtLine() - 4);
+        EXPECT_EQ(sink.flushedAt.back(), text.size());
+    }
+    // At the reader's limit the comment names it as the reader does.
+    MemorySink sink;
+    ReplayWriter writer(sink, {"1.0.0", "start"});
+    EXPECT_EQ(writer.largestBytes(), ReplayLimits{}.fileBytes);
+    EXPECT_EQ(recordingSizeText(writer.largestBytes()), "64 MiB");
 }
 
 TEST(ReplayWriter, FlushesOnceSomeSecondsHavePassed) {
