@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI's robustness stage, run by .ci/run after the asan and tsan builds (and
-# on its own as well): the fuzzers (the parsers', and whole headless runs
-# from fuzzed options and key scripts), a short key-storm soak under ASan +
+# on its own as well): the fuzzers (the parsers', whole headless runs from
+# fuzzed options and key scripts, and replays of fuzzed recordings within a
+# budget of host calls), a short key-storm soak under ASan +
 # UBSan, key scripts past their limits (2^31 lines, memory running out),
 # every benchmark once briefly (run, not timed), and the window under
 # ThreadSanitizer with the sound shared between two threads (through
@@ -41,8 +42,9 @@ declare -A fuzz_runs=(
     [command_line]=2500000
     [headless_run]=20000
     [replay]=2500000
+    [replay_run]=300000
 )
-fuzzers=(headless_run music key_script command_line replay)
+fuzzers=(headless_run replay_run music key_script command_line replay)
 echo "-- fuzzers from their corpora, seed ${fuzz_seed}, ${jobs} at a time (at ${SECONDS} s)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target "${fuzzers[@]/%/_fuzzer}"

@@ -73,9 +73,8 @@ TEST(ReplayWriter, StopsAtItsSizeLimitWithACommentThatSaysSo) {
         }
         writer.runEnded({RunEnding::Ended, 2, 3, 0x0123456789abcdefULL, call, 40}, 210);
         const std::string text = sink.text();
-        const std::string closing =
-            "# the recording stops here: it reached the " + std::to_string(limit) +
-            " bytes a recording may hold\n";
+        const std::string closing = "# the recording stops here: it reached the " +
+                                    std::to_string(limit) + " bytes a recording may hold\n";
         EXPECT_LE(text.size(), limit);
         EXPECT_TRUE(text.ends_with(closing)) << text;
         EXPECT_EQ(text.find("\nend "), std::string::npos);

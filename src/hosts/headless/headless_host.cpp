@@ -4,6 +4,7 @@
 
 #include "machine/clock.hpp"
 #include "machine/fatal.hpp"
+#include "replay/run_recording.hpp"
 
 namespace plix {
 
@@ -30,6 +31,22 @@ std::uint64_t later(std::uint64_t now, std::uint64_t ticks) {
 }
 
 }  // namespace
+
+KeyScript replayArrivalScript(const Replay& replay) {
+    KeyScript script;
+    for (const ReplayArrival& arrival : replayArrivals(replay)) {
+        KeyLine line;
+        line.at = std::min(arrival.tick, kLatestScriptTick);
+        line.key = arrival.key;
+        line.isBreak = arrival.isBreak;
+        script.lines.push_back(line);
+    }
+    return script;
+}
+
+bool ticksAreTheRecordings(const HeadlessConfig& config, const Replay& replay) {
+    return replay.start == recordingStart("headless", config.pacing, config.speedPercent);
+}
 
 HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
     : pacing_(options.pacing),

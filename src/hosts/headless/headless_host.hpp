@@ -23,6 +23,14 @@
 
 namespace plix {
 
+// A replay's key script: its recorded arrivals, each at its tick, at which
+// the clock wakes.
+KeyScript replayArrivalScript(const Replay& replay);
+// Whether a replay under `config` runs on the clock `replay` was recorded
+// on (a headless recording at the same pacing and speed): then its ticks
+// are part of what the replay proves.
+bool ticksAreTheRecordings(const HeadlessConfig& config, const Replay& replay);
+
 class HeadlessHost final : public Host, public ReplayClock {
   public:
     // Uses the pacing, speed, start time, stop-after-plays and volume of

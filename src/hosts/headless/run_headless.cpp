@@ -14,22 +14,6 @@
 
 namespace plix {
 
-namespace {
-
-KeyScript arrivalScript(const Replay& replay) {
-    KeyScript script;
-    for (const ReplayArrival& arrival : replayArrivals(replay)) {
-        KeyLine line;
-        line.at = std::min(arrival.tick, kLatestScriptTick);
-        line.key = arrival.key;
-        line.isBreak = arrival.isBreak;
-        script.lines.push_back(line);
-    }
-    return script;
-}
-
-}  // namespace
-
 RunReport runHeadless(const HeadlessConfig& config) {
     RunReport report;
     // Everything that can be checked beforehand is, so that a bad script
@@ -44,7 +28,7 @@ RunReport runHeadless(const HeadlessConfig& config) {
     if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::WhenFull);
     // A replay's script is its recorded arrivals: the clock wakes at each
     // one's tick, so that the waits end where they did.
-    if (config.replay != nullptr) script = arrivalScript(*config.replay);
+    if (config.replay != nullptr) script = replayArrivalScript(*config.replay);
     HeadlessHost host(config, std::get<KeyScript>(std::move(script)));
     Machine machine(host, trace ? &*trace : nullptr);
     machine.notes.setOneThread();  // the virtual clock plays the notes on this thread
@@ -57,10 +41,7 @@ RunReport runHeadless(const HeadlessConfig& config) {
         host.attachReplay(*player, machine);
         // A headless recording made at this pacing and speed ran on this
         // very clock: its ticks are part of what the replay proves.
-        if (config.replay->start ==
-            recordingStart("headless", config.pacing, config.speedPercent)) {
-            player->compareTicks();
-        }
+        if (ticksAreTheRecordings(config, *config.replay)) player->compareTicks();
     }
     host.start(machine);
     const RunResult result = runProgram(machine);
