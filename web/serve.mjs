@@ -2,13 +2,15 @@
 // browser test. Only regular files whose real path lies inside the page's
 // own folder are served; a link out of it, a file that cannot be read or one
 // that vanished is answered with an error status, and the server keeps
-// serving.
+// serving. Files are sent a piece at a time, so that memory stays small
+// whatever their size.
 //
 //   node web/serve.mjs [PAGE_DIR [PORT]]     (defaults: build/web-page/page, 8123)
 import { constants } from 'node:fs';
-import { open, realpath, stat } from 'node:fs/promises';
+import { open, readlink, realpath, stat } from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
+import { pipeline } from 'node:stream/promises';
 import { fileURLToPath } from 'node:url';
 
 const kTypes = {
@@ -23,11 +25,15 @@ const kTypes = {
     '.ico': 'image/x-icon',
 };
 
-// A request's answer, as a status alone or a file's bytes.
+// The size of the pieces a file is read and sent in.
+const kPieceSize = 64 * 1024;
+
+// A request's answer, as a status alone or an open file to send.
 class Answer {
-    constructor(status, body = null, type = null, tag = null) {
+    constructor(status, file = null, size = 0, type = null, tag = null) {
         this.status = status;
-        this.body = body;
+        this.file = file;  // a FileHandle the answer owns until it is sent
+        this.size = size;
         this.type = type;
         this.tag = tag;  // the file's version, for the ETag header
     }
@@ -39,6 +45,12 @@ function statusOf(error) {
     if (['ENOENT', 'ENOTDIR', 'ELOOP', 'ENAMETOOLONG'].includes(error.code)) return 404;
     if (['EACCES', 'EPERM'].includes(error.code)) return 403;
     return 500;
+}
+
+// The path of the file `handle` has open, as the system gives it: the file
+// actually opened, whatever was swapped along its path meanwhile.
+function openedPath(handle) {
+    return readlink(`/proc/self/fd/${handle.fd}`);
 }
 
 // The file `urlPath` names in the folder whose real path is `root`.
@@ -59,24 +71,83 @@ async function answer(root, urlPath) {
     try {
         const real = await realpath(file);
         if (!real.startsWith(inside)) return new Answer(404);
-        // Opened without following a link put in place since, and checked
-        // on the open file itself: the same file is judged and sent.
+        // A folder on the way may have been swapped for a link since, so
+        // the file opened is judged by its own path, and it is the one
+        // checked and sent.
         handle = await open(real, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
+        if (!(await openedPath(handle)).startsWith(inside)) {
+            await handle.close();
+            return new Answer(404);
+        }
         const info = await handle.stat();
-        if (!info.isFile()) return new Answer(404);
-        const body = await handle.readFile();
+        if (!info.isFile()) {
+            await handle.close();
+            return new Answer(404);
+        }
         // Its size and modification time name the file's version: a browser
         // (or the page's service worker) asks again with it and gets 304
         // while the file is unchanged.
-        const tag = `W/"${body.length.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
-        return new Answer(200, body, kTypes[path.extname(real)] || 'application/octet-stream', tag);
+        const tag = `W/"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+        return new Answer(200, handle, info.size, kTypes[path.extname(real)] || 'application/octet-stream', tag);
     } catch (error) {
+        await handle?.close().catch(() => {});
         const status = statusOf(error);
         if (status === 500) console.error(`serve: ${urlPath}: ${error.message}`);
         return new Answer(status);
+    }
+}
+
+// The first `size` bytes of the open file `handle`, a piece at a time; a
+// file that shrank meanwhile is an error, so that the answer is cut off
+// rather than ended short as if whole.
+async function* fileBytes(handle, size) {
+    for (let position = 0; position < size; ) {
+        const length = Math.min(kPieceSize, size - position);
+        const { bytesRead, buffer } = await handle.read(Buffer.allocUnsafe(length), 0, length, position);
+        if (bytesRead === 0) throw new Error('the file shrank while it was sent');
+        position += bytesRead;
+        yield buffer.subarray(0, bytesRead);
+    }
+}
+
+// The errors of a client that went away before its answer was sent.
+const kClientGone = ['ERR_STREAM_PREMATURE_CLOSE', 'ECONNRESET', 'EPIPE'];
+
+// Sends `result` for `request`: its status alone, 304 where the client holds
+// the file's version, or the file's bytes, read as the client takes them.
+async function send(request, response, result) {
+    if (result.file === null) {
+        response.writeHead(result.status);
+        response.end();
+        return;
+    }
+    const headers = { 'Content-Type': result.type, 'Cache-Control': 'no-cache', ETag: result.tag };
+    if (request.headers['if-none-match'] === result.tag) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+    }
+    response.writeHead(result.status, headers);
+    if (request.method === 'HEAD') {
+        response.end();
+        return;
+    }
+    await pipeline(fileBytes(result.file, result.size), response);
+}
+
+// Fails with one line where the system does not tell the path of an open
+// file (no /proc): no file could be checked, so none would be served.
+async function checkOpenedPaths(pageDir, root) {
+    let handle;
+    try {
+        handle = await open(root, constants.O_RDONLY | constants.O_DIRECTORY);
+        if ((await openedPath(handle)) === root) return;
+    } catch {
+        // Told below, as for a path that does not match.
     } finally {
         await handle?.close().catch(() => {});
     }
+    throw new Error(`cannot serve ${pageDir}: the system does not tell the path of an open file (/proc/self/fd)`);
 }
 
 // Starts serving `pageDir` on `port` (0: any free port); resolves to the
@@ -91,6 +162,7 @@ export async function servePage(pageDir, port) {
         throw new Error(`cannot serve ${pageDir}: ${reason}`);
     }
     if (!(await stat(root)).isDirectory()) throw new Error(`cannot serve ${pageDir}: not a folder`);
+    await checkOpenedPaths(pageDir, root);
     const server = http.createServer(async (request, response) => {
         let result;
         try {
@@ -99,19 +171,14 @@ export async function servePage(pageDir, port) {
             console.error(`serve: ${request.url}: ${error.message}`);
             result = new Answer(500);
         }
-        if (result.body === null) {
-            response.writeHead(result.status);
-            response.end();
-            return;
+        try {
+            await send(request, response, result);
+        } catch (error) {
+            if (!kClientGone.includes(error.code)) console.error(`serve: ${request.url}: ${error.message}`);
+            response.destroy();
+        } finally {
+            await result.file?.close().catch(() => {});
         }
-        const headers = { 'Content-Type': result.type, 'Cache-Control': 'no-cache', ETag: result.tag };
-        if (request.headers['if-none-match'] === result.tag) {
-            response.writeHead(304, headers);
-            response.end();
-            return;
-        }
-        response.writeHead(result.status, headers);
-        response.end(result.body);
     });
     return new Promise((resolve, reject) => {
         const refuse = (error) => {

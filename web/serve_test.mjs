@@ -1,18 +1,25 @@
 // The page server run as the user runs it, on a page folder of its own:
-// what it serves and refuses, that no failed read ends it, and that a bad
-// command line stops it at once with one line.
+// what it serves and refuses, that no failed read ends it, that no folder
+// swapped for a link leads it out of its folder, that it sends a large file
+// in little memory, and that a bad command line stops it at once with one
+// line.
 //
 //   node web/serve_test.mjs
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import {
     chmodSync,
+    closeSync,
     copyFileSync,
     mkdirSync,
     mkdtempSync,
+    openSync,
+    readFileSync,
     rmSync,
     symlinkSync,
+    truncateSync,
     writeFileSync,
+    writeSync,
 } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
@@ -175,6 +182,112 @@ test('keeps serving while a file it is asked for comes and goes', async () => {
     } finally {
         churn.kill();
     }
+    await assertStillServing(port);
+});
+
+test('never serves a file from outside its folder while a folder inside is swapped for a link', async () => {
+    const page = makePage('swap');
+    const outside = path.join(path.dirname(page), 'outside');
+    const swapped = path.join(page, 'swapped');
+    mkdirSync(swapped);
+    writeFileSync(path.join(swapped, 'file.txt'), 'inside');
+    writeFileSync(path.join(outside, 'file.txt'), 'secret');
+    const { port } = await startServer(page);
+    // Another process turns the folder into a link out of the page and back
+    // as fast as it can, for at most 20 s, so that it changes between any
+    // two steps of the server's look-up.
+    const swapper = spawn(process.execPath, [
+        '-e',
+        `const fs = require('node:fs');
+         const [folder, away, outside] = ${JSON.stringify([swapped, `${swapped}.away`, outside])};
+         for (const end = Date.now() + 20000; Date.now() < end;) {
+             fs.renameSync(folder, away);
+             fs.symlinkSync(outside, folder);
+             fs.unlinkSync(folder);
+             fs.renameSync(away, folder);
+         }`,
+    ]);
+    started.push(swapper);
+    const seen = { 200: 0, 404: 0 };
+    const leaks = [];
+    try {
+        // Eight clients at once, 4000 requests or 3 s in all.
+        const end = Date.now() + 3000;
+        let left = 4000;
+        const client = async () => {
+            while (left > 0 && Date.now() < end && leaks.length === 0) {
+                --left;
+                const answer = await get(port, '/swapped/file.txt');
+                assert.ok([200, 404].includes(answer.status), `status ${answer.status}`);
+                ++seen[answer.status];
+                if (answer.status === 200 && answer.body !== 'inside') leaks.push(answer.body);
+            }
+        };
+        await Promise.all(Array.from({ length: 8 }, client));
+        assert.equal(swapper.exitCode, null, 'the swapping process stopped early');
+    } finally {
+        swapper.kill();
+    }
+    assert.deepEqual(leaks, [], `served from outside after ${seen[200] + seen[404]} requests`);
+    assert.ok(seen[200] > 0, 'the file was never served');
+    await assertStillServing(port);
+});
+
+// The peak of a process's resident memory, in bytes.
+function peakMemory(pid) {
+    const peak = readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmHWM:\s+(\d+) kB$/m);
+    return Number(peak[1]) * 1024;
+}
+
+// GET of `rawPath` whose body is checked as it arrives against `expected`
+// (the bytes from an offset on, as a Buffer) and not kept; resolves to the
+// status, the body's length and the offset of its first wrong byte (-1:
+// none).
+function getChecked(port, rawPath, expected) {
+    return new Promise((resolve, reject) => {
+        const request = http.get({ host: '127.0.0.1', port, path: rawPath }, (response) => {
+            let length = 0;
+            let wrong = -1;
+            response.on('data', (chunk) => {
+                if (wrong < 0 && !chunk.equals(expected(length, chunk.length))) wrong = length;
+                length += chunk.length;
+            });
+            response.on('end', () => resolve({ status: response.statusCode, length, wrong }));
+            response.on('error', reject);
+        });
+        request.on('error', reject);
+    });
+}
+
+test('sends a large file to several clients at once in little memory', async () => {
+    const page = makePage('large');
+    const size = 512 * 1024 * 1024;
+    // A sparse file, zero but for a few marks spread over it, so that a
+    // byte out of place shows.
+    const file = path.join(page, 'large.bin');
+    writeFileSync(file, '');
+    truncateSync(file, size);
+    const marks = [0, 1, 65535, 200_000_003, size - 7].map((offset) => [offset, Buffer.from(`@${offset}`)]);
+    const descriptor = openSync(file, 'r+');
+    for (const [offset, mark] of marks) writeSync(descriptor, mark, 0, Math.min(mark.length, size - offset), offset);
+    closeSync(descriptor);
+    const zeros = Buffer.alloc(1024 * 1024);
+    const expected = (offset, length) => {
+        const near = marks.filter(([at, mark]) => at < offset + length && at + mark.length > offset);
+        if (near.length === 0 && length <= zeros.length) return zeros.subarray(0, length);
+        const bytes = Buffer.alloc(length);
+        for (const [at, mark] of near) mark.copy(bytes, Math.max(0, at - offset), Math.max(0, offset - at));
+        return bytes;
+    };
+    const { server, port } = await startServer(page);
+    const before = peakMemory(server.pid);
+    const answers = await Promise.all(Array.from({ length: 4 }, () => getChecked(port, '/large.bin', expected)));
+    for (const answer of answers) assert.deepEqual(answer, { status: 200, length: size, wrong: -1 });
+    const peak = peakMemory(server.pid);
+    const mib = (bytes) => `${Math.round(bytes / (1024 * 1024))} MiB`;
+    console.log(`# peak memory ${mib(before)} at start, ${mib(peak)} after 4 x ${mib(size)}`);
+    // Well below one file's size: no file is held whole.
+    assert.ok(peak < before + size / 4, `peak memory ${mib(peak)} from ${mib(before)} at start`);
     await assertStillServing(port);
 });
 
