@@ -176,7 +176,7 @@ Identity identityOf(const std::string& name) {
 
 // How an error line shows an output's file.
 std::string shown(std::string_view path) {
-    return path == "-" ? std::string("standard output") : quoted(path);
+    return path == "-" ? std::string("standard output") : quotedPath(path);
 }
 
 // ---- Writing ----
@@ -512,7 +512,7 @@ std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
             if (inputs[i].path.empty() || !(identity == inputIdentities[i])) continue;
             return OutputsNotOpened{true, std::string(request.option) + " names " +
                                               std::string(inputs[i].what) + " (" +
-                                              quoted(inputs[i].path) + "); it would be lost"};
+                                              quotedPath(inputs[i].path) + "); it would be lost"};
         }
         for (std::size_t earlier = 0; earlier + 1 < seen.size(); ++earlier) {
             if (!(seen[earlier] == identity)) continue;

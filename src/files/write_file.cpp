@@ -31,7 +31,7 @@ std::optional<std::string> makeFolders(const std::string& folder) {
             // it first (a read-only file system, a folder that may not be
             // written); anything else in its place is.
             if (!isFolder(part)) {
-                return "cannot make the folder " + quoted(part, kQuotedPathBytes) + ": " +
+                return "cannot make the folder " + quotedPath(part) + ": " +
                        std::strerror(error);
             }
         }

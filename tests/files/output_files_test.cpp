@@ -170,6 +170,8 @@ TEST(OutputFiles, WhatCannotBeWrittenIsRefusedWithItsReason) {
         {folder / "folder", "it is a directory"},
         {folder.path().string() + "/", "it is a directory"},
         {folder / "missing/trace", "No such file or directory"},
+        // A long name is shown whole, as a "cannot read" line shows it.
+        {folder / (std::string(100, 'd') + "/trace"), "No such file or directory"},
         {folder / "folder/../missing/x", "No such file or directory"},
         // A regular file of the kernel's, with no folder to make a file in.
         {"/proc/version", root ? "it is not a regular file that can be replaced (no file can be "
