@@ -17,10 +17,6 @@ namespace plix {
 
 namespace {
 
-// A settings or window-state file is small; a huge one (or a device that
-// never ends) is refused.
-constexpr std::uint64_t kLargestSettingsFile = std::uint64_t{1} << 20;
-
 // Writes the settings in force to `path`, keeping the file they replace as
 // FILE.bak. The exit status: the settings written, or an output not written.
 int writeSettings(const std::string& path, const Options& options,
@@ -56,7 +52,7 @@ std::variant<Options, int> withSettings(const Options& given,
     // The file as it was, for --write-config to keep.
     std::optional<std::string> old;
     if (!path.empty()) {
-        auto text = readWholeFile(path, kLargestSettingsFile);
+        auto text = readWholeFile(path, kMostPlayerFileBytes);
         if (auto* contents = std::get_if<std::string>(&text)) {
             read = readSettings(*contents, path);
             old = std::move(*contents);
@@ -135,7 +131,7 @@ std::string windowStatePath() {
 
 // The state file's text; nothing when it cannot be read.
 std::optional<std::string> stateText(const std::string& path) {
-    auto text = readWholeFile(path, kLargestSettingsFile);
+    auto text = readWholeFile(path, kMostPlayerFileBytes);
     if (auto* contents = std::get_if<std::string>(&text)) return std::move(*contents);
     return std::nullopt;
 }

@@ -513,7 +513,7 @@ start_game settings
 last_key Escape
 wait_exit 5 || fail "Esc with a settings file: exit status $?, not 0"
 [[ $(grep -c . "$work/settings.stderr") -ge 1 ]] &&
-    grep -qx "plix3d: $XDG_CONFIG_HOME/plix3d/plix3d.ini line 5: 'bogus' is not a setting (see plix3d --help)" \
+    grep -qx "plix3d: '$XDG_CONFIG_HOME/plix3d/plix3d.ini':5: 'bogus' is not a setting (see plix3d --help)" \
         "$work/settings.stderr" || fail "the bad setting's warning: $(cat "$work/settings.stderr")"
 start_game settings-overridden --scale 3
 [[ $(window_size) == "960 600 " ]] || fail "--scale 3 over the file's scale gives $(window_size)"
