@@ -1,8 +1,11 @@
 #include "cli/window_jobs.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -17,25 +20,35 @@ namespace plix {
 
 namespace {
 
-// Writes the settings in force to `path`, keeping the file they replace as
-// FILE.bak. The exit status: the settings written, or an output not written.
+// Writes the settings in force to `path`, keeping the regular file they
+// replace (`old`, its text) as FILE.bak, with its mode. A settings file that
+// is not a regular file (a device) is written into, with nothing to keep.
+// The exit status: the settings written, or an output not written.
 int writeSettings(const std::string& path, const Options& options,
                   const std::optional<std::string>& old, RunMessages& messages) {
+    const std::string cannot = "cannot write the settings file " + quotedPath(path) + ": ";
+    struct stat status {};
+    const bool replaced = old && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     const std::string backup = path + ".bak";
-    if (old) {
-        if (const auto failure = writeFile(backup, *old, WriteMode::Replace)) {
-            messages.note("cannot keep the old settings as " + plix::quoted(backup) + ": " +
+    if (replaced) {
+        // A file that may not be written is refused before its copy is made.
+        if (::access(path.c_str(), W_OK) != 0) {
+            messages.note(cannot + std::strerror(errno));
+            return kExitOutputFailed;
+        }
+        if (const auto failure =
+                writeFile(backup, *old, WriteMode::Replace, status.st_mode & 07777)) {
+            messages.note("cannot keep the old settings as " + quotedPath(backup) + ": " +
                           failure->reason + "; the settings file is left as it was");
             return kExitOutputFailed;
         }
     }
     if (const auto failure = writeFile(path, settingsText(options), WriteMode::Replace)) {
-        messages.note("cannot write the settings file " + plix::quoted(path) + ": " +
-                      failure->reason);
+        messages.note(cannot + failure->reason);
         return kExitOutputFailed;
     }
-    std::string line = "wrote the settings to " + plix::quoted(path);
-    if (old) line += "; the old file is kept as " + plix::quoted(backup);
+    std::string line = "wrote the settings to " + quotedPath(path);
+    if (replaced) line += "; the old file is kept as " + quotedPath(backup);
     messages.note(line);
     return kExitEnded;
 }
@@ -59,7 +72,7 @@ std::variant<Options, int> withSettings(const Options& given,
         } else {
             const ReadFailure& failure = std::get<ReadFailure>(text);
             const std::string cannot =
-                "cannot read the settings file " + plix::quoted(path) + ": " + failure.reason;
+                "cannot read the settings file " + quotedPath(path) + ": " + failure.reason;
             if (!failure.missing && given.writeConfig) {
                 // A file that is there but cannot be read is never replaced:
                 // what the player wrote in it would be lost.
@@ -159,7 +172,7 @@ void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& 
         return;
     }
     if (const auto failure = writeFile(path, windowStateText(after), WriteMode::Replace)) {
-        messages.note("cannot remember the window's place in " + plix::quoted(path) + ": " +
+        messages.note("cannot remember the window's place in " + quotedPath(path) + ": " +
                       failure->reason);
     }
 }

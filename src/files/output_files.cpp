@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "shared/quoted.hpp"
 
@@ -73,6 +75,36 @@ std::optional<std::size_t> remember(const std::string& path) {
     }
     return std::nullopt;
 }
+
+// For a file written outside a run, where no handler is set: while it
+// lasts, an ending signal whose action is the default one (the process
+// ends) removes the temporary files first, as a run's ending signals do. A
+// signal with a handler of its own (the window's) or ignored is left so.
+class RemovedOnSignals {
+  public:
+    RemovedOnSignals() {
+        struct sigaction action {};
+        action.sa_handler = endOnSignal;
+        sigfillset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction& before = before_[i];
+            if (sigaction(kEndingSignals[i], nullptr, &before) != 0) continue;
+            if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) continue;
+            taken_[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~RemovedOnSignals() {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            if (taken_[i]) sigaction(kEndingSignals[i], &before_[i], nullptr);
+        }
+    }
+    RemovedOnSignals(const RemovedOnSignals&) = delete;
+    RemovedOnSignals& operator=(const RemovedOnSignals&) = delete;
+
+  private:
+    struct sigaction before_[std::size(kEndingSignals)]{};
+    bool taken_[std::size(kEndingSignals)] = {};
+};
 
 // ---- Paths ----
 
@@ -391,7 +423,8 @@ Opened openDescriptor(const std::string& path, int fd) {
     return file;
 }
 
-Opened openBeside(const std::string& path, const std::string& target, const struct stat* old) {
+Opened openBeside(const std::string& path, const std::string& target, const struct stat* old,
+                  std::optional<mode_t> fileMode) {
     std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32) ^
                            static_cast<std::uint64_t>(::getpid()));
     constexpr int kAttempts = 100;
@@ -422,11 +455,15 @@ Opened openBeside(const std::string& path, const std::string& target, const stru
         file->replaces(target, temporary, slot);
         if (old != nullptr) {
             // The file that takes the old one's place keeps its owner (where
-            // the system allows) and its mode. By path: the WebAssembly
-            // build's file system has no descriptor-based calls for these.
+            // the system allows). By path: the WebAssembly build's file
+            // system has no descriptor-based calls for these.
             [[maybe_unused]] const int owned = ::chown(temporary.c_str(), old->st_uid, old->st_gid);
-            if (::chmod(temporary.c_str(), old->st_mode & 07777) != 0)
+        }
+        // And its mode, or the one asked for, before a byte is in it.
+        if (fileMode || old != nullptr) {
+            if (::chmod(temporary.c_str(), fileMode ? *fileMode : old->st_mode & 07777) != 0) {
                 return Refusal{reason(errno)};
+            }
         }
         return file;
     }
@@ -445,7 +482,7 @@ Opened openInPlace(const std::string& path, const std::string& target, bool exis
 // A file that may not exist yet, made here under the name it is given and
 // written in place: never a file that is there already, nor what a link of
 // that name points to.
-Opened openNew(const std::string& path) {
+Opened openNew(const std::string& path, std::optional<mode_t> fileMode = std::nullopt) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return Refusal{"it exists already", true};
@@ -453,10 +490,12 @@ Opened openNew(const std::string& path) {
     }
     auto file = std::make_unique<OutputFile>(shown(path), fd, true);
     file->inPlace(path, true);
+    if (fileMode && ::chmod(path.c_str(), *fileMode) != 0) return Refusal{reason(errno)};
     return file;
 }
 
-Opened openOutput(const std::string& path, OutputMode mode) {
+Opened openOutput(const std::string& path, OutputMode mode,
+                  std::optional<mode_t> fileMode = std::nullopt) {
     const auto resolved = resolve(path);
     if (const auto* error = std::get_if<int>(&resolved)) return Refusal{reason(*error)};
     const Place& place = std::get<Place>(resolved);
@@ -465,7 +504,7 @@ Opened openOutput(const std::string& path, OutputMode mode) {
     struct stat status {};
     if (::stat(place.path.c_str(), &status) != 0) {
         if (errno != ENOENT) return Refusal{reason(errno)};
-        return mode == OutputMode::Whole ? openBeside(path, place.path, nullptr)
+        return mode == OutputMode::Whole ? openBeside(path, place.path, nullptr, fileMode)
                                          : openInPlace(path, place.path, false);
     }
     if (S_ISDIR(status.st_mode)) return Refusal{"it is a directory"};
@@ -479,7 +518,7 @@ Opened openOutput(const std::string& path, OutputMode mode) {
     // Root may write where the mode says no; everyone else is refused here,
     // before anything is made.
     if (::access(place.path.c_str(), W_OK) != 0) return Refusal{reason(errno)};
-    return openBeside(path, place.path, &status);
+    return openBeside(path, place.path, &status, fileMode);
 }
 
 }  // namespace
@@ -568,9 +607,14 @@ void OutputFiles::discard() {
 }
 
 std::optional<WriteFailure> writeOneOutput(const std::string& path,
-                                           std::span<const std::uint8_t> bytes, WriteMode mode) {
+                                           std::span<const std::uint8_t> bytes, WriteMode mode,
+                                           std::optional<unsigned> fileMode) {
+    const RemovedOnSignals removed;
     const bool createNew = mode == WriteMode::CreateNew;
-    Opened opened = createNew ? openNew(path) : openOutput(path, OutputMode::Whole);
+    const std::optional<mode_t> modeAsked =
+        fileMode ? std::optional<mode_t>(static_cast<mode_t>(*fileMode & 07777)) : std::nullopt;
+    Opened opened =
+        createNew ? openNew(path, modeAsked) : openOutput(path, OutputMode::Whole, modeAsked);
     if (const auto* refusal = std::get_if<Refusal>(&opened)) {
         return WriteFailure{refusal->reason, refusal->exists};
     }

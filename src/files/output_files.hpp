@@ -112,9 +112,13 @@ class OutputFiles {
 // of writeFile (write_file.hpp), which makes the folders on the way first.
 // WriteMode::Replace writes it as OutputMode::Whole writes an output, and
 // WriteMode::CreateNew as a new file, removed again if any byte of it could
-// not be written.
+// not be written. A regular file written gets `fileMode` where given (see
+// writeFile). An ending signal that comes while the file beside the target
+// is there removes it, as endRunOnSignals does, unless the signal has a
+// handler of its own or is ignored.
 std::optional<WriteFailure> writeOneOutput(const std::string& path,
-                                           std::span<const std::uint8_t> bytes, WriteMode mode);
+                                           std::span<const std::uint8_t> bytes, WriteMode mode,
+                                           std::optional<unsigned> fileMode = std::nullopt);
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the process at once
 // with exit status 128 + the signal's number, after removing every file an

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -31,6 +32,15 @@ std::variant<Options, int> settle(const std::vector<std::string>& words, NotedLi
     const ParsedCommandLine parsed = parseCommandLine(args);
     EXPECT_TRUE(std::holds_alternative<Options>(parsed));
     return withSettings(std::get<Options>(parsed), args, noted);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(WriteConfig, WritesEverySettingInForceAndKeepsTheOldFile) {
@@ -78,6 +88,10 @@ TEST(WriteConfig, FollowsALinkKeepsTheModeAndNeedsNoOldFile) {
     ASSERT_EQ(::stat((scratch / "real.ini").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_NE(scratch.read("real.ini").find("\nvolume = 10\n"), std::string::npos);
+    // The old settings kept are as private as they were.
+    EXPECT_EQ(scratch.read("link.ini.bak"), "volume = 10\n");
+    ASSERT_EQ(::stat((scratch / "link.ini.bak").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 
     // A settings file that is not there yet is made, with nothing to keep.
     NotedLines fresh;
@@ -86,6 +100,21 @@ TEST(WriteConfig, FollowsALinkKeepsTheModeAndNeedsNoOldFile) {
     EXPECT_TRUE(std::filesystem::exists(made));
     EXPECT_FALSE(std::filesystem::exists(made + ".bak"));
     EXPECT_EQ(fresh.lines, std::vector<std::string>{"wrote the settings to '" + made + "'"});
+}
+
+// A device is written into, and there is no old file of it to keep.
+TEST(WriteConfig, WritesIntoADeviceAndKeepsNoCopyOfIt) {
+    testing::ScratchFolder scratch;
+    if (!scratch.makeDevice("null", 3)) GTEST_SKIP() << "cannot make a device node (not root)";
+    NotedLines noted;
+    EXPECT_EQ(std::get<int>(settle({"--config", scratch / "null", "--write-config"}, noted)),
+              kExitEnded);
+    EXPECT_EQ(noted.lines,
+              std::vector<std::string>{"wrote the settings to '" + (scratch / "null") + "'"});
+    struct stat status {};
+    ASSERT_EQ(::lstat((scratch / "null").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(namesIn(scratch.path().string()), std::vector<std::string>{"null"});
 }
 
 TEST(WriteConfig, NeverReplacesAFileItCannotRead) {
