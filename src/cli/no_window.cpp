@@ -24,7 +24,9 @@ std::string screenshotFolder() {
 }
 
 std::variant<void*, std::string> loadWindowEntry(std::string_view, const char*) {
-    return std::string("this build has no window; run it with --headless (see --help)");
+    return std::string(
+        "this build has no window: it runs only headless (plix3d --headless), which plays "
+        "from a key script (--keys) or a recording (--replay); see --help");
 }
 
 }  // namespace plix

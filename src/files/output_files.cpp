@@ -440,10 +440,11 @@ Opened openBeside(const std::string& path, const std::string& target, const stru
             if (errno == EEXIST) continue;
             const std::string why = reason(errno);
             if (old == nullptr) return Refusal{why};
-            return Refusal{
-                "it is not a regular file that can be replaced (no file can be made "
-                "beside it in " +
-                quoted(folderOf(target)) + ": " + why + ")"};
+            // The file itself may be writable: what stands in the way is
+            // its folder, and that is what the user can change.
+            return Refusal{"it is replaced through a new file made beside it, and its folder " +
+                           quotedPath(folderOf(target)) + " lets none be made (" + why +
+                           "): that folder must be writable"};
         }
         const std::optional<std::size_t> slot = remember(temporary);
         if (!slot) {

@@ -174,8 +174,9 @@ TEST(OutputFiles, WhatCannotBeWrittenIsRefusedWithItsReason) {
         {folder / (std::string(100, 'd') + "/trace"), "No such file or directory"},
         {folder / "folder/../missing/x", "No such file or directory"},
         // A regular file of the kernel's, with no folder to make a file in.
-        {"/proc/version", root ? "it is not a regular file that can be replaced (no file can be "
-                                 "made beside it in '/proc': No such file or directory)"
+        {"/proc/version", root ? "it is replaced through a new file made beside it, and its "
+                                 "folder '/proc' lets none be made (No such file or "
+                                 "directory): that folder must be writable"
                                : "Permission denied"},
     };
     for (const OutputMode mode : {OutputMode::Whole, OutputMode::InPlace}) {
@@ -211,6 +212,29 @@ TEST(OutputFiles, AFileTheUserMayNotWriteIsRefusedNeverReplaced) {
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(folder.read("readonly"), "old");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"readonly"});
+
+    // A file the user may write, in a folder the user may not: the line
+    // says it is the folder that stands in the way.
+    fs::create_directory(folder / "locked");
+    folder.write("locked/writable", "old");
+    ASSERT_EQ(::chmod((folder / "locked/writable").c_str(), 0666), 0);
+    const std::string writable = folder / "locked/writable";
+    EXPECT_EQ(asNobody([&] {
+                  auto opened = openOne(writable);
+                  const auto* failure = std::get_if<OutputsNotOpened>(&opened);
+                  if (failure == nullptr || failure->clash) return 1;
+                  return failure->line ==
+                                 "cannot write '" + writable +
+                                     "': it is replaced through a new file made beside it, and "
+                                     "its folder '" +
+                                     (folder / "locked") +
+                                     "' lets none be made (Permission denied): that folder must "
+                                     "be writable"
+                             ? 0
+                             : 2;
+              }),
+              0);
+    EXPECT_EQ(folder.read("locked/writable"), "old");
 
     EXPECT_TRUE(writeOne(path, "root's").empty());
     EXPECT_EQ(folder.read("readonly"), "root's");
