@@ -9,9 +9,11 @@ std::variant<Options, int> withSettings(const Options& given, const std::vector<
     return given;
 }
 
-std::string replayHistoryFile(const Options&) {
+std::string replayHistoryFile(const Options&, RunMessages&) {
     return {};
 }
+
+void pruneReplayHistory(const std::string&, int) {}
 
 std::optional<WindowPlace> rememberedPlace(const Options&) {
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -51,6 +52,20 @@ int writeSettings(const std::string& path, const Options& options,
     if (replaced) line += "; the old file is kept as " + quotedPath(backup);
     messages.note(line);
     return kExitEnded;
+}
+
+// Whether `name` is one the history gives its files: YYYYmmdd-HHMMSS-PID.replay.
+bool isHistoryName(std::string_view name) {
+    constexpr std::string_view kEnd = ".replay";
+    if (!name.ends_with(kEnd)) return false;
+    name.remove_suffix(kEnd.size());
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    return name.size() > 16 && digits(name.substr(0, 8)) && name[8] == '-' &&
+           digits(name.substr(9, 6)) && name[15] == '-' && digits(name.substr(16));
 }
 
 }  // namespace
@@ -102,38 +117,43 @@ std::variant<Options, int> withSettings(const Options& given,
     return writeSettings(path, options, old, messages);
 }
 
-std::string replayHistoryFile(const Options& options) {
+std::string replayHistoryFile(const Options& options, RunMessages& messages) {
     if (options.headless || !options.recordPath.empty() || !options.replayPath.empty() ||
         options.noReplayHistory) {
         return {};
     }
-    namespace fs = std::filesystem;
     const std::string data = userFolder(UserFolder::Data, UserEnvironment::ofProcess());
     if (data.empty()) return {};
-    const fs::path folder = fs::path(data) / "plix3d/replays";
-    std::error_code error;
-    if (makeFolders(folder.string()) || !fs::is_directory(folder, error)) return {};
-
-    // The names sort by time: the oldest come first.
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && name.size() > 7 &&
-            name.compare(name.size() - 7, 7, ".replay") == 0) {
-            kept.push_back(entry.path());
-        }
+    const std::string folder = data + "/plix3d/replays";
+    if (const std::optional<std::string> failure = makeFolders(folder)) {
+        messages.note(*failure + std::string(kNoHistoryKept));
+        return {};
     }
-    std::sort(kept.begin(), kept.end());
-    const std::size_t runsKept = static_cast<std::size_t>(std::max(options.historyRuns, 1));
-    for (std::size_t i = 0; i + runsKept <= kept.size(); ++i) fs::remove(kept[i], error);
-
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    char stamp[32] = "run";
-    if (localtime_r(&now, &local) != nullptr) {
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    char stamp[32];
+    if (localtime_r(&now, &local) == nullptr ||
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0) {
+        return {};
     }
-    return (folder / (std::string(stamp) + "-" + std::to_string(getpid()) + ".replay")).string();
+    return folder + "/" + stamp + "-" + std::to_string(getpid()) + ".replay";
+}
+
+void pruneReplayHistory(const std::string& historyFile, int runsKept) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> ours;
+    for (const auto& entry : fs::directory_iterator(fs::path(historyFile).parent_path(), error)) {
+        // A link is never the history's own: it makes none.
+        if (entry.symlink_status(error).type() == fs::file_type::regular &&
+            isHistoryName(entry.path().filename().string())) {
+            ours.push_back(entry.path());
+        }
+    }
+    // The names sort by time: the oldest come first.
+    std::sort(ours.begin(), ours.end());
+    const std::size_t kept = static_cast<std::size_t>(std::max(runsKept, 1));
+    for (std::size_t i = 0; i + kept < ours.size(); ++i) fs::remove(ours[i], error);
 }
 
 namespace {

@@ -309,11 +309,28 @@ class OutputFile final : public ByteSink {
         if (endedShort_.empty()) endedShort_ = why;
     }
 
-    // Adds the lines that say what went wrong, if anything.
-    void commit(std::vector<std::string>& lines) {
+    // A side file of the run (OutputRequest::sideFile): not written whole,
+    // it is not kept.
+    void isSideFile() { sideFile_ = true; }
+
+    // Adds the lines that say what went wrong, if anything: to `lines`, or
+    // for a side file to `warnings`.
+    void commit(std::vector<std::string>& lines, std::vector<std::string>& warnings) {
+        const bool made = created_;
         const std::string failure = finish();
-        if (!failure.empty()) lines.push_back("cannot write " + shown_ + ": " + failure);
-        if (!endedShort_.empty()) lines.push_back(shown_ + " is cut short: " + endedShort_);
+        std::vector<std::string>& said = sideFile_ ? warnings : lines;
+        if (!failure.empty()) said.push_back("cannot write " + shown_ + ": " + failure);
+        if (!endedShort_.empty()) said.push_back(shown_ + " is cut short: " + endedShort_);
+        // Half a side file is none: it would not even replay.
+        if (sideFile_ && made && !failure.empty()) ::unlink(target_.c_str());
+    }
+
+    // Not kept after all: closed, and removed if this run made it, whatever
+    // was written to it.
+    void drop() {
+        const bool made = created_;
+        discard();
+        if (made) ::unlink(target_.c_str());
     }
 
     // Ends the file: it takes its place, or is left out if any of its bytes
@@ -390,6 +407,7 @@ class OutputFile final : public ByteSink {
     bool emptied_ = true;
     bool rewritable_ = false;
     bool synced_ = false;
+    bool sideFile_ = false;
     std::uint64_t base_ = 0;
     // The bytes held back, the first `held_` of kBufferBytes (made at the first write).
     std::unique_ptr<std::uint8_t[]> buffer_;
@@ -577,10 +595,14 @@ std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
                             ? openNew(request.path)
                             : openOutput(request.path, request.log ? OutputMode::InPlace : mode);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) {
-            return OutputsNotOpened{false,
-                                    "cannot write " + shown(request.path) + ": " + refusal->reason};
+            std::string line = "cannot write " + shown(request.path) + ": " + refusal->reason;
+            if (!request.sideFile) return OutputsNotOpened{false, std::move(line)};
+            outputs.warnings_.push_back(std::move(line));
+            outputs.files_.emplace_back();
+            continue;
         }
         outputs.files_.push_back(std::get<std::unique_ptr<OutputFile>>(std::move(opened)));
+        if (request.sideFile) outputs.files_.back()->isSideFile();
     }
     return outputs;
 }
@@ -594,10 +616,20 @@ std::vector<std::string> OutputFiles::commit() {
     // A signal now comes after every file has taken its place, never between two.
     SignalsHeld held;
     for (const auto& file : files_) {
-        if (file) file->commit(lines);
+        if (file) file->commit(lines, warnings_);
     }
     files_.clear();
     return lines;
+}
+
+std::vector<std::string> OutputFiles::takeWarnings() {
+    return std::exchange(warnings_, {});
+}
+
+void OutputFiles::drop(std::size_t index) {
+    if (index >= files_.size() || !files_[index]) return;
+    files_[index]->drop();
+    files_[index].reset();
 }
 
 void OutputFiles::discard() {

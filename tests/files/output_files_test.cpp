@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -443,6 +444,66 @@ TEST(OutputFiles, ANewFileOutputIsMadeNewOrRefused) {
     std::get<OutputFiles>(unused).discard();
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"link.replay", "new.replay", "taken.replay"}));
+}
+
+// A side file (the replay history's recording) is no failure of the run:
+// one that cannot be made is left out, one not written whole is removed,
+// one dropped is removed whatever it holds; each loss is a warning.
+TEST(OutputFiles, ASideFileIsLostWithAWarningAndLeavesNothing) {
+    const ScratchFolder folder;
+    const auto openWithSide = [&](const std::string& side) {
+        const std::vector<OutputRequest> requests{
+            {"--trace", folder / "trace"},
+            {.option = "--record", .path = side, .log = true, .createNew = true, .sideFile = true}};
+        return OutputFiles::open(requests, "", OutputMode::Whole);
+    };
+
+    auto opened = openWithSide(folder / "missing/h.replay");
+    ASSERT_TRUE(std::holds_alternative<OutputFiles>(opened));
+    OutputFiles& notMade = std::get<OutputFiles>(opened);
+    EXPECT_EQ(notMade.sink(1), nullptr);
+    EXPECT_EQ(notMade.takeWarnings(),
+              std::vector<std::string>{"cannot write '" + (folder / "missing/h.replay") +
+                                       "': No such file or directory"});
+    writeText(*notMade.sink(0), "trace");
+    EXPECT_TRUE(notMade.commit().empty());
+    EXPECT_TRUE(notMade.takeWarnings().empty());
+    EXPECT_EQ(folder.read("trace"), "trace");
+
+    // Not written whole (a disk full, here a file size limit): removed.
+    const int status = testing::exitStatusInChild(
+        [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{10, 10};
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        [&] {
+            auto full = openWithSide(folder / "full.replay");
+            if (!std::holds_alternative<OutputFiles>(full)) return 1;
+            OutputFiles& outputs = std::get<OutputFiles>(full);
+            writeText(*outputs.sink(1), std::string(100, 'x'));
+            if (!outputs.commit().empty()) return 2;
+            const std::vector<std::string> warnings = outputs.takeWarnings();
+            return warnings ==
+                           std::vector<std::string>{"cannot write '" + (folder / "full.replay") +
+                                                    "': File too large"}
+                       ? 0
+                       : 3;
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(folder / "full.replay"));
+
+    // Dropped after the run: removed, the other outputs kept.
+    auto dropped = openWithSide(folder / "dropped.replay");
+    ASSERT_TRUE(std::holds_alternative<OutputFiles>(dropped));
+    OutputFiles& outputs = std::get<OutputFiles>(dropped);
+    writeText(*outputs.sink(1), "plix3d-replay 1\n");
+    outputs.sink(1)->flush();
+    outputs.drop(1);
+    EXPECT_EQ(outputs.sink(1), nullptr);
+    EXPECT_TRUE(outputs.commit().empty());
+    EXPECT_TRUE(outputs.takeWarnings().empty());
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"trace"});
 }
 
 // A signal ends the process with 128 + its number, and removes every file
