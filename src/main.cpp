@@ -2,7 +2,9 @@
 // settings file), opens the run's files, builds the one host it asks for
 // from a plain config, runs the program once and finishes the run: its exit
 // status, its lines and its outputs.
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -54,6 +56,13 @@ DesktopConfig desktopConfig(const Options& options, RunConfig run) {
     return config;
 }
 
+// Where the replay history's file is among `requests`.
+std::size_t historyIndex(const std::vector<OutputRequest>& requests) {
+    const auto side = std::find_if(requests.begin(), requests.end(),
+                                   [](const OutputRequest& request) { return request.sideFile; });
+    return static_cast<std::size_t>(side - requests.begin());
+}
+
 // The window's run, through the window module; the window's place is
 // remembered for the next one.
 RunReport runWindow(const Options& options, RunConfig run, RunMessages& messages) {
@@ -100,8 +109,10 @@ int main(int argc, char** argv) {
     // A headless run ended by a signal leaves no output behind; a window's
     // run ends normally when SIGINT or SIGTERM closes its window.
     if (options.headless) endRunOnSignals();
-    // Without --record a window run still keeps its recording, in the history.
-    const std::vector<OutputRequest> requests = outputRequests(options, replayHistoryFile(options));
+    // Without --record a window run still keeps its recording, in the
+    // history: a side file, whose loss is a warning, never the run's failure.
+    const std::string historyFile = replayHistoryFile(options, messages);
+    const std::vector<OutputRequest> requests = outputRequests(options, historyFile);
     const InputRequest inputs[] = {{"the key script", options.keysPath},
                                    {"the recording to replay", options.replayPath}};
     auto opened = OutputFiles::open(requests, inputs,
@@ -111,6 +122,9 @@ int main(int argc, char** argv) {
         return finishRun(RunReport{}, messages, {failure->line});
     }
     OutputFiles& outputs = std::get<OutputFiles>(opened);
+    for (const std::string& line : outputs.takeWarnings()) {
+        messages.note(line + std::string(kNoHistoryKept));
+    }
 
     std::optional<Replay> replay;
     if (!options.replayPath.empty()) {
@@ -122,7 +136,13 @@ int main(int argc, char** argv) {
         replay = std::get<Replay>(std::move(loaded));
     }
 
-    const RunOutputs sinks = namedOutputs(outputs, requests);
+    RunOutputs sinks = namedOutputs(outputs, requests);
+    // The history keeps a run only if it set up a round.
+    std::optional<RoundWatch> historyRounds;
+    if (!historyFile.empty() && sinks.record != nullptr) {
+        historyRounds.emplace(*sinks.record);
+        sinks.record = &*historyRounds;
+    }
     RunConfig run = runConfig(options, sinks, replay ? &*replay : nullptr);
     RunReport report;
     try {
@@ -141,5 +161,12 @@ int main(int argc, char** argv) {
         outputs.discard();
         return finishRun(report, messages);
     }
-    return finishRun(report, messages, outputs.commit());
+    if (historyRounds && !historyRounds->sawRound()) outputs.drop(historyIndex(requests));
+    const std::vector<std::string> problems = outputs.commit();
+    for (const std::string& line : outputs.takeWarnings()) {
+        report.notes.push_back(line + std::string(kNoHistoryKept));
+    }
+    // The window opened: the history may make room now.
+    if (!historyFile.empty()) pruneReplayHistory(historyFile, options.historyRuns);
+    return finishRun(report, messages, problems);
 }

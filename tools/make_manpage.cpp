@@ -263,7 +263,8 @@ std::string files() {
                  "The settings file, which a window run reads first (--config FILE reads\n"
                  "another; a headless run reads none): one name = value line for each option\n"
                  "that is a setting, named without its \"--\". --write-config writes the\n"
-                 "settings in force to it, keeping the file it replaces as FILE.bak." +
+                 "settings in force to it, keeping the file it replaces as FILE.bak with its\n"
+                 "mode; a link is followed and a device written into." +
                      byDefault + named(plix::defaultSettingsPath(kByDefault)) + ".");
     text += item(named(plix::defaultWindowStatePath(kByVariables)),
                  "The window's size, place and full-screen state when it last closed, used\n"
@@ -274,11 +275,16 @@ std::string files() {
     const std::string replays = "/plix3d/replays/";
     text += item(folderByVariable(UserFolder::Data) + replays,
                  "The replay history: a recording of every window run made without --record\n"
-                 "or --replay, named by its date and time; the newest are kept\n"
-                 "(--history-runs N, " +
+                 "or --replay that set up a round (a run that saw only the title leaves\n"
+                 "none), named YYYYmmdd-HHMMSS-PID.replay by its date, time and process. Once\n"
+                 "a window has opened, the oldest of those names are removed so that the\n"
+                 "newest stay (--history-runs N, " +
                      std::to_string(plix::Options{}.historyRuns) +
-                     " by default), and --no-replay-history keeps none." + byDefault +
-                     folderByDefault(UserFolder::Data) + replays + ".");
+                     " by default); a file of any other name, such\n"
+                     "as a recording the player renamed, is kept and not counted.\n"
+                     "--no-replay-history keeps none. A folder that cannot be written costs one\n"
+                     "warning: the game plays on and keeps no recording." +
+                     byDefault + folderByDefault(UserFolder::Data) + replays + ".");
     // The pictures folder as picturesFolder (files/user_folders.hpp) finds it,
     // and F12's folder in it as screenshotFolder (cli/window_jobs.hpp) makes it.
     text += item("plix3d/ in the pictures folder",

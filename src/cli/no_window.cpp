@@ -9,9 +9,11 @@ std::variant<Options, int> withSettings(const Options& given, const std::vector<
     return given;
 }
 
-std::string replayHistoryFile(const Options&) {
+std::string replayHistoryFile(const Options&, RunMessages&) {
     return {};
 }
+
+void pruneReplayHistory(const std::string&, int) {}
 
 std::optional<WindowPlace> rememberedPlace(const Options&) {
     return std::nullopt;
@@ -24,7 +26,9 @@ std::string screenshotFolder() {
 }
 
 std::variant<void*, std::string> loadWindowEntry(std::string_view, const char*) {
-    return std::string("this build has no window; run it with --headless (see --help)");
+    return std::string(
+        "this build has no window: it runs only headless (plix3d --headless), which plays "
+        "from a key script (--keys) or a recording (--replay); see --help");
 }
 
 }  // namespace plix

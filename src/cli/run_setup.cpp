@@ -28,6 +28,7 @@ std::vector<OutputRequest> outputRequests(const Options& options, const std::str
     if (options.recordPath.empty() && !historyFile.empty()) {
         requests.back().path = historyFile;
         requests.back().createNew = true;
+        requests.back().sideFile = true;
     }
     return requests;
 }

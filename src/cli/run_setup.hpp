@@ -25,7 +25,8 @@ struct RunOutputs {
 };
 
 // The output files `options` ask for; a window run without --record records
-// into `historyFile` (empty: nowhere), a new file of the replay history.
+// into `historyFile` (empty: nowhere), a new file of the replay history and
+// a side file of the run.
 std::vector<OutputRequest> outputRequests(const Options& options, const std::string& historyFile);
 // The sinks of `files`, opened from `requests`, by the option of each.
 RunOutputs namedOutputs(OutputFiles& files, std::span<const OutputRequest> requests);

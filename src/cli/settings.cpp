@@ -3,6 +3,7 @@
 #include <ini.h>
 
 #include <charconv>
+#include <cstdint>
 #include <variant>
 
 #include "machine/text_lines.hpp"
@@ -36,17 +37,36 @@ std::optional<bool> yesOrNo(std::string_view value) {
     return std::nullopt;
 }
 
+// The warnings of one file: the first kMostSettingsWarnings in full, the
+// rest counted, so that a file of bad lines cannot flood the terminal.
+struct Warnings {
+    std::string_view fileName;
+    std::vector<std::string>& lines;
+    std::uint64_t skipped = 0;
+
+    void add(std::uint64_t lineNumber, std::string_view what) {
+        if (lines.size() < kMostSettingsWarnings) {
+            lines.push_back(fileLineMessage(fileName, lineNumber, what));
+        } else {
+            ++skipped;
+        }
+    }
+    void finish() {
+        if (skipped == 0) return;
+        lines.push_back(fileLineMessage(fileName, 0,
+                                        std::to_string(skipped) +
+                                            (skipped == 1 ? " more bad line" : " more bad lines") +
+                                            " skipped, not shown"));
+    }
+};
+
 struct LineReader {
     SettingsRead& read;
-    std::string where;  // "FILE line N"
+    Warnings& warnings;
+    std::uint64_t lineNumber;
     bool sawPair = false;
 
-    void warn(std::string_view what) {
-        std::string line = where;
-        line += ": ";
-        line += what;
-        read.warnings.push_back(std::move(line));
-    }
+    void warn(std::string_view what) { warnings.add(lineNumber, what); }
 
     void take(std::string_view name, std::string_view value) {
         sawPair = true;
@@ -104,10 +124,11 @@ SettingsRead readSettings(std::string_view text, std::string_view fileName) {
     ini_allow_no_value = false;
 
     SettingsRead read;
+    Warnings warnings{fileName, read.warnings};
     // Each line is handed to inih alone, so every bad line is known by its
     // number (inih itself names only the first).
     forEachLine(text, kLongestLine, [&](const TextLine& line) {
-        LineReader reader{read, std::string(fileName) + " line " + std::to_string(line.number)};
+        LineReader reader{read, warnings, line.number};
         if (line.tooLong) {
             reader.warn("longer than " + std::to_string(kLongestLine) + " characters");
             return true;
@@ -125,6 +146,7 @@ SettingsRead readSettings(std::string_view text, std::string_view fileName) {
         }
         return true;
     });
+    warnings.finish();
     return read;
 }
 

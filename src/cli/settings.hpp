@@ -13,6 +13,7 @@
 // every comment the player wrote in it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +36,12 @@ std::string defaultWindowStatePath(const UserEnvironment& env);
 struct SettingsRead {
     // Each good line as the option it stands for, in the file's order.
     std::vector<std::string> args;
-    // One line for each bad one: "FILE line N: what is wrong"; the rest still apply.
+    // One line for each of the first kMostSettingsWarnings bad ones,
+    // "'FILE':N: what is wrong", then one that says how many more there are;
+    // the good lines still apply.
     std::vector<std::string> warnings;
 };
+inline constexpr std::size_t kMostSettingsWarnings = 20;
 SettingsRead readSettings(std::string_view text, std::string_view fileName);
 
 // The command line after the settings: the file's options first.

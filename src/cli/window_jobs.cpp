@@ -1,8 +1,12 @@
 #include "cli/window_jobs.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -17,31 +21,51 @@ namespace plix {
 
 namespace {
 
-// A settings or window-state file is small; a huge one (or a device that
-// never ends) is refused.
-constexpr std::uint64_t kLargestSettingsFile = std::uint64_t{1} << 20;
-
-// Writes the settings in force to `path`, keeping the file they replace as
-// FILE.bak. The exit status: the settings written, or an output not written.
+// Writes the settings in force to `path`, keeping the regular file they
+// replace (`old`, its text) as FILE.bak, with its mode. A settings file that
+// is not a regular file (a device) is written into, with nothing to keep.
+// The exit status: the settings written, or an output not written.
 int writeSettings(const std::string& path, const Options& options,
                   const std::optional<std::string>& old, RunMessages& messages) {
+    const std::string cannot = "cannot write the settings file " + quotedPath(path) + ": ";
+    struct stat status {};
+    const bool replaced = old && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     const std::string backup = path + ".bak";
-    if (old) {
-        if (const auto failure = writeFile(backup, *old, WriteMode::Replace)) {
-            messages.note("cannot keep the old settings as " + plix::quoted(backup) + ": " +
+    if (replaced) {
+        // A file that may not be written is refused before its copy is made.
+        if (::access(path.c_str(), W_OK) != 0) {
+            messages.note(cannot + std::strerror(errno));
+            return kExitOutputFailed;
+        }
+        if (const auto failure =
+                writeFile(backup, *old, WriteMode::Replace, status.st_mode & 07777)) {
+            messages.note("cannot keep the old settings as " + quotedPath(backup) + ": " +
                           failure->reason + "; the settings file is left as it was");
             return kExitOutputFailed;
         }
     }
     if (const auto failure = writeFile(path, settingsText(options), WriteMode::Replace)) {
-        messages.note("cannot write the settings file " + plix::quoted(path) + ": " +
-                      failure->reason);
+        messages.note(cannot + failure->reason);
         return kExitOutputFailed;
     }
-    std::string line = "wrote the settings to " + plix::quoted(path);
-    if (old) line += "; the old file is kept as " + plix::quoted(backup);
+    std::string line = "wrote the settings to " + quotedPath(path);
+    if (replaced) line += "; the old file is kept as " + quotedPath(backup);
     messages.note(line);
     return kExitEnded;
+}
+
+// Whether `name` is one the history gives its files: YYYYmmdd-HHMMSS-PID.replay.
+bool isHistoryName(std::string_view name) {
+    constexpr std::string_view kEnd = ".replay";
+    if (!name.ends_with(kEnd)) return false;
+    name.remove_suffix(kEnd.size());
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    return name.size() > 16 && digits(name.substr(0, 8)) && name[8] == '-' &&
+           digits(name.substr(9, 6)) && name[15] == '-' && digits(name.substr(16));
 }
 
 }  // namespace
@@ -56,14 +80,14 @@ std::variant<Options, int> withSettings(const Options& given,
     // The file as it was, for --write-config to keep.
     std::optional<std::string> old;
     if (!path.empty()) {
-        auto text = readWholeFile(path, kLargestSettingsFile);
+        auto text = readWholeFile(path, kMostPlayerFileBytes);
         if (auto* contents = std::get_if<std::string>(&text)) {
             read = readSettings(*contents, path);
             old = std::move(*contents);
         } else {
             const ReadFailure& failure = std::get<ReadFailure>(text);
             const std::string cannot =
-                "cannot read the settings file " + plix::quoted(path) + ": " + failure.reason;
+                "cannot read the settings file " + quotedPath(path) + ": " + failure.reason;
             if (!failure.missing && given.writeConfig) {
                 // A file that is there but cannot be read is never replaced:
                 // what the player wrote in it would be lost.
@@ -93,38 +117,43 @@ std::variant<Options, int> withSettings(const Options& given,
     return writeSettings(path, options, old, messages);
 }
 
-std::string replayHistoryFile(const Options& options) {
+std::string replayHistoryFile(const Options& options, RunMessages& messages) {
     if (options.headless || !options.recordPath.empty() || !options.replayPath.empty() ||
         options.noReplayHistory) {
         return {};
     }
-    namespace fs = std::filesystem;
     const std::string data = userFolder(UserFolder::Data, UserEnvironment::ofProcess());
     if (data.empty()) return {};
-    const fs::path folder = fs::path(data) / "plix3d/replays";
-    std::error_code error;
-    if (makeFolders(folder.string()) || !fs::is_directory(folder, error)) return {};
-
-    // The names sort by time: the oldest come first.
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && name.size() > 7 &&
-            name.compare(name.size() - 7, 7, ".replay") == 0) {
-            kept.push_back(entry.path());
-        }
+    const std::string folder = data + "/plix3d/replays";
+    if (const std::optional<std::string> failure = makeFolders(folder)) {
+        messages.note(*failure + std::string(kNoHistoryKept));
+        return {};
     }
-    std::sort(kept.begin(), kept.end());
-    const std::size_t runsKept = static_cast<std::size_t>(std::max(options.historyRuns, 1));
-    for (std::size_t i = 0; i + runsKept <= kept.size(); ++i) fs::remove(kept[i], error);
-
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    char stamp[32] = "run";
-    if (localtime_r(&now, &local) != nullptr) {
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    char stamp[32];
+    if (localtime_r(&now, &local) == nullptr ||
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0) {
+        return {};
     }
-    return (folder / (std::string(stamp) + "-" + std::to_string(getpid()) + ".replay")).string();
+    return folder + "/" + stamp + "-" + std::to_string(getpid()) + ".replay";
+}
+
+void pruneReplayHistory(const std::string& historyFile, int runsKept) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> ours;
+    for (const auto& entry : fs::directory_iterator(fs::path(historyFile).parent_path(), error)) {
+        // A link is never the history's own: it makes none.
+        if (entry.symlink_status(error).type() == fs::file_type::regular &&
+            isHistoryName(entry.path().filename().string())) {
+            ours.push_back(entry.path());
+        }
+    }
+    // The names sort by time: the oldest come first.
+    std::sort(ours.begin(), ours.end());
+    const std::size_t kept = static_cast<std::size_t>(std::max(runsKept, 1));
+    for (std::size_t i = 0; i + kept < ours.size(); ++i) fs::remove(ours[i], error);
 }
 
 namespace {
@@ -135,7 +164,7 @@ std::string windowStatePath() {
 
 // The state file's text; nothing when it cannot be read.
 std::optional<std::string> stateText(const std::string& path) {
-    auto text = readWholeFile(path, kLargestSettingsFile);
+    auto text = readWholeFile(path, kMostPlayerFileBytes);
     if (auto* contents = std::get_if<std::string>(&text)) return std::move(*contents);
     return std::nullopt;
 }
@@ -163,7 +192,7 @@ void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& 
         return;
     }
     if (const auto failure = writeFile(path, windowStateText(after), WriteMode::Replace)) {
-        messages.note("cannot remember the window's place in " + plix::quoted(path) + ": " +
+        messages.note("cannot remember the window's place in " + quotedPath(path) + ": " +
                       failure->reason);
     }
 }

@@ -5,7 +5,9 @@
 // line saying so, and a headless run never needs them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,6 +15,7 @@
 
 #include "cli/finish.hpp"
 #include "cli/options.hpp"
+#include "media/byte_sink.hpp"
 #include "shared/screen_shape.hpp"
 
 namespace plix {
@@ -27,11 +30,65 @@ std::variant<Options, int> withSettings(const Options& given,
 
 // A new file in the replay history ($XDG_DATA_HOME/plix3d/replays/, by
 // default ~/.local/share/plix3d/replays/), named by the local time and the
-// process, after pruning the oldest so that with it the newest
-// `options.historyRuns` are kept. Empty when the run keeps no history: it
-// is headless, records or replays already, the player said so, or there is no such folder
-// and none can be made.
-std::string replayHistoryFile(const Options& options);
+// process: YYYYmmdd-HHMMSS-PID.replay, the history's own names. Empty when
+// the run keeps no history: it is headless, records or replays already, the
+// player said so, or there is no data folder; or the history's folder
+// cannot be made, which one warning says, ending with kNoHistoryKept.
+std::string replayHistoryFile(const Options& options, RunMessages& messages);
+
+// How every warning about the history's file ends: the game plays on.
+inline constexpr std::string_view kNoHistoryKept =
+    "; the replay history keeps no recording of this run";
+
+// After a window run whose window opened: removes the oldest recordings of
+// the history that bear its own names (YYYYmmdd-HHMMSS-PID.replay) from the
+// folder of `historyFile`, so that the newest `runsKept` stay, this run's
+// among them if it was kept. Every other file there is the player's (a
+// recording renamed, one saved from the page) and is neither removed nor
+// counted.
+void pruneReplayHistory(const std::string& historyFile, int runsKept);
+
+// The history keeps only runs that played. The sink a window run records
+// its history into, passing every byte on to `sink`, and noting whether a
+// round was set up: whether the recording's round line (docs/REPLAYS.md)
+// went by.
+class RoundWatch final : public ByteSink {
+  public:
+    explicit RoundWatch(ByteSink& sink) : sink_(sink) {}
+
+    bool sawRound() const { return sawRound_; }
+
+    void write(std::span<const std::uint8_t> bytes) override {
+        for (std::size_t i = 0; i < bytes.size() && !sawRound_; ++i) {
+            watch(static_cast<char>(bytes[i]));
+        }
+        sink_.write(bytes);
+    }
+    bool canRewrite() const override { return sink_.canRewrite(); }
+    void rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        sink_.rewrite(offset, bytes);
+    }
+    void flush() override { sink_.flush(); }
+    void endShort(std::string_view why) override { sink_.endShort(why); }
+
+  private:
+    static constexpr std::string_view kRoundLine = "round ";
+    static constexpr std::size_t kInsideALine = kRoundLine.size() + 1;
+
+    // The bytes come in pieces cut anywhere: how much of a line's start
+    // matched is kept from one to the next.
+    void watch(char c) {
+        if (matched_ < kRoundLine.size() && c == kRoundLine[matched_]) {
+            sawRound_ = ++matched_ == kRoundLine.size();
+            return;
+        }
+        matched_ = c == '\n' ? 0 : kInsideALine;
+    }
+
+    ByteSink& sink_;
+    std::size_t matched_ = 0;  // at the start of a line, nothing matched yet
+    bool sawRound_ = false;
+};
 
 // Where the last window run left the window, when this run does not say
 // where it goes (by its scale or full screen).

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "shared/quoted.hpp"
 
@@ -73,6 +75,36 @@ std::optional<std::size_t> remember(const std::string& path) {
     }
     return std::nullopt;
 }
+
+// For a file written outside a run, where no handler is set: while it
+// lasts, an ending signal whose action is the default one (the process
+// ends) removes the temporary files first, as a run's ending signals do. A
+// signal with a handler of its own (the window's) or ignored is left so.
+class RemovedOnSignals {
+  public:
+    RemovedOnSignals() {
+        struct sigaction action {};
+        action.sa_handler = endOnSignal;
+        sigfillset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction& before = before_[i];
+            if (sigaction(kEndingSignals[i], nullptr, &before) != 0) continue;
+            if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) continue;
+            taken_[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~RemovedOnSignals() {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            if (taken_[i]) sigaction(kEndingSignals[i], &before_[i], nullptr);
+        }
+    }
+    RemovedOnSignals(const RemovedOnSignals&) = delete;
+    RemovedOnSignals& operator=(const RemovedOnSignals&) = delete;
+
+  private:
+    struct sigaction before_[std::size(kEndingSignals)]{};
+    bool taken_[std::size(kEndingSignals)] = {};
+};
 
 // ---- Paths ----
 
@@ -176,7 +208,7 @@ Identity identityOf(const std::string& name) {
 
 // How an error line shows an output's file.
 std::string shown(std::string_view path) {
-    return path == "-" ? std::string("standard output") : quoted(path);
+    return path == "-" ? std::string("standard output") : quotedPath(path);
 }
 
 // ---- Writing ----
@@ -277,11 +309,28 @@ class OutputFile final : public ByteSink {
         if (endedShort_.empty()) endedShort_ = why;
     }
 
-    // Adds the lines that say what went wrong, if anything.
-    void commit(std::vector<std::string>& lines) {
+    // A side file of the run (OutputRequest::sideFile): not written whole,
+    // it is not kept.
+    void isSideFile() { sideFile_ = true; }
+
+    // Adds the lines that say what went wrong, if anything: to `lines`, or
+    // for a side file to `warnings`.
+    void commit(std::vector<std::string>& lines, std::vector<std::string>& warnings) {
+        const bool made = created_;
         const std::string failure = finish();
-        if (!failure.empty()) lines.push_back("cannot write " + shown_ + ": " + failure);
-        if (!endedShort_.empty()) lines.push_back(shown_ + " is cut short: " + endedShort_);
+        std::vector<std::string>& said = sideFile_ ? warnings : lines;
+        if (!failure.empty()) said.push_back("cannot write " + shown_ + ": " + failure);
+        if (!endedShort_.empty()) said.push_back(shown_ + " is cut short: " + endedShort_);
+        // Half a side file is none: it would not even replay.
+        if (sideFile_ && made && !failure.empty()) ::unlink(target_.c_str());
+    }
+
+    // Not kept after all: closed, and removed if this run made it, whatever
+    // was written to it.
+    void drop() {
+        const bool made = created_;
+        discard();
+        if (made) ::unlink(target_.c_str());
     }
 
     // Ends the file: it takes its place, or is left out if any of its bytes
@@ -358,6 +407,7 @@ class OutputFile final : public ByteSink {
     bool emptied_ = true;
     bool rewritable_ = false;
     bool synced_ = false;
+    bool sideFile_ = false;
     std::uint64_t base_ = 0;
     // The bytes held back, the first `held_` of kBufferBytes (made at the first write).
     std::unique_ptr<std::uint8_t[]> buffer_;
@@ -391,7 +441,8 @@ Opened openDescriptor(const std::string& path, int fd) {
     return file;
 }
 
-Opened openBeside(const std::string& path, const std::string& target, const struct stat* old) {
+Opened openBeside(const std::string& path, const std::string& target, const struct stat* old,
+                  std::optional<mode_t> fileMode) {
     std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32) ^
                            static_cast<std::uint64_t>(::getpid()));
     constexpr int kAttempts = 100;
@@ -407,10 +458,11 @@ Opened openBeside(const std::string& path, const std::string& target, const stru
             if (errno == EEXIST) continue;
             const std::string why = reason(errno);
             if (old == nullptr) return Refusal{why};
-            return Refusal{
-                "it is not a regular file that can be replaced (no file can be made "
-                "beside it in " +
-                quoted(folderOf(target)) + ": " + why + ")"};
+            // The file itself may be writable: what stands in the way is
+            // its folder, and that is what the user can change.
+            return Refusal{"it is replaced through a new file made beside it, and its folder " +
+                           quotedPath(folderOf(target)) + " lets none be made (" + why +
+                           "): that folder must be writable"};
         }
         const std::optional<std::size_t> slot = remember(temporary);
         if (!slot) {
@@ -422,11 +474,15 @@ Opened openBeside(const std::string& path, const std::string& target, const stru
         file->replaces(target, temporary, slot);
         if (old != nullptr) {
             // The file that takes the old one's place keeps its owner (where
-            // the system allows) and its mode. By path: the WebAssembly
-            // build's file system has no descriptor-based calls for these.
+            // the system allows). By path: the WebAssembly build's file
+            // system has no descriptor-based calls for these.
             [[maybe_unused]] const int owned = ::chown(temporary.c_str(), old->st_uid, old->st_gid);
-            if (::chmod(temporary.c_str(), old->st_mode & 07777) != 0)
+        }
+        // And its mode, or the one asked for, before a byte is in it.
+        if (fileMode || old != nullptr) {
+            if (::chmod(temporary.c_str(), fileMode ? *fileMode : old->st_mode & 07777) != 0) {
                 return Refusal{reason(errno)};
+            }
         }
         return file;
     }
@@ -445,7 +501,7 @@ Opened openInPlace(const std::string& path, const std::string& target, bool exis
 // A file that may not exist yet, made here under the name it is given and
 // written in place: never a file that is there already, nor what a link of
 // that name points to.
-Opened openNew(const std::string& path) {
+Opened openNew(const std::string& path, std::optional<mode_t> fileMode = std::nullopt) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return Refusal{"it exists already", true};
@@ -453,10 +509,12 @@ Opened openNew(const std::string& path) {
     }
     auto file = std::make_unique<OutputFile>(shown(path), fd, true);
     file->inPlace(path, true);
+    if (fileMode && ::chmod(path.c_str(), *fileMode) != 0) return Refusal{reason(errno)};
     return file;
 }
 
-Opened openOutput(const std::string& path, OutputMode mode) {
+Opened openOutput(const std::string& path, OutputMode mode,
+                  std::optional<mode_t> fileMode = std::nullopt) {
     const auto resolved = resolve(path);
     if (const auto* error = std::get_if<int>(&resolved)) return Refusal{reason(*error)};
     const Place& place = std::get<Place>(resolved);
@@ -465,7 +523,7 @@ Opened openOutput(const std::string& path, OutputMode mode) {
     struct stat status {};
     if (::stat(place.path.c_str(), &status) != 0) {
         if (errno != ENOENT) return Refusal{reason(errno)};
-        return mode == OutputMode::Whole ? openBeside(path, place.path, nullptr)
+        return mode == OutputMode::Whole ? openBeside(path, place.path, nullptr, fileMode)
                                          : openInPlace(path, place.path, false);
     }
     if (S_ISDIR(status.st_mode)) return Refusal{"it is a directory"};
@@ -479,7 +537,7 @@ Opened openOutput(const std::string& path, OutputMode mode) {
     // Root may write where the mode says no; everyone else is refused here,
     // before anything is made.
     if (::access(place.path.c_str(), W_OK) != 0) return Refusal{reason(errno)};
-    return openBeside(path, place.path, &status);
+    return openBeside(path, place.path, &status, fileMode);
 }
 
 }  // namespace
@@ -512,7 +570,7 @@ std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
             if (inputs[i].path.empty() || !(identity == inputIdentities[i])) continue;
             return OutputsNotOpened{true, std::string(request.option) + " names " +
                                               std::string(inputs[i].what) + " (" +
-                                              quoted(inputs[i].path) + "); it would be lost"};
+                                              quotedPath(inputs[i].path) + "); it would be lost"};
         }
         for (std::size_t earlier = 0; earlier + 1 < seen.size(); ++earlier) {
             if (!(seen[earlier] == identity)) continue;
@@ -537,10 +595,14 @@ std::variant<OutputFiles, OutputsNotOpened> OutputFiles::open(
                             ? openNew(request.path)
                             : openOutput(request.path, request.log ? OutputMode::InPlace : mode);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) {
-            return OutputsNotOpened{false,
-                                    "cannot write " + shown(request.path) + ": " + refusal->reason};
+            std::string line = "cannot write " + shown(request.path) + ": " + refusal->reason;
+            if (!request.sideFile) return OutputsNotOpened{false, std::move(line)};
+            outputs.warnings_.push_back(std::move(line));
+            outputs.files_.emplace_back();
+            continue;
         }
         outputs.files_.push_back(std::get<std::unique_ptr<OutputFile>>(std::move(opened)));
+        if (request.sideFile) outputs.files_.back()->isSideFile();
     }
     return outputs;
 }
@@ -554,10 +616,20 @@ std::vector<std::string> OutputFiles::commit() {
     // A signal now comes after every file has taken its place, never between two.
     SignalsHeld held;
     for (const auto& file : files_) {
-        if (file) file->commit(lines);
+        if (file) file->commit(lines, warnings_);
     }
     files_.clear();
     return lines;
+}
+
+std::vector<std::string> OutputFiles::takeWarnings() {
+    return std::exchange(warnings_, {});
+}
+
+void OutputFiles::drop(std::size_t index) {
+    if (index >= files_.size() || !files_[index]) return;
+    files_[index]->drop();
+    files_[index].reset();
 }
 
 void OutputFiles::discard() {
@@ -568,9 +640,14 @@ void OutputFiles::discard() {
 }
 
 std::optional<WriteFailure> writeOneOutput(const std::string& path,
-                                           std::span<const std::uint8_t> bytes, WriteMode mode) {
+                                           std::span<const std::uint8_t> bytes, WriteMode mode,
+                                           std::optional<unsigned> fileMode) {
+    const RemovedOnSignals removed;
     const bool createNew = mode == WriteMode::CreateNew;
-    Opened opened = createNew ? openNew(path) : openOutput(path, OutputMode::Whole);
+    const std::optional<mode_t> modeAsked =
+        fileMode ? std::optional<mode_t>(static_cast<mode_t>(*fileMode & 07777)) : std::nullopt;
+    Opened opened =
+        createNew ? openNew(path, modeAsked) : openOutput(path, OutputMode::Whole, modeAsked);
     if (const auto* refusal = std::get_if<Refusal>(&opened)) {
         return WriteFailure{refusal->reason, refusal->exists};
     }

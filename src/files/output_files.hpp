@@ -46,6 +46,11 @@ struct OutputRequest {
     // over another run's (or follows a link put there). Refused when the
     // name is taken.
     bool createNew = false;
+    // A file the run keeps beside what it was asked for (the replay
+    // history's recording), whose loss is no failure of the run: one that
+    // cannot be opened is not made, and one not written whole is removed;
+    // either is said by a warning (OutputFiles::takeWarnings) instead.
+    bool sideFile = false;
 };
 
 // A file the run reads (the key script, a recording): no output may name it.
@@ -97,24 +102,37 @@ class OutputFiles {
 
     // The run has ended: each file takes its place, or is left out if any
     // of its bytes could not be written. One line for each output that was
-    // not written whole: the file's name and the system's reason.
+    // not written whole: the file's name and the system's reason (a side
+    // file's line is a warning instead).
     std::vector<std::string> commit();
+    // The lines about side files not made or not kept (each "cannot write
+    // 'PATH': REASON"), said by open and by commit, and not yet taken.
+    std::vector<std::string> takeWarnings();
+    // The output at `index` is not kept after all: it is closed, and a file
+    // this run made for it (a new file, createNew) is removed whatever was
+    // written to it. Its sink is gone.
+    void drop(std::size_t index);
     // The run never started or did not end: no output takes its place, and
     // a file this run made in place is removed if nothing was written to it.
     void discard();
 
   private:
     OutputFiles();
-    std::vector<std::unique_ptr<OutputFile>> files_;  // null where nothing was asked
+    std::vector<std::unique_ptr<OutputFile>> files_;  // null where nothing was asked or made
+    std::vector<std::string> warnings_;
 };
 
 // One file written at once by the rules above, outside any run: the core
 // of writeFile (write_file.hpp), which makes the folders on the way first.
 // WriteMode::Replace writes it as OutputMode::Whole writes an output, and
 // WriteMode::CreateNew as a new file, removed again if any byte of it could
-// not be written.
+// not be written. A regular file written gets `fileMode` where given (see
+// writeFile). An ending signal that comes while the file beside the target
+// is there removes it, as endRunOnSignals does, unless the signal has a
+// handler of its own or is ignored.
 std::optional<WriteFailure> writeOneOutput(const std::string& path,
-                                           std::span<const std::uint8_t> bytes, WriteMode mode);
+                                           std::span<const std::uint8_t> bytes, WriteMode mode,
+                                           std::optional<unsigned> fileMode = std::nullopt);
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the process at once
 // with exit status 128 + the signal's number, after removing every file an

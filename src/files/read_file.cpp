@@ -48,7 +48,7 @@ std::optional<std::string> readFileInPieces(const std::string& path,
                                             const std::function<bool(std::string_view)>& take) {
     const std::optional<int> error = readPieces(path, take);
     if (!error) return std::nullopt;
-    return "cannot read " + quoted(path, kQuotedPathBytes) + ": " + std::strerror(*error);
+    return "cannot read " + quotedPath(path) + ": " + std::strerror(*error);
 }
 
 std::variant<std::string, ReadFailure> readWholeFile(const std::string& path,

@@ -11,9 +11,6 @@ namespace plix {
 
 namespace {
 
-// A user-dirs file is a few lines; a larger one is not one.
-constexpr std::uint64_t kMostUserDirsBytes = 64 * kKiB;
-
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
@@ -86,7 +83,7 @@ std::string picturesFolder(const UserEnvironment& env) {
     const std::string_view home = homeOf(env);
     if (home.empty()) return {};
     const std::string config = userFolder(UserFolder::Config, env);
-    const auto userDirs = readWholeFile(below(config, "/user-dirs.dirs"), kMostUserDirsBytes);
+    const auto userDirs = readWholeFile(below(config, "/user-dirs.dirs"), kMostPlayerFileBytes);
     if (const auto* text = std::get_if<std::string>(&userDirs)) {
         if (std::optional<std::string> pictures = picturesFolderOf(*text, home)) return *pictures;
     }

@@ -4,11 +4,19 @@
 // is no home, and then a folder with no absolute variable of its own is none.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/read_file.hpp"
+
 namespace plix {
+
+// The most a small text file of the player's holds (the settings file, the
+// window's state, user-dirs.dirs): a larger one, or a device that never
+// ends, is not one and is refused once it passes this.
+inline constexpr std::uint64_t kMostPlayerFileBytes = kMiB;
 
 // The variables the folders come from, as the process has them (empty when
 // unset), or as a test sets them.
@@ -38,8 +46,9 @@ std::string userFolder(UserFolder which, const UserEnvironment& env);
 std::optional<std::string> picturesFolderOf(std::string_view userDirs, std::string_view home);
 
 // The player's pictures folder: the one user-dirs.dirs names in the config
-// folder (a file that is missing, unreadable or over 64 KiB is as none), else
-// ~/Pictures; empty when there is no home.
+// folder (a file that is missing, unreadable or over kMostPlayerFileBytes is
+// as none), else ~/Pictures; empty when there is no home. Reads the file
+// each time: a window run asks once, before its window opens.
 std::string picturesFolder(const UserEnvironment& env);
 
 }  // namespace plix

@@ -31,8 +31,7 @@ std::optional<std::string> makeFolders(const std::string& folder) {
             // it first (a read-only file system, a folder that may not be
             // written); anything else in its place is.
             if (!isFolder(part)) {
-                return "cannot make the folder " + quoted(part, kQuotedPathBytes) + ": " +
-                       std::strerror(error);
+                return "cannot make the folder " + quotedPath(part) + ": " + std::strerror(error);
             }
         }
         if (slash == std::string::npos) return std::nullopt;
@@ -40,7 +39,7 @@ std::optional<std::string> makeFolders(const std::string& folder) {
 }
 
 std::optional<WriteFailure> writeFile(const std::string& path, std::string_view bytes,
-                                      WriteMode mode) {
+                                      WriteMode mode, std::optional<unsigned> fileMode) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         if (std::optional<std::string> failure = makeFolders(path.substr(0, slash))) {
@@ -48,7 +47,7 @@ std::optional<WriteFailure> writeFile(const std::string& path, std::string_view 
         }
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    return writeOneOutput(path, std::span(data, bytes.size()), mode);
+    return writeOneOutput(path, std::span(data, bytes.size()), mode, fileMode);
 }
 
 }  // namespace plix

@@ -29,9 +29,14 @@ struct WriteFailure {
 };
 
 // Writes `bytes` as the file at `path`, making its folders first (0755); a
-// new file gets 0666 less the umask. Nothing when every byte is written.
+// new file gets 0666 less the umask, a replaced one keeps its mode; with
+// `fileMode`, a regular file gets that mode instead (its permission bits,
+// the umask not applied), before a byte of it is written: a copy of a file
+// only its owner may read is never readable by others. Nothing when every
+// byte is written.
 std::optional<WriteFailure> writeFile(const std::string& path, std::string_view bytes,
-                                      WriteMode mode);
+                                      WriteMode mode,
+                                      std::optional<unsigned> fileMode = std::nullopt);
 
 // Makes each folder of `folder` that is missing, with mode 0755. Nothing when
 // all are there or made, else the one line that says which could not be:

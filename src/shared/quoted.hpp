@@ -42,13 +42,19 @@ inline std::string quoted(std::string_view text, std::size_t longest = kQuotedBy
     return result;
 }
 
-// The error line of a file the program was given: "NAME:LINE: MESSAGE", or
-// "NAME: MESSAGE" where no one line is at fault (line 0). Appended piece by
-// piece: GCC 12's release build warns of overlapping copies in
-// `":" + std::to_string(...)`.
+// A file's name as every line shows it ("cannot read", "cannot write",
+// "FILE:LINE:"): quoted, whole up to kQuotedPathBytes.
+inline std::string quotedPath(std::string_view path) {
+    return quoted(path, kQuotedPathBytes);
+}
+
+// The error line of a file the program was given: "'NAME':LINE: MESSAGE", or
+// "'NAME': MESSAGE" where no one line is at fault (line 0), the name quoted
+// as quotedPath does. Appended piece by piece: GCC 12's release build warns
+// of overlapping copies in `":" + std::to_string(...)`.
 inline std::string fileLineMessage(std::string_view name, std::uint64_t lineNumber,
                                    std::string_view message) {
-    std::string line(name);
+    std::string line = quotedPath(name);
     if (lineNumber != 0) {
         line += ':';
         line += std::to_string(lineNumber);

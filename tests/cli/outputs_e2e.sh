@@ -67,7 +67,7 @@ a link and its target|2|plix3d: --trace and --screenshot name the same file ('$d
 standard output twice|2|plix3d: --trace and --wav name the same file (standard output); each output needs a file of its own|--trace - --wav -
 an output on the key script|2|plix3d: --trace names the key script ('$d/keys'); it would be lost|--trace "$d/keys"
 a folder|3|plix3d: cannot write '$d/folder': it is a directory|--trace "$d/folder" --screenshot "$d/s.png"
-a kernel file|3|plix3d: cannot write '/proc/version': it is not a regular file that can be replaced (no file can be made beside it in '/proc': No such file or directory)|--screenshot "$d/s.png" --trace /proc/version
+a kernel file|3|plix3d: cannot write '/proc/version': it is replaced through a new file made beside it, and its folder '/proc' lets none be made (No such file or directory): that folder must be writable|--screenshot "$d/s.png" --trace /proc/version
 no such folder|3|plix3d: cannot write '$d/none/w.wav': No such file or directory|--wav "$d/none/w.wav"
 CASES
 note "ok: clashing outputs exit 2, outputs that cannot be opened exit 3, before anything is made"

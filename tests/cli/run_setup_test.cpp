@@ -54,6 +54,7 @@ TEST(RunSetup, AWindowRunWithoutRecordKeepsItsRecordingInTheHistory) {
     EXPECT_EQ(record->path, "/h/1.replay");
     EXPECT_TRUE(record->createNew);
     EXPECT_TRUE(record->log);
+    EXPECT_TRUE(record->sideFile);  // its loss is a warning, not the run's failure
     // --record names the file itself, which is replaced as ever.
     const std::vector<OutputRequest> named =
         outputRequests(optionsOf({"--record", "mine.replay"}), "/h/1.replay");
@@ -61,6 +62,7 @@ TEST(RunSetup, AWindowRunWithoutRecordKeepsItsRecordingInTheHistory) {
                                    [](const OutputRequest& r) { return r.option == "--record"; });
     EXPECT_EQ(mine->path, "mine.replay");
     EXPECT_FALSE(mine->createNew);
+    EXPECT_FALSE(mine->sideFile);
 }
 
 TEST(RunSetup, TheRunConfigCarriesTheSettingsInForce) {

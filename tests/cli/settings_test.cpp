@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -70,34 +71,65 @@ TEST(SettingsFile, EachGoodLineIsItsOptionAndEachBadLineOneWarning) {
          "scale = 99\nvolume = 50\nno equals here\nsize = 3\n[window]\nfullscreen = maybe\n"
          "keys = k.txt\nheadless = yes\nbind = z=Nowhere\nspeed = 200\n",
          {"--volume=50", "--speed=200"},
-         {"f.ini line 1: --scale needs a whole number from 1 to 16, not '99'",
-          "f.ini line 3: is not 'name = value'",
-          "f.ini line 4: 'size' is not a setting (see plix3d --help)",
-          "f.ini line 5: sections are not used: every setting goes on a line of its own",
-          "f.ini line 6: 'fullscreen' needs 'yes' or 'no', not 'maybe'",
-          "f.ini line 7: 'keys' is an option of the command line only (see plix3d --help)",
-          "f.ini line 8: 'headless' is an option of the command line only (see plix3d --help)",
-          "f.ini line 9: --bind: 'Nowhere' is not a PC key name (see --help)"}},
+         {"'f.ini':1: --scale needs a whole number from 1 to 16, not '99'",
+          "'f.ini':3: is not 'name = value'",
+          "'f.ini':4: 'size' is not a setting (see plix3d --help)",
+          "'f.ini':5: sections are not used: every setting goes on a line of its own",
+          "'f.ini':6: 'fullscreen' needs 'yes' or 'no', not 'maybe'",
+          "'f.ini':7: 'keys' is an option of the command line only (see plix3d --help)",
+          "'f.ini':8: 'headless' is an option of the command line only (see plix3d --help)",
+          "'f.ini':9: --bind: 'Nowhere' is not a PC key name (see --help)"}},
         {"settings that name files or other settings files are refused",
          "config = other.ini\nwrite_config = yes\ntrace = t.jsonl\n",
          {},
-         {"f.ini line 1: 'config' is an option of the command line only (see plix3d --help)",
-          "f.ini line 2: 'write_config' is an option of the command line only (see plix3d "
+         {"'f.ini':1: 'config' is an option of the command line only (see plix3d --help)",
+          "'f.ini':2: 'write_config' is an option of the command line only (see plix3d "
           "--help)",
-          "f.ini line 3: 'trace' is an option of the command line only (see plix3d --help)"}},
+          "'f.ini':3: 'trace' is an option of the command line only (see plix3d --help)"}},
         {"an over-long line is refused whole, not cut into lines",
          "bind = " + std::string(300, 'x') + "\nscale = 2\n",
          {"--scale=2"},
-         {"f.ini line 1: longer than 199 characters"}},
+         {"'f.ini':1: longer than 199 characters"}},
         {"an empty value",
          "scale =\n",
          {},
-         {"f.ini line 1: --scale needs a whole number from 1 to 16, not ''"}},
+         {"'f.ini':1: --scale needs a whole number from 1 to 16, not ''"}},
     };
     for (const FileCase& c : cases) {
         const SettingsRead read = readSettings(c.text, "f.ini");
         EXPECT_EQ(read.args, c.args) << c.what;
         EXPECT_EQ(read.warnings, c.warnings) << c.what;
+    }
+}
+
+// A file of bad lines shows the first few and counts the rest; the good
+// lines among them still apply; the file's name is shown quoted, as every
+// message shows one.
+TEST(SettingsFile, ManyBadLinesGiveTwentyWarningsAndACount) {
+    struct Case {
+        std::uint64_t badLines;
+        std::string lastWarning;  // empty: no count
+    };
+    const Case cases[] = {
+        {kMostSettingsWarnings, ""},
+        {kMostSettingsWarnings + 1, "'\\x1b[2Jf.ini': 1 more bad line skipped, not shown"},
+        {500000, "'\\x1b[2Jf.ini': 499980 more bad lines skipped, not shown"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "volume = 40\n";
+        for (std::uint64_t i = 0; i < c.badLines; ++i) text += "size = 3\n";
+        text += "scale = 2\n";
+        const SettingsRead read = readSettings(text, "\x1b[2Jf.ini");
+        EXPECT_EQ(read.args, (std::vector<std::string>{"--volume=40", "--scale=2"})) << c.badLines;
+        ASSERT_EQ(read.warnings.size(), kMostSettingsWarnings + (c.lastWarning.empty() ? 0 : 1))
+            << c.badLines;
+        EXPECT_EQ(read.warnings.front(),
+                  "'\\x1b[2Jf.ini':2: 'size' is not a setting (see plix3d --help)");
+        EXPECT_TRUE(read.warnings[kMostSettingsWarnings - 1].starts_with("'\\x1b[2Jf.ini':21: "))
+            << read.warnings[kMostSettingsWarnings - 1];
+        if (!c.lastWarning.empty()) {
+            EXPECT_EQ(read.warnings.back(), c.lastWarning);
+        }
     }
 }
 
@@ -120,7 +152,7 @@ TEST(SettingsFile, EveryWayOfWritingTheLinesReadsAlike) {
             << written.how;
         EXPECT_EQ(
             read.warnings,
-            (std::vector<std::string>{"f.ini line 4: 'size' is not a setting (see plix3d --help)"}))
+            (std::vector<std::string>{"'f.ini':4: 'size' is not a setting (see plix3d --help)"}))
             << written.how;
     }
     for (const testing::WrittenText& written : testing::writtenEveryWay(stateLines)) {

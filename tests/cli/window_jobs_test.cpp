@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/memory_sink.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace plix {
@@ -31,6 +33,15 @@ std::variant<Options, int> settle(const std::vector<std::string>& words, NotedLi
     const ParsedCommandLine parsed = parseCommandLine(args);
     EXPECT_TRUE(std::holds_alternative<Options>(parsed));
     return withSettings(std::get<Options>(parsed), args, noted);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(WriteConfig, WritesEverySettingInForceAndKeepsTheOldFile) {
@@ -78,6 +89,10 @@ TEST(WriteConfig, FollowsALinkKeepsTheModeAndNeedsNoOldFile) {
     ASSERT_EQ(::stat((scratch / "real.ini").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_NE(scratch.read("real.ini").find("\nvolume = 10\n"), std::string::npos);
+    // The old settings kept are as private as they were.
+    EXPECT_EQ(scratch.read("link.ini.bak"), "volume = 10\n");
+    ASSERT_EQ(::stat((scratch / "link.ini.bak").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 
     // A settings file that is not there yet is made, with nothing to keep.
     NotedLines fresh;
@@ -86,6 +101,21 @@ TEST(WriteConfig, FollowsALinkKeepsTheModeAndNeedsNoOldFile) {
     EXPECT_TRUE(std::filesystem::exists(made));
     EXPECT_FALSE(std::filesystem::exists(made + ".bak"));
     EXPECT_EQ(fresh.lines, std::vector<std::string>{"wrote the settings to '" + made + "'"});
+}
+
+// A device is written into, and there is no old file of it to keep.
+TEST(WriteConfig, WritesIntoADeviceAndKeepsNoCopyOfIt) {
+    testing::ScratchFolder scratch;
+    if (!scratch.makeDevice("null", 3)) GTEST_SKIP() << "cannot make a device node (not root)";
+    NotedLines noted;
+    EXPECT_EQ(std::get<int>(settle({"--config", scratch / "null", "--write-config"}, noted)),
+              kExitEnded);
+    EXPECT_EQ(noted.lines,
+              std::vector<std::string>{"wrote the settings to '" + (scratch / "null") + "'"});
+    struct stat status {};
+    ASSERT_EQ(::lstat((scratch / "null").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(namesIn(scratch.path().string()), std::vector<std::string>{"null"});
 }
 
 TEST(WriteConfig, NeverReplacesAFileItCannotRead) {
@@ -135,37 +165,107 @@ class Environment {
     std::optional<std::string> old_;
 };
 
-TEST(ReplayHistory, KeepsTheLastRunsAsManyAsTheOptionSays) {
+TEST(ReplayHistory, NamesANewFileOfItsOwnOrNoneWithOneWarning) {
     testing::ScratchFolder scratch;
-    const Environment data("XDG_DATA_HOME", scratch.path().string());
-    const std::string folder = scratch / "plix3d/replays";
-    std::filesystem::create_directories(folder);
-    for (const char* name : {"20260101-000001-1.replay", "20260101-000002-1.replay",
-                             "20260101-000003-1.replay", "20260101-000004-1.replay", "notes.txt"}) {
-        std::ofstream(folder + "/" + name) << "x";
-    }
-    Options options;
-    options.historyRuns = 3;
-    const std::string next = replayHistoryFile(options);
-    EXPECT_EQ(std::filesystem::path(next).parent_path(), folder);
-    EXPECT_TRUE(next.ends_with(".replay"));
-    // With the new one, three: the two newest of the four stay; other files
-    // are not the history's.
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"20260101-000003-1.replay",
-                                              "20260101-000004-1.replay", "notes.txt"}));
+    {
+        const Environment data("XDG_DATA_HOME", scratch.path().string());
+        NotedLines noted;
+        const std::string next = replayHistoryFile(Options{}, noted);
+        const std::filesystem::path file(next);
+        EXPECT_EQ(file.parent_path(), scratch / "plix3d/replays");
+        EXPECT_TRUE(std::filesystem::is_directory(file.parent_path()));
+        const std::string name = file.filename().string();
+        EXPECT_EQ(name, name.substr(0, 16) + std::to_string(::getpid()) + ".replay");
+        EXPECT_TRUE(std::all_of(name.begin(), name.begin() + 15, [](char c) {
+            return c == '-' || (c >= '0' && c <= '9');
+        })) << name;
+        EXPECT_TRUE(noted.lines.empty());
 
-    // No history where the run records or replays already, or is told not to.
-    for (const auto& words : std::vector<std::vector<std::string>>{{"--record", "r.replay"},
-                                                                   {"--replay", "r.replay"},
-                                                                   {"--no-replay-history"},
-                                                                   {"--headless"}}) {
-        const std::vector<std::string_view> args(words.begin(), words.end());
-        EXPECT_EQ(replayHistoryFile(std::get<Options>(parseCommandLine(args))), "") << words[0];
+        // No history where the run records or replays already, or is told not to.
+        for (const auto& words : std::vector<std::vector<std::string>>{{"--record", "r.replay"},
+                                                                       {"--replay", "r.replay"},
+                                                                       {"--no-replay-history"},
+                                                                       {"--headless"}}) {
+            const std::vector<std::string_view> args(words.begin(), words.end());
+            EXPECT_EQ(replayHistoryFile(std::get<Options>(parseCommandLine(args)), noted), "")
+                << words[0];
+        }
+        EXPECT_TRUE(noted.lines.empty());
+    }
+    // A folder that cannot be made: the run goes on without, and says so once.
+    scratch.write("file", "");
+    const Environment data("XDG_DATA_HOME", scratch / "file");
+    NotedLines noted;
+    EXPECT_EQ(replayHistoryFile(Options{}, noted), "");
+    EXPECT_EQ(noted.lines,
+              std::vector<std::string>{"cannot make the folder '" + (scratch / "file") +
+                                       "': File exists" + std::string(kNoHistoryKept)});
+}
+
+// Only the history's own names are pruned, and only as many as make room
+// for the newest; what the player put there stays and does not count.
+TEST(ReplayHistory, PrunesOnlyItsOwnNamesToTheNewest) {
+    const std::vector<std::string> players = {"0-best.replay",
+                                              "1st-place.replay",
+                                              "best-run.replay",
+                                              "notes.txt",
+                                              "20000101-000001-1 (best).replay",
+                                              "20000101-000001.replay",
+                                              "2000010-000001-1.replay",
+                                              "plix3d-20000101-000000.replay"};
+    const std::vector<std::string> ours = {"20000101-000001-1.replay", "20000101-000002-77.replay",
+                                           "20000101-000003-1.replay", "20000101-000004-123.replay",
+                                           "20000102-000000-9.replay"};
+    struct Case {
+        int runsKept;
+        std::size_t oursKept;  // the newest
+    };
+    for (const Case& c : {Case{3, 3}, Case{1, 1}, Case{10, 5}, Case{5, 5}, Case{0, 1}}) {
+        testing::ScratchFolder scratch;
+        for (const std::string& name : players) scratch.write(name, "mine");
+        for (const std::string& name : ours) scratch.write(name, "plix3d-replay 1\n");
+        // A link or a folder of the history's form is not one of its recordings.
+        std::filesystem::create_symlink("best-run.replay", scratch / "19990101-000000-1.replay");
+        std::filesystem::create_directory(scratch / "19990101-000000-2.replay");
+        pruneReplayHistory(scratch / ours.back(), c.runsKept);
+
+        std::vector<std::string> expected = players;
+        expected.insert(expected.end(), ours.end() - static_cast<std::ptrdiff_t>(c.oursKept),
+                        ours.end());
+        expected.push_back("19990101-000000-1.replay");
+        expected.push_back("19990101-000000-2.replay");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(scratch.path().string()), expected) << c.runsKept;
+        for (const std::string& name : players) EXPECT_EQ(scratch.read(name), "mine") << name;
+    }
+}
+
+// The bytes pass through unchanged, and a round line is seen wherever the
+// pieces are cut; a line that only holds the word elsewhere is no round.
+TEST(RoundWatch, SeesARoundLineInPiecesCutAnywhere) {
+    const std::string head = "plix3d-replay 1\nversion 1.0.0\nstart host=window speed=100\n";
+    struct Case {
+        std::string text;
+        bool round;
+    };
+    const Case cases[] = {
+        {head, false},
+        {head + "time 1 4320000 0\nkey 1 1 0 0\nend ended 0 0 0f6e56838b807bcf 1 2 3\n", false},
+        {head + "key 1 round 0 0\nstart round 1\n#round 1 49 22 0 0\nrounds 1\n", false},
+        {head + "time 1 4320000 0\nround 1 49 22 0 0\n", true},
+        {"round 1 49 22 0 0\n", true},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+            testing::MemorySink sink;
+            RoundWatch watch(sink);
+            writeText(watch, std::string_view(c.text).substr(0, cut));
+            watch.flush();
+            writeText(watch, std::string_view(c.text).substr(cut));
+            EXPECT_EQ(watch.sawRound(), c.round) << c.text << " cut at " << cut;
+            EXPECT_EQ(sink.text(), c.text);
+            EXPECT_EQ(sink.flushedAt, std::vector<std::size_t>{cut});
+        }
     }
 }
 

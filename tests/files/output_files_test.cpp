@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,10 +171,13 @@ TEST(OutputFiles, WhatCannotBeWrittenIsRefusedWithItsReason) {
         {folder / "folder", "it is a directory"},
         {folder.path().string() + "/", "it is a directory"},
         {folder / "missing/trace", "No such file or directory"},
+        // A long name is shown whole, as a "cannot read" line shows it.
+        {folder / (std::string(100, 'd') + "/trace"), "No such file or directory"},
         {folder / "folder/../missing/x", "No such file or directory"},
         // A regular file of the kernel's, with no folder to make a file in.
-        {"/proc/version", root ? "it is not a regular file that can be replaced (no file can be "
-                                 "made beside it in '/proc': No such file or directory)"
+        {"/proc/version", root ? "it is replaced through a new file made beside it, and its "
+                                 "folder '/proc' lets none be made (No such file or "
+                                 "directory): that folder must be writable"
                                : "Permission denied"},
     };
     for (const OutputMode mode : {OutputMode::Whole, OutputMode::InPlace}) {
@@ -209,6 +213,29 @@ TEST(OutputFiles, AFileTheUserMayNotWriteIsRefusedNeverReplaced) {
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(folder.read("readonly"), "old");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"readonly"});
+
+    // A file the user may write, in a folder the user may not: the line
+    // says it is the folder that stands in the way.
+    fs::create_directory(folder / "locked");
+    folder.write("locked/writable", "old");
+    ASSERT_EQ(::chmod((folder / "locked/writable").c_str(), 0666), 0);
+    const std::string writable = folder / "locked/writable";
+    EXPECT_EQ(asNobody([&] {
+                  auto opened = openOne(writable);
+                  const auto* failure = std::get_if<OutputsNotOpened>(&opened);
+                  if (failure == nullptr || failure->clash) return 1;
+                  return failure->line ==
+                                 "cannot write '" + writable +
+                                     "': it is replaced through a new file made beside it, and "
+                                     "its folder '" +
+                                     (folder / "locked") +
+                                     "' lets none be made (Permission denied): that folder must "
+                                     "be writable"
+                             ? 0
+                             : 2;
+              }),
+              0);
+    EXPECT_EQ(folder.read("locked/writable"), "old");
 
     EXPECT_TRUE(writeOne(path, "root's").empty());
     EXPECT_EQ(folder.read("readonly"), "root's");
@@ -417,6 +444,66 @@ TEST(OutputFiles, ANewFileOutputIsMadeNewOrRefused) {
     std::get<OutputFiles>(unused).discard();
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"link.replay", "new.replay", "taken.replay"}));
+}
+
+// A side file (the replay history's recording) is no failure of the run:
+// one that cannot be made is left out, one not written whole is removed,
+// one dropped is removed whatever it holds; each loss is a warning.
+TEST(OutputFiles, ASideFileIsLostWithAWarningAndLeavesNothing) {
+    const ScratchFolder folder;
+    const auto openWithSide = [&](const std::string& side) {
+        const std::vector<OutputRequest> requests{
+            {"--trace", folder / "trace"},
+            {.option = "--record", .path = side, .log = true, .createNew = true, .sideFile = true}};
+        return OutputFiles::open(requests, "", OutputMode::Whole);
+    };
+
+    auto opened = openWithSide(folder / "missing/h.replay");
+    ASSERT_TRUE(std::holds_alternative<OutputFiles>(opened));
+    OutputFiles& notMade = std::get<OutputFiles>(opened);
+    EXPECT_EQ(notMade.sink(1), nullptr);
+    EXPECT_EQ(notMade.takeWarnings(),
+              std::vector<std::string>{"cannot write '" + (folder / "missing/h.replay") +
+                                       "': No such file or directory"});
+    writeText(*notMade.sink(0), "trace");
+    EXPECT_TRUE(notMade.commit().empty());
+    EXPECT_TRUE(notMade.takeWarnings().empty());
+    EXPECT_EQ(folder.read("trace"), "trace");
+
+    // Not written whole (a disk full, here a file size limit): removed.
+    const int status = testing::exitStatusInChild(
+        [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{10, 10};
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        [&] {
+            auto full = openWithSide(folder / "full.replay");
+            if (!std::holds_alternative<OutputFiles>(full)) return 1;
+            OutputFiles& outputs = std::get<OutputFiles>(full);
+            writeText(*outputs.sink(1), std::string(100, 'x'));
+            if (!outputs.commit().empty()) return 2;
+            const std::vector<std::string> warnings = outputs.takeWarnings();
+            return warnings ==
+                           std::vector<std::string>{"cannot write '" + (folder / "full.replay") +
+                                                    "': File too large"}
+                       ? 0
+                       : 3;
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(folder / "full.replay"));
+
+    // Dropped after the run: removed, the other outputs kept.
+    auto dropped = openWithSide(folder / "dropped.replay");
+    ASSERT_TRUE(std::holds_alternative<OutputFiles>(dropped));
+    OutputFiles& outputs = std::get<OutputFiles>(dropped);
+    writeText(*outputs.sink(1), "plix3d-replay 1\n");
+    outputs.sink(1)->flush();
+    outputs.drop(1);
+    EXPECT_EQ(outputs.sink(1), nullptr);
+    EXPECT_TRUE(outputs.commit().empty());
+    EXPECT_TRUE(outputs.takeWarnings().empty());
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"trace"});
 }
 
 // A signal ends the process with 128 + its number, and removes every file

@@ -136,10 +136,12 @@ TEST_F(PicturesFolderOfAHome, TheConfigFoldersUserDirsElseHomePictures) {
     for (const Case& c : cases) EXPECT_EQ(picturesFolder(c.env), c.folder) << c.what;
 }
 
-TEST_F(PicturesFolderOfAHome, AUserDirsFileOver64KiBIsAsNone) {
+// user-dirs.dirs is held to the settings file's limit: as large may be read,
+// a byte more is as none.
+TEST_F(PicturesFolderOfAHome, AUserDirsFileOverThePlayersFileLimitIsAsNone) {
     const UserEnvironment env{home, config, "", ""};
     const std::string entry = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-    const std::string padding(64 * 1024 - entry.size(), '#');
+    const std::string padding(kMostPlayerFileBytes - entry.size(), '#');
     userDirs("config", padding.substr(0, padding.size() - 1) + "\n" + entry);
     EXPECT_EQ(picturesFolder(env), home + "/Bilder");
     userDirs("config", padding + "\n" + entry);

@@ -150,6 +150,71 @@ TEST(WriteFile, CreateNewMakesANewFileAndNeverTouchesAnother) {
     EXPECT_FALSE(fs::exists(folder / "shots/two.png"));
 }
 
+// A copy of a file keeps the original's mode from its first byte: a file
+// only its owner may read never has a copy others may read.
+TEST(WriteFile, AModeAskedForIsTheFilesWhateverTheUmask) {
+    const ScratchFolder folder;
+    const Umask mask(022);
+    folder.write("old.bak", "older");
+    ASSERT_EQ(::chmod((folder / "old.bak").c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        WriteMode mode;
+        unsigned fileMode;
+    };
+    const Case cases[] = {
+        {"new.bak", WriteMode::Replace, 0600},
+        {"old.bak", WriteMode::Replace, 0600},
+        {"made.bak", WriteMode::CreateNew, 0640},
+        {"open.bak", WriteMode::Replace, 0666},  // the umask does not apply
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(writeFile(folder / c.name, "copy", c.mode, c.fileMode), std::nullopt) << c.name;
+        EXPECT_EQ(folder.read(c.name), "copy");
+        EXPECT_EQ(modeOf(folder / c.name), c.fileMode) << c.name;
+    }
+}
+
+// The signal to raise when the file size limit is passed, in a child.
+int raisedOnFileSizeLimit = 0;
+
+// An ending signal that comes while the new file is being written (here
+// raised when a file size limit stops the write) removes that file: the
+// old one stays as it was and nothing is left beside it. Once written, the
+// signals are as they were.
+TEST(WriteFile, ASignalWhileWritingLeavesNothingBeside) {
+    const ScratchFolder folder;
+    folder.write("settings.ini", "old");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        raisedOnFileSizeLimit = signal;
+        const int status = testing::exitStatusInChild(
+            [] {
+                ::signal(SIGXFSZ, [](int) { ::raise(raisedOnFileSizeLimit); });
+                const rlimit limit{10, 10};
+                return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            },
+            [&] {
+                writeFile(folder / "settings.ini", std::string(100, 'x'), WriteMode::Replace);
+                return 1;
+            });
+        EXPECT_EQ(status, 128 + signal) << "signal " << signal;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"settings.ini"}) << "signal " << signal;
+        EXPECT_EQ(folder.read("settings.ini"), "old");
+    }
+    const auto handlers = [] {
+        std::vector<void (*)(int)> found;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            struct sigaction now {};
+            ::sigaction(signal, nullptr, &now);
+            found.push_back(now.sa_handler);
+        }
+        return found;
+    };
+    const auto before = handlers();
+    EXPECT_EQ(writeFile(folder / "settings.ini", "new", WriteMode::Replace), std::nullopt);
+    EXPECT_EQ(handlers(), before);
+}
+
 TEST(WriteFile, WhatCannotBeWrittenIsRefusedWithItsReason) {
     const ScratchFolder folder;
     folder.write("file", "kept");

@@ -21,11 +21,11 @@ TEST(RunRecording, ARecordingThatCannotBeReplayedIsOneLineNamingItsFileAndLine) 
         std::string text;
         std::string line;
     } cases[] = {
-        {"", "runs/a.replay: the recording ends before the first line 'plix3d-replay 1'"},
+        {"", "'runs/a.replay': the recording ends before the first line 'plix3d-replay 1'"},
         {"plix3d-replay 1\nversion 1\nstart\nkey 1 Foo 0 0\n",
-         "runs/a.replay:4: 'Foo' is not a key name or CODE/SCAN"},
+         "'runs/a.replay':4: 'Foo' is not a key name or CODE/SCAN"},
         {std::string((std::size_t{64} << 20) + 1, '#'),
-         "runs/a.replay: the recording is larger than the 64 MiB a recording may hold"},
+         "'runs/a.replay': the recording is larger than the 64 MiB a recording may hold"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseRecording(c.text, "runs/a.replay");

@@ -100,7 +100,11 @@ std::string noDisplayMessage(const std::string& sdlReason) {
         message += sdlReason;
         message += ')';
     }
-    message += ", so no window can open; to play without a window, run plix3d --headless";
+    // The headless run is no way to play: it runs only what a key script
+    // or a recording says.
+    message +=
+        ", so no window can open (plix3d --headless runs without one, but only from a key "
+        "script or a recording)";
     return message;
 }
 

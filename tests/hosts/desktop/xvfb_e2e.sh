@@ -33,7 +33,7 @@
 #     and final screen; Esc ends a window replay;
 #   - a headless recording's long key wait lasts as long in a window replay as
 #     its ticks say, to the same trace; Esc ends that wait;
-#   - the replay history keeps the newest 10 runs, none with --no-replay-history.
+#   - the window runs that set up a round are in the replay history;
 #   - a DISPLAY with no X server is named as such, with SDL's reason;
 #   - the window has its icon; --verbose says how it is drawn; a resized
 #     window lays the picture out again; SDL's own
@@ -513,7 +513,7 @@ start_game settings
 last_key Escape
 wait_exit 5 || fail "Esc with a settings file: exit status $?, not 0"
 [[ $(grep -c . "$work/settings.stderr") -ge 1 ]] &&
-    grep -qx "plix3d: $XDG_CONFIG_HOME/plix3d/plix3d.ini line 5: 'bogus' is not a setting (see plix3d --help)" \
+    grep -qx "plix3d: '$XDG_CONFIG_HOME/plix3d/plix3d.ini':5: 'bogus' is not a setting (see plix3d --help)" \
         "$work/settings.stderr" || fail "the bad setting's warning: $(cat "$work/settings.stderr")"
 start_game settings-overridden --scale 3
 [[ $(window_size) == "960 600 " ]] || fail "--scale 3 over the file's scale gives $(window_size)"
@@ -695,30 +695,16 @@ grep -q 'Esc ended the replay' "$work/late-replay-esc.stderr" ||
     fail "Esc in a replay's wait for its recorded tick: $(cat "$work/late-replay-esc.stderr")"
 note "ok: a headless recording's long key wait lasts its recorded ticks in the window ($replayed_ms of $recorded_ms ms); Esc ends it"
 
-# ---- Without --record, the replay history keeps the newest runs. ----
+# ---- Without --record, the runs that played are in the replay history
+# (tests/cli/files_e2e.sh checks what it keeps and prunes). ----
 history="$work/data/plix3d/replays"
 kept=$(ls "$history"/*.replay 2>/dev/null | wc -l)
-((kept >= 5)) || fail "the window runs left $kept recordings in the replay history, not 5 or more"
+((kept >= 1)) || fail "the window runs left no recording in the replay history"
 for f in "$history"/*.replay; do
     [[ $(head -1 "$f") == "plix3d-replay 1" ]] || fail "$f in the replay history is no recording"
+    grep -q '^round ' "$f" || fail "$f in the replay history set up no round"
 done
-runs=("$history"/2*.replay)
-for i in 01 02 03 04 05 06 07 08 09 10 11 12; do printf 'plix3d-replay 1\n' >"$history/20000101-0000$i-1.replay"; done
-start_game pruned
-wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
-kill -TERM "$game_pid"
-wait_exit 5 || fail "the pruned run: exit status $?"
-(($(ls "$history"/*.replay | wc -l) == 10)) || fail "the replay history holds $(ls "$history" | wc -l) recordings, not 10"
-# The oldest went: the newest nine runs of this test are all still there,
-# and the pruned run (names sort by their time).
-newest=("${runs[@]: -9}")
-for f in "${newest[@]}"; do [[ -e "$f" ]] || fail "the replay history pruned $f, one of its newest"; done
-[[ ! -e "$history/20000101-000001-1.replay" ]] || fail "the replay history did not prune its oldest"
-start_game unrecorded --no-replay-history
-kill -TERM "$game_pid"
-wait_exit 5
-(($(ls "$history"/*.replay | wc -l) == 10)) || fail "--no-replay-history still added a recording"
-note "ok: the replay history keeps the newest 10 runs; --no-replay-history keeps none"
+note "ok: the $kept window runs that played are in the replay history"
 
 # ---- The CPU cost of the default window, printed for the record (no goal
 # is checked here: a shared machine's figures vary). ----

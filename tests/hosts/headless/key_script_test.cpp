@@ -258,9 +258,10 @@ TEST_F(KeyScriptFileTest, EachFaultNamesTheFileAndWhereItLies) {
         std::string outcome;
     } cases[] = {
         {path("good"), "0a;@2B;"},
-        {path("bad"), path("bad") + ":3: '\\x1b[2J' is not a key name"},
-        {path("large"), path("large") + ": the script is larger than 24 bytes, the most a key "
-                                        "script may hold"},
+        {path("bad"), "'" + path("bad") + "':3: '\\x1b[2J' is not a key name"},
+        {path("large"), "'" + path("large") +
+                            "': the script is larger than 24 bytes, the most a key "
+                            "script may hold"},
         {path("missing"),
          "key script: cannot read '" + path("missing") + "': No such file or directory"},
         {path("folder"), "key script: cannot read '" + path("folder") + "': Is a directory"},
@@ -300,8 +301,8 @@ TEST_F(KeyScriptFileTest, AnEndlessPipeIsRefusedAtTheSizeLimit) {
     writer.join();
     std::signal(SIGPIPE, oldHandler);
     EXPECT_EQ(result,
-              fifo +
-                  ": the script is larger than 67108864 bytes (64 MiB), the most a key script "
+              "'" + fifo +
+                  "': the script is larger than 67108864 bytes (64 MiB), the most a key script "
                   "may hold");
     EXPECT_LT(written, std::uint64_t{1} << 30);
 }
@@ -317,7 +318,7 @@ TEST_F(KeyScriptFileTest, AnEndlessDeviceIsRefusedAtItsFirstLine) {
     if (probe < 0) GTEST_SKIP() << "device nodes do not open here: " << std::strerror(errno);
     ::close(probe);
     EXPECT_EQ(loaded(zero),
-              zero + ":1: the line is longer than 1024 bytes, the most a line may hold");
+              "'" + zero + "':1: the line is longer than 1024 bytes, the most a line may hold");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(HeadlessRunTest, ABadKeyScriptStopsTheRunBeforeAnythingIsWritten) {
     RunReport report = run();
     EXPECT_FALSE(report.program.has_value());
     EXPECT_EQ(report.problems,
-              std::vector<std::string>{path("keys") + ":3: 'Frob' is not a key name"});
+              std::vector<std::string>{"'" + path("keys") + "':3: 'Frob' is not a key name"});
     EXPECT_EQ(trace_.writes + screenshot_.writes + wav_.writes, 0u);
 
     config_.keysPath = path("missing");
