@@ -19,6 +19,7 @@
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
 #include "hosts/desktop/x_display.hpp"
+#include "hosts/desktop/x_keyboard.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "media/png.hpp"
@@ -211,6 +212,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     comfort.screenshotScale = config.screenshotScale;
     comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
     comfort.volumePercent = config.volumePercent;
+    followSystemEvents();
     auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         report.problems.push_back(std::move(*reason));
