@@ -1,6 +1,7 @@
 #include "hosts/desktop/desktop.hpp"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +32,42 @@ namespace plix {
 namespace {
 
 using namespace plix::desktop;
+
+// A closed terminal (SIGHUP) is taken as SIGTERM is: SDL turns SIGTERM,
+// like SIGINT, into the quit request a closed window sends, and the run ends
+// normally with its outputs whole.
+extern "C" void plixHangUpAsTerminate(int) {
+    ::raise(SIGTERM);
+}
+
+// For the length of the window's run, SIGHUP goes the way of SIGTERM, where
+// SIGTERM has SDL's handler and SIGHUP is not ignored (as nohup starts a
+// program); after it, SIGHUP is as it was.
+class HangUpAsQuit {
+  public:
+    HangUpAsQuit() {
+        struct sigaction terminate {};
+        if (sigaction(SIGHUP, nullptr, &before_) != 0 || before_.sa_handler != SIG_DFL ||
+            sigaction(SIGTERM, nullptr, &terminate) != 0 || terminate.sa_handler == SIG_DFL ||
+            terminate.sa_handler == SIG_IGN) {
+            return;
+        }
+        struct sigaction hangUp {};
+        hangUp.sa_handler = plixHangUpAsTerminate;
+        hangUp.sa_flags = SA_RESTART;
+        sigemptyset(&hangUp.sa_mask);
+        installed_ = sigaction(SIGHUP, &hangUp, nullptr) == 0;
+    }
+    ~HangUpAsQuit() {
+        if (installed_) sigaction(SIGHUP, &before_, nullptr);
+    }
+    HangUpAsQuit(const HangUpAsQuit&) = delete;
+    HangUpAsQuit& operator=(const HangUpAsQuit&) = delete;
+
+  private:
+    struct sigaction before_ {};
+    bool installed_ = false;
+};
 
 // SDL for the length of the run.
 struct SdlSession {
@@ -293,6 +330,8 @@ RunReport runDesktop(const DesktopConfig& config,
         auto* reason = std::get_if<std::string>(&started)) {
         return RunReport{std::nullopt, {noDisplayMessage(*reason)}};
     }
+    // Once SDL has its signal handlers; gone again before SDL_Quit takes them away.
+    const HangUpAsQuit hangUp;
     return runInWindow(config, clock, std::get<KeyTranslator>(std::move(made)), warn);
 }
 
