@@ -181,35 +181,6 @@ std::variant<std::monostate, std::string> startVideo(
     return reason;
 }
 
-// Puts the window where the last run left it, if that is still on a display.
-void restorePlace(Window& window, const WindowPlace& place) {
-    SDL_Window* sdl = window.sdlWindow();
-    if (place.fullscreen) {
-        if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) == 0) window.toggleFullscreen();
-        return;
-    }
-    const SDL_Point centre{place.x + place.width / 2, place.y + place.height / 2};
-    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
-        SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
-        if (SDL_PointInRect(&centre, &usable) == SDL_TRUE && place.width <= usable.w &&
-            place.height <= usable.h) {
-            SDL_SetWindowSize(sdl, place.width, place.height);
-            SDL_SetWindowPosition(sdl, place.x, place.y);
-            return;
-        }
-    }
-}
-
-WindowPlace placeOf(const Window& window) {
-    SDL_Window* sdl = window.sdlWindow();
-    WindowPlace place;
-    place.fullscreen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_GetWindowPosition(sdl, &place.x, &place.y);
-    SDL_GetWindowSize(sdl, &place.width, &place.height);
-    return place;
-}
-
 // A replay's note player away from the audio device, which cannot run at
 // any pace but its own: the steady clock scaled by the replay's speed.
 class ScaledSteadySound final : public realtime::SoundClock {
@@ -256,7 +227,6 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         return report;
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
-    if (config.startPlace) restorePlace(window, *config.startPlace);
     if (config.verbose) warn(window.drawing());
 
     // Every line goes on to the file at once, for whoever follows the run.
@@ -309,7 +279,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         case RunOutcome::Stopped:
             break;
     }
-    if (config.endPlace != nullptr) *config.endPlace = placeOf(window);
+    if (config.endPlace != nullptr) *config.endPlace = window.place();
     return report;
 }
 
