@@ -45,7 +45,8 @@ if ((tests)); then
         clang-format                    # the C++ layout check (tools/check-format.sh)
         xvfb xdotool imagemagick xauth  # the game in a real window, under test
         pulseaudio pulseaudio-utils     # a sound server with a null sink, for the window's sound
-        x11-utils                       # xprop: the window's icon, under test
+        x11-utils                       # xprop, xwininfo: the window's icon, hints and place, under test
+        openbox                         # a window manager with title bars, for the window's tests
         emscripten nodejs npm chromium  # the browser build and its test
         man-db                          # the manual page's rendering test
     )

@@ -241,7 +241,10 @@ std::optional<WindowPlace> parseWindowState(std::string_view text) {
 }
 
 std::string windowStateText(const WindowPlace& state) {
-    std::string text = "# Where the PLIX-3D window stood when it last closed; rewritten whole.\n";
+    std::string text =
+        "# Where the PLIX-3D window stood when it last closed; rewritten whole.\n"
+        "# x, y: its frame's top-left corner; width, height: the picture inside it;\n"
+        "# in full screen, where it stood before.\n";
     text += "x = " + std::to_string(state.x) + '\n';
     text += "y = " + std::to_string(state.y) + '\n';
     text += "width = " + std::to_string(state.width) + '\n';

@@ -1,6 +1,7 @@
 #include "hosts/desktop/desktop.hpp"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
 #include "hosts/desktop/x_display.hpp"
+#include "hosts/desktop/x_keyboard.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "media/png.hpp"
@@ -30,6 +32,42 @@ namespace plix {
 namespace {
 
 using namespace plix::desktop;
+
+// A closed terminal (SIGHUP) is taken as SIGTERM is: SDL turns SIGTERM,
+// like SIGINT, into the quit request a closed window sends, and the run ends
+// normally with its outputs whole.
+extern "C" void plixHangUpAsTerminate(int) {
+    ::raise(SIGTERM);
+}
+
+// For the length of the window's run, SIGHUP goes the way of SIGTERM, where
+// SIGTERM has SDL's handler and SIGHUP is not ignored (as nohup starts a
+// program); after it, SIGHUP is as it was.
+class HangUpAsQuit {
+  public:
+    HangUpAsQuit() {
+        struct sigaction terminate {};
+        if (sigaction(SIGHUP, nullptr, &before_) != 0 || before_.sa_handler != SIG_DFL ||
+            sigaction(SIGTERM, nullptr, &terminate) != 0 || terminate.sa_handler == SIG_DFL ||
+            terminate.sa_handler == SIG_IGN) {
+            return;
+        }
+        struct sigaction hangUp {};
+        hangUp.sa_handler = plixHangUpAsTerminate;
+        hangUp.sa_flags = SA_RESTART;
+        sigemptyset(&hangUp.sa_mask);
+        installed_ = sigaction(SIGHUP, &hangUp, nullptr) == 0;
+    }
+    ~HangUpAsQuit() {
+        if (installed_) sigaction(SIGHUP, &before_, nullptr);
+    }
+    HangUpAsQuit(const HangUpAsQuit&) = delete;
+    HangUpAsQuit& operator=(const HangUpAsQuit&) = delete;
+
+  private:
+    struct sigaction before_ {};
+    bool installed_ = false;
+};
 
 // SDL for the length of the run.
 struct SdlSession {
@@ -147,35 +185,6 @@ std::variant<std::monostate, std::string> startVideo(
     return reason;
 }
 
-// Puts the window where the last run left it, if that is still on a display.
-void restorePlace(Window& window, const WindowPlace& place) {
-    SDL_Window* sdl = window.sdlWindow();
-    if (place.fullscreen) {
-        if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) == 0) window.toggleFullscreen();
-        return;
-    }
-    const SDL_Point centre{place.x + place.width / 2, place.y + place.height / 2};
-    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
-        SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
-        if (SDL_PointInRect(&centre, &usable) == SDL_TRUE && place.width <= usable.w &&
-            place.height <= usable.h) {
-            SDL_SetWindowSize(sdl, place.width, place.height);
-            SDL_SetWindowPosition(sdl, place.x, place.y);
-            return;
-        }
-    }
-}
-
-WindowPlace placeOf(const Window& window) {
-    SDL_Window* sdl = window.sdlWindow();
-    WindowPlace place;
-    place.fullscreen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_GetWindowPosition(sdl, &place.x, &place.y);
-    SDL_GetWindowSize(sdl, &place.width, &place.height);
-    return place;
-}
-
 // A replay's note player away from the audio device, which cannot run at
 // any pace but its own: the steady clock scaled by the replay's speed.
 class ScaledSteadySound final : public realtime::SoundClock {
@@ -215,13 +224,13 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     comfort.screenshotScale = config.screenshotScale;
     comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
     comfort.volumePercent = config.volumePercent;
+    followSystemEvents();
     auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         report.problems.push_back(std::move(*reason));
         return report;
     }
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
-    if (config.startPlace) restorePlace(window, *config.startPlace);
     if (config.verbose) warn(window.drawing());
 
     // Every line goes on to the file at once, for whoever follows the run.
@@ -274,7 +283,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
         case RunOutcome::Stopped:
             break;
     }
-    if (config.endPlace != nullptr) *config.endPlace = placeOf(window);
+    if (config.endPlace != nullptr) *config.endPlace = window.place();
     return report;
 }
 
@@ -295,6 +304,8 @@ RunReport runDesktop(const DesktopConfig& config,
         auto* reason = std::get_if<std::string>(&started)) {
         return RunReport{std::nullopt, {noDisplayMessage(*reason)}};
     }
+    // Once SDL has its signal handlers; gone again before SDL_Quit takes them away.
+    const HangUpAsQuit hangUp;
     return runInWindow(config, clock, std::get<KeyTranslator>(std::move(made)), warn);
 }
 

@@ -1,6 +1,7 @@
 #include "hosts/desktop/event_pump.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -35,6 +36,8 @@ constexpr std::array kHostKeys{
 };
 
 constexpr int kVolumeStep = 10;
+
+constexpr std::size_t kSystemKeys = SystemKeys().size();
 
 const HostKeyRow* hostKeyOf(SDL_Keycode key, std::uint16_t modifiers) {
     const bool ctrl = (modifiers & KMOD_CTRL) != 0;
@@ -73,8 +76,11 @@ PumpStep EventPump::take(PumpMode mode, const SDL_Event& event, KeyInput& keys) 
             return PumpStep::Quit;
         case SDL_KEYDOWN:
             return takeKeyDown(mode, event.key, keys);
+        case SDL_SYSWMEVENT:
+            if (const auto note = services_.systemKeyNote(event)) takeSystemKey(*note);
+            break;
         case SDL_TEXTINPUT:
-            if (mode != PumpMode::Playing || overlayTookKey_) break;
+            if (mode != PumpMode::Playing || overlayTookKey_ || heldKeyDown_) break;
             for (const Key key : keys_.textInput(event.text.text)) keys.pressKey(key);
             break;
         case SDL_CONTROLLERDEVICEADDED:
@@ -99,7 +105,41 @@ PumpStep EventPump::take(PumpMode mode, const SDL_Event& event, KeyInput& keys) 
     return PumpStep::GoOn;
 }
 
+void EventPump::takeSystemKey(const SystemKeyNote& note) {
+    nextDownHeld_ = false;
+    switch (note.kind) {
+        case SystemKeyNote::Kind::Focused:
+            // The keys down as the focus came follow at once.
+            awaitingKeysDown_ = !systemFocus_;
+            systemFocus_ = true;
+            break;
+        case SystemKeyNote::Kind::Unfocused:
+            systemFocus_ = awaitingKeysDown_ = false;
+            break;
+        case SystemKeyNote::Kind::KeysDown:
+            // Those of the focus coming, not of the pointer coming in.
+            if (awaitingKeysDown_) downAtFocus_ = note.keys;
+            awaitingKeysDown_ = false;
+            break;
+        case SystemKeyNote::Kind::Down:
+            nextDownHeld_ = note.code >= 0 && static_cast<std::size_t>(note.code) < kSystemKeys &&
+                            downAtFocus_.test(static_cast<std::size_t>(note.code));
+            break;
+        case SystemKeyNote::Kind::Up:
+            if (note.code >= 0 && static_cast<std::size_t>(note.code) < kSystemKeys) {
+                downAtFocus_.reset(static_cast<std::size_t>(note.code));
+            }
+            break;
+    }
+}
+
 PumpStep EventPump::takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, KeyInput& keys) {
+    // A key held since before the focus came: no press of any kind.
+    heldKeyDown_ = std::exchange(nextDownHeld_, false);
+    if (heldKeyDown_) {
+        overlayTookKey_ = false;
+        return PumpStep::GoOn;
+    }
     overlayTookKey_ = overlay_ != nullptr && overlay_->takeKey(key);
     if (overlayTookKey_) {
         services_.redraw();

@@ -11,6 +11,9 @@
 
 #include <SDL_events.h>
 
+#include <bitset>
+#include <optional>
+
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/overlay.hpp"
 #include "machine/host.hpp"
@@ -32,6 +35,22 @@ enum class PumpStep {
     Quit,     // the window was closed, in any mode
 };
 
+// The window system's keys by its own key codes (X's run from 8 to 255).
+using SystemKeys = std::bitset<256>;
+
+// What the window system itself says of the keyboard, in the events of its
+// own that SDL passes on before its key events: the window took or lost the
+// focus, the keys that were down as it did (`keys`), or a key of that code
+// went down or up. SDL reports a key that was already down when the window
+// took the focus as a new press when it repeats; these notes tell such a
+// key from one pressed in the window.
+struct SystemKeyNote {
+    enum class Kind { Focused, Unfocused, KeysDown, Down, Up };
+    Kind kind = Kind::Focused;
+    int code = 0;
+    SystemKeys keys;
+};
+
 // What the window does when the pump asks.
 class PumpServices {
   public:
@@ -47,6 +66,8 @@ class PumpServices {
     virtual void takeDisplayEvent(const SDL_Event& event) = 0;
     // The layer over the picture changed: the window is drawn again.
     virtual void redraw() = 0;
+    // The window system's note in one of its own events, if it is one.
+    virtual std::optional<SystemKeyNote> systemKeyNote(const SDL_Event& event) = 0;
 
   protected:
     ~PumpServices() = default;
@@ -72,6 +93,7 @@ class EventPump {
   private:
     PumpStep takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, KeyInput& keys);
     PumpStep takeFocus(PumpMode mode, const SDL_WindowEvent& event);
+    void takeSystemKey(const SystemKeyNote& note);
 
     KeyTranslator keys_;
     PumpServices& services_;
@@ -82,6 +104,15 @@ class EventPump {
     bool hadFocus_ = false;
     bool pauseAsked_ = false;
     bool pausedByFocus_ = false;
+    // A key is a press only when it goes down while the window has the
+    // focus: the keys down when the focus came, until they come up, and
+    // whether the window system's last key down was one of them (then the
+    // key event SDL makes of it is no press, nor is the text it types).
+    SystemKeys downAtFocus_;
+    bool systemFocus_ = false;
+    bool awaitingKeysDown_ = false;
+    bool nextDownHeld_ = false;
+    bool heldKeyDown_ = false;
 };
 
 }  // namespace plix::desktop

@@ -22,6 +22,7 @@
 #include "hosts/desktop/program_clock.hpp"
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
+#include "hosts/desktop/x_keyboard.hpp"
 #include "hosts/realtime/frontend.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 
@@ -92,6 +93,9 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     void takePadEvent(const SDL_Event& event, KeyInput* keys) override;
     void takeDisplayEvent(const SDL_Event& event) override;
     void redraw() override { window_.invalidate(); }
+    std::optional<SystemKeyNote> systemKeyNote(const SDL_Event& event) override {
+        return xKeyNote(event);
+    }
 
     // The title: what the game waits for, or a brief note, which lapses.
     void showNote(const std::string& note);

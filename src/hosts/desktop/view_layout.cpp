@@ -124,6 +124,30 @@ WindowPlan planWindow(int scale, Aspect aspect, bool integerScaling, Size usable
     return plan;
 }
 
+bool placeFits(const WindowPlace& place, Frame frame, ViewRect usable) {
+    const long long width = 0LL + place.width + frame.left + frame.right;
+    const long long height = 0LL + place.height + frame.top + frame.bottom;
+    if (place.width <= 0 || place.height <= 0 || width > usable.width || height > usable.height) {
+        return false;
+    }
+    const long long centreX = place.x + width / 2;
+    const long long centreY = place.y + height / 2;
+    return centreX >= usable.x && centreX < 0LL + usable.x + usable.width && centreY >= usable.y &&
+           centreY < 0LL + usable.y + usable.height;
+}
+
+ViewRect centredPlace(Size size, Frame frame, ViewRect usable) {
+    const int width = size.width + frame.left + frame.right;
+    const int height = size.height + frame.top + frame.bottom;
+    return ViewRect{usable.x + (usable.width - width) / 2, usable.y + (usable.height - height) / 2,
+                    size.width, size.height};
+}
+
+Size roomInside(ViewRect usable, Frame frame) {
+    return Size{std::max(0, usable.width - frame.left - frame.right),
+                std::max(0, usable.height - frame.top - frame.bottom)};
+}
+
 int displayAt(int x, int y, std::span<const ViewRect> displays) {
     int nearest = 0;
     long long nearestDistance = -1;

@@ -78,6 +78,29 @@ struct WindowPlan {
 WindowPlan planWindow(int scale, Aspect aspect, bool integerScaling, Size usable,
                       double pixelsPerUnit);
 
+// The edges a window manager draws around a window (its title bar, its
+// borders), in window units: zero where there is no window manager.
+struct Frame {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// Whether a window of `place` (its frame's top-left corner and the size of
+// its drawable area, as the window state keeps them) in a frame of `frame`
+// may open where it stands in `usable`: the whole frame is no larger than
+// the usable area, and its centre lies inside it.
+bool placeFits(const WindowPlace& place, Frame frame, ViewRect usable);
+
+// The window of drawable area `size` with its frame centred in `usable`:
+// where its frame's top-left corner goes.
+ViewRect centredPlace(Size size, Frame frame, ViewRect usable);
+
+// The room a window's drawable area has in `usable` inside `frame`.
+Size roomInside(ViewRect usable, Frame frame);
+
 // The display a window should open or go full screen on: the one holding
 // `point` (the window's centre, or the mouse pointer), else the nearest to
 // it; 0 when there are no displays.

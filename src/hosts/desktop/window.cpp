@@ -1,6 +1,7 @@
 #include "hosts/desktop/window.hpp"
 
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -60,6 +61,29 @@ int displayOfPointer() {
     return displayAt(x, y, displays);
 }
 
+// The frame the window manager draws around `window`; none before the
+// window is shown, without a window manager, or in full screen.
+Frame frameOf(SDL_Window* window) {
+    Frame frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0) {
+        return Frame{};
+    }
+    return frame;
+}
+
+// The display whose usable area can take a window of `place` in `frame`, if any.
+std::optional<int> displayTaking(const WindowPlace& place, Frame frame) {
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
+        if (placeFits(place, frame, ViewRect{usable.x, usable.y, usable.w, usable.h})) {
+            return display;
+        }
+    }
+    return std::nullopt;
+}
+
 // Shows the game's icon in the title bar and the task switcher, at 64 x 64
 // (each icon pixel a 2 x 2 block): a size every window manager takes.
 void setIcon(SDL_Window* window) {
@@ -102,29 +126,45 @@ class WindowCanvas final : public OverlayCanvas {
 
 std::variant<std::unique_ptr<Window>, std::string> Window::open(
     const DesktopConfig& config, const std::function<void(std::string_view)>& warn) {
-    const int display = displayOfPointer();
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-    const auto planFor = [&](double pixelsPerUnit) {
-        return planWindow(config.scale, config.aspect, config.integerScaling,
-                          Size{usable.w, usable.h}, pixelsPerUnit);
+    // The remembered window opens where it stood, on the display it stood
+    // on, if that display can still take it; otherwise the window opens
+    // centred on the pointer's display.
+    const std::optional<int> startDisplay =
+        config.startPlace ? displayTaking(*config.startPlace, Frame{}) : std::nullopt;
+    const bool restored = startDisplay.has_value();
+    const int display = restored ? *startDisplay : displayOfPointer();
+    SDL_Rect sdlUsable{};
+    if (SDL_GetDisplayUsableBounds(display, &sdlUsable) != 0) sdlUsable = SDL_Rect{0, 0, 0, 0};
+    const ViewRect usable{sdlUsable.x, sdlUsable.y, sdlUsable.w, sdlUsable.h};
+    const auto planFor = [&](double pixelsPerUnit, Size room) {
+        return planWindow(config.scale, config.aspect, config.integerScaling, room, pixelsPerUnit);
     };
-    // Centred in the display's usable area.
-    const auto centredAt = [&](int size, int start, int room) {
-        return room > 0 ? start + (room - size) / 2 : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    // Where a window of `size` in `frame` stands centred in the usable area.
+    const auto centred = [&](Size size, Frame frame) {
+        if (usable.width <= 0 || usable.height <= 0) {
+            const int anywhere = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+            return ViewRect{anywhere, anywhere, size.width, size.height};
+        }
+        return centredPlace(size, frame, usable);
     };
-    WindowPlan plan = planFor(1.0);
-    // Full screen on the display the window opens on: the pointer's.
+    WindowPlan plan = planFor(1.0, Size{usable.width, usable.height});
+    ViewRect place = restored ? ViewRect{config.startPlace->x, config.startPlace->y,
+                                         config.startPlace->width, config.startPlace->height}
+                              : centred(plan.size, Frame{});
+    // Full screen on the display the window opens on.
+    const bool fullscreen = config.fullscreen || (restored && config.startPlace->fullscreen);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(kTitle, centredAt(plan.size.width, usable.x, usable.w),
-                                          centredAt(plan.size.height, usable.y, usable.h),
-                                          plan.size.width, plan.size.height, flags);
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A window made at a place has its frame's corner there: the window
+    // manager puts the frame where the window asks to stand.
+    SDL_Window* window =
+        SDL_CreateWindow(kTitle, place.x, place.y, place.width, place.height, flags);
     if (window == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
     setIcon(window);
 
     // Sized in physical pixels: a desktop that draws a window unit as several
-    // pixels says so by the window's size in pixels.
+    // pixels says so by the window's size in pixels. A remembered window has
+    // its size in window units already.
     int unitsWide = 0;
     int pixelsWide = 0;
     int unused = 0;
@@ -132,23 +172,12 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(
     SDL_GetWindowSizeInPixels(window, &pixelsWide, &unused);
     const double pixelsPerUnit =
         unitsWide > 0 && pixelsWide > 0 ? static_cast<double>(pixelsWide) / unitsWide : 1.0;
-    if (pixelsPerUnit != 1.0) {
-        plan = planFor(pixelsPerUnit);
-        SDL_SetWindowSize(window, plan.size.width, plan.size.height);
-        SDL_SetWindowPosition(window, centredAt(plan.size.width, usable.x, usable.w),
-                              centredAt(plan.size.height, usable.y, usable.h));
+    if (pixelsPerUnit != 1.0 && !restored) {
+        plan = planFor(pixelsPerUnit, Size{usable.width, usable.height});
+        place = centred(plan.size, Frame{});
+        SDL_SetWindowSize(window, place.width, place.height);
+        SDL_SetWindowPosition(window, place.x, place.y);
     }
-    if (plan.clamped && config.scale > 0) {
-        std::string message = "--scale ";
-        message += std::to_string(config.scale);
-        message += " is larger than the display; the window is ";
-        message += std::to_string(plan.size.width);
-        message += " x ";
-        message += std::to_string(plan.size.height);
-        warn(message);
-    }
-    SDL_SetWindowMinimumSize(window, static_cast<int>(kMinimumWindow.width / pixelsPerUnit + 0.5),
-                             static_cast<int>(kMinimumWindow.height / pixelsPerUnit + 0.5));
 
     // A GPU's renderer if there is one; no renderer where GL is drawn on
     // the CPU, whose own scaling would cost many times the program's. The
@@ -195,10 +224,40 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(
             return reason;
         }
     }
+    // After the renderer, which may make the window again: the window
+    // manager is told the smallest size the window takes.
+    SDL_SetWindowMinimumSize(window, static_cast<int>(kMinimumWindow.width / pixelsPerUnit + 0.5),
+                             static_cast<int>(kMinimumWindow.height / pixelsPerUnit + 0.5));
     SDL_ShowWindow(window);
+
+    // The window manager's frame is known once the window is shown (its
+    // extents come with the window's first events). A window whose frame
+    // would leave the usable area is made smaller or put back in the middle.
+    SDL_PumpEvents();
+    if (!fullscreen) {
+        const Frame frame = frameOf(window);
+        const WindowPlace shown{place.x, place.y, place.width, place.height, false};
+        if (usable.width > 0 && usable.height > 0 && !placeFits(shown, frame, usable)) {
+            plan = planFor(pixelsPerUnit, roomInside(usable, frame));
+            place = centred(plan.size, frame);
+            SDL_SetWindowSize(window, place.width, place.height);
+            // SDL places the drawable area, inside the frame.
+            SDL_SetWindowPosition(window, place.x + frame.left, place.y + frame.top);
+        }
+    }
+    if (plan.clamped && config.scale > 0) {
+        std::string message = "--scale ";
+        message += std::to_string(config.scale);
+        message += " is larger than the display; the window is ";
+        message += std::to_string(plan.size.width);
+        message += " x ";
+        message += std::to_string(plan.size.height);
+        warn(message);
+    }
 
     std::unique_ptr<Window> result(new Window(window, renderer, config));
     result->drawing_ = std::move(drawing);
+    result->windowed_ = WindowPlace{place.x, place.y, place.width, place.height, false};
     if (renderer != nullptr && !result->createScreenTexture()) {
         return std::string("cannot draw into the window: ") + SDL_GetError();
     }
@@ -213,7 +272,7 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& 
       integerScaling_(config.integerScaling),
       argb_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
     if (renderer_ != nullptr) renderTargets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-    if (config.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) SDL_ShowCursor(SDL_DISABLE);
     updateRefresh();
 }
 
@@ -341,9 +400,30 @@ void Window::showInTitle(std::string_view note) {
     SDL_SetWindowTitle(window_, title_.c_str());
 }
 
+WindowPlace Window::windowedPlace() const {
+    WindowPlace place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.width, &place.height);
+    const Frame frame = frameOf(window_);
+    place.x -= frame.left;
+    place.y -= frame.top;
+    return place;
+}
+
+WindowPlace Window::place() const {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) return windowedPlace();
+    WindowPlace place = windowed_;
+    place.fullscreen = true;
+    return place;
+}
+
 void Window::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!fullscreen) windowed_ = windowedPlace();
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The window manager puts a window back where it stood before; without
+    // one, SDL puts it back there but leaves it as large as the display.
+    if (fullscreen) SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
     SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
     needsRedraw_ = true;
 }

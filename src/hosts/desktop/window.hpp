@@ -59,8 +59,9 @@ class Window {
     // Shows `note` after the game's name in the title bar; empty: the name alone.
     void showInTitle(std::string_view note);
 
-    // The window itself, for what its owner does to it besides drawing (its place).
-    SDL_Window* sdlWindow() const { return window_; }
+    // Where the window stands, for the next run to open there: in full
+    // screen, where it stood before and will stand again after.
+    WindowPlace place() const;
 
     // One refresh of the display the window is on.
     std::uint64_t refreshNanos() const { return refreshNanos_; }
@@ -75,6 +76,8 @@ class Window {
     bool createScreenTexture();
     void updateRefresh();
     SDL_Texture* blockTexture(int width, int height);
+    // Where the window stands now, out of full screen.
+    WindowPlace windowedPlace() const;
 
     SDL_Window* window_;
     // Null when the program scales into the window surface itself.
@@ -94,6 +97,9 @@ class Window {
     bool needsRedraw_ = true;
     std::uint64_t refreshNanos_ = 1'000'000'000 / 60;
     std::vector<std::uint32_t> argb_;
+    // Where the window stood out of full screen: where it opened, or where
+    // it was when it last went full screen.
+    WindowPlace windowed_;
 };
 
 }  // namespace plix::desktop

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,6 +31,12 @@ struct Recorder final : PumpServices, KeyInput {
     }
     void takeDisplayEvent(const SDL_Event&) override { log.push_back("display"); }
     void redraw() override { log.push_back("redraw"); }
+    std::optional<SystemKeyNote> systemKeyNote(const SDL_Event&) override {
+        if (notes.empty()) return std::nullopt;
+        const SystemKeyNote note = notes.front();
+        notes.pop_front();
+        return note;
+    }
     void pressKey(Key key) override {
         log.push_back(key.code != 0 ? std::string("key ") + static_cast<char>(key.code)
                                     : "key scan " + std::to_string(key.scan));
@@ -37,6 +45,8 @@ struct Recorder final : PumpServices, KeyInput {
 
     Log take() { return std::exchange(log, {}); }
     Log log;
+    // The window system's notes, one per system event.
+    std::deque<SystemKeyNote> notes;
 };
 
 KeyTranslator plainKeys() {
@@ -181,6 +191,92 @@ TEST(EventPump, TextReachesTheGameOnlyWhileItPlays) {
     EXPECT_EQ(pump.take(kPaused, text("a")), PumpStep::GoOn);
     EXPECT_EQ(pump.take(kDismissing, text("a")), PumpStep::GoOn);
     EXPECT_EQ(pump.recorder.take(), Log{});
+}
+
+// One step of the window system and SDL: the system's note (a key's code,
+// or the codes down as the focus or the pointer came) and, for a key down,
+// the SDL key event and the text it makes.
+struct HeldStep {
+    SystemKeyNote::Kind kind;
+    std::vector<int> codes;
+    SDL_Keycode key = SDLK_UNKNOWN;
+    const char* typed = nullptr;
+    bool repeat = false;
+};
+
+struct HeldCase {
+    const char* what;
+    std::vector<HeldStep> steps;
+    Log log;
+};
+
+constexpr auto kFocused = SystemKeyNote::Kind::Focused;
+constexpr auto kUnfocused = SystemKeyNote::Kind::Unfocused;
+constexpr auto kKeysDown = SystemKeyNote::Kind::KeysDown;
+constexpr auto kDown = SystemKeyNote::Kind::Down;
+constexpr auto kUp = SystemKeyNote::Kind::Up;
+constexpr int kEscCode = 9;
+constexpr int kTwoCode = 11;
+constexpr int kF12Code = 96;
+
+TEST(EventPump, AKeyIsAPressOnlyWhenItGoesDownWithTheFocus) {
+    const HeldStep focusWithEsc[] = {{kFocused, {}}, {kKeysDown, {kEscCode}}};
+    const HeldStep escDown{kDown, {kEscCode}, SDLK_ESCAPE};
+    const HeldStep escRepeats{kDown, {kEscCode}, SDLK_ESCAPE, nullptr, true};
+    const HeldStep twoDown{kDown, {kTwoCode}, SDLK_2, "2"};
+    const HeldStep f12Down{kDown, {kF12Code}, SDLK_F12};
+    const HeldCase cases[] = {
+        {"Esc held from the launcher repeats into the window: no press",
+         {focusWithEsc[0], focusWithEsc[1], escDown, escRepeats},
+         {}},
+        {"released, then pressed in the window: a press",
+         {focusWithEsc[0], focusWithEsc[1], escDown, {kUp, {kEscCode}}, escDown},
+         {"key \x1b"}},
+        {"released before it repeated, then pressed: a press",
+         {focusWithEsc[0], focusWithEsc[1], {kUp, {kEscCode}}, escDown},
+         {"key \x1b"}},
+        {"a held 2 types no text, a held F12 saves no screenshot",
+         {{kFocused, {}}, {kKeysDown, {kTwoCode, kF12Code}}, twoDown, f12Down},
+         {}},
+        {"another key pressed while one is held: a press",
+         {focusWithEsc[0], focusWithEsc[1], twoDown, escDown},
+         {"key 2"}},
+        {"a key held when the focus comes back: no press",
+         {{kFocused, {}},
+          {kKeysDown, {}},
+          {kUnfocused, {}},
+          {kFocused, {}},
+          {kKeysDown, {kTwoCode}},
+          twoDown},
+         {}},
+        {"the keys down as the pointer comes in, the focus kept: presses",
+         {{kFocused, {}}, {kKeysDown, {}}, {kKeysDown, {kTwoCode}}, twoDown},
+         {"key 2"}},
+        {"nothing down at the focus: every key a press",
+         {{kFocused, {}}, {kKeysDown, {}}, twoDown, f12Down},
+         {"key 2", "screenshot"}},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pump pump;
+        for (const HeldStep& s : c.steps) {
+            SystemKeyNote note{s.kind, 0, {}};
+            if (s.kind == kKeysDown) {
+                for (const int code : s.codes) note.keys.set(static_cast<std::size_t>(code));
+            } else if (!s.codes.empty()) {
+                note.code = s.codes.front();
+            }
+            pump.recorder.notes.push_back(note);
+            EXPECT_EQ(pump.take(kPlaying, ofType(SDL_SYSWMEVENT)), PumpStep::GoOn);
+            if (s.key != SDLK_UNKNOWN) {
+                EXPECT_EQ(pump.take(kPlaying, keyDown(s.key, KMOD_NONE, s.repeat)), PumpStep::GoOn);
+            }
+            if (s.typed != nullptr) {
+                EXPECT_EQ(pump.take(kPlaying, text(s.typed)), PumpStep::GoOn);
+            }
+        }
+        EXPECT_EQ(pump.recorder.take(), c.log);
+    }
 }
 
 // A layer that takes the keys it was given.

@@ -165,6 +165,37 @@ TEST(ViewLayout, WindowPlanFitsTheDisplay) {
     }
 }
 
+TEST(ViewLayout, AWindowFitsWithItsFrame) {
+    // A title bar of 20 and borders of 1 (5 below), as openbox draws them.
+    const Frame titled{1, 20, 1, 5};
+    const ViewRect wide{0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        WindowPlace place;
+        Frame frame;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"the default window in the middle", {480, 167, 960, 720, false}, titled, true},
+        {"as tall as the display, without a frame", {240, 0, 1440, 1080, false}, Frame{}, true},
+        {"as tall as the display, with a title bar", {240, 0, 1440, 1080, false}, titled, false},
+        {"frame exactly as tall as the display", {240, 0, 1440, 1055, false}, titled, true},
+        {"partly off the display, its centre on it", {1500, 700, 700, 500, false}, titled, true},
+        {"its centre off the display", {1700, 900, 700, 500, false}, titled, false},
+        {"left of the display", {-800, 100, 700, 500, false}, Frame{}, false},
+        {"no size", {10, 10, 0, 500, false}, Frame{}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placeFits(c.place, c.frame, wide), c.fits) << c.what;
+    }
+    // A window that does not fit gets the room inside the frame, centred
+    // frame and all.
+    EXPECT_EQ(roomInside(wide, titled), (Size{1918, 1055}));
+    EXPECT_EQ(centredPlace(Size{1406, 1055}, titled, wide), (ViewRect{256, 0, 1406, 1055}));
+    EXPECT_EQ(centredPlace(Size{960, 720}, Frame{}, ViewRect{100, 50, 1280, 1024}),
+              (ViewRect{260, 202, 960, 720}));
+}
+
 TEST(ViewLayout, DisplayAtAPoint) {
     // Two displays side by side, a third above the second, and a gap.
     const ViewRect displays[] = {

@@ -5,7 +5,8 @@
 #
 #   bash tests/hosts/desktop/xvfb_e2e.sh [PATH/TO/plix3d]
 #
-# Needs Debian's xvfb, xdotool and imagemagick (installs nothing itself).
+# Needs Debian's xvfb, xdotool, imagemagick, x11-utils and openbox (installs
+# nothing itself).
 # Checks:
 #   - without a display: one error line, exit status 2;
 #   - the default window is 960 x 720 and shows the title screen;
@@ -14,7 +15,8 @@
 #   - Ins and Del turn the player racer (their cues are played);
 #   - the end-of-round wait holds until the space bar, which starts the next round;
 #   - Esc in the countdown and in the end-of-round wait ends the program, status 0;
-#   - a quit request (what closing the window sends) and SIGINT end it with status 0;
+#   - a quit request (what closing the window sends), SIGINT and SIGHUP (a closed
+#     terminal) end it with status 0, its trace, screenshot and recording whole;
 #   - a trace through a symlink is written to its target; a trace that cannot
 #     be written (a folder, a full device of the test's own) gives its name,
 #     the reason and status 3;
@@ -39,6 +41,14 @@
 #     window lays the picture out again; SDL's own
 #     renderer shows the same title screen as the program's scaler;
 #   - --scale 5 on 1280 x 1024 is clamped with one warning; --integer opens 960 x 800;
+#   - the window tells the window manager its minimum size, 320 x 240;
+#   - under a window manager with title bars (openbox, on a 1600 x 900 display
+#     of its own): ten starts leave the window where the player put it; a
+#     window closed in full screen comes back in full screen, and Alt+Enter
+#     then gives the size and place it had before; after
+#     a --scale 10 run the next window shows the whole title screen; a
+#     300 x 200 resize stops at the minimum size; a key held down as the
+#     window opens (Esc) is no press;
 #   - the CPU figures of tools/measure_cpu.sh are printed.
 # Exit status 0 when all hold; otherwise the first failure is named, with the
 # trace and screenshots left in the work folder for a look.
@@ -58,13 +68,13 @@ note() { echo "xvfb_e2e: $*"; }
 outer_data=${XDG_DATA_HOME_OF_E2E:-$(mktemp -d /tmp/plix3d-e2e-data.XXXXXX)}
 export XDG_DATA_HOME_OF_E2E=$outer_data XDG_DATA_HOME=$outer_data
 
-if [[ "${2:-}" != --inner ]]; then
+if [[ "${2:-}" != --inner && "${2:-}" != --window-manager ]]; then
     [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
     missing=()
-    for tool in xvfb-run Xvfb xdotool xprop import convert compare; do
+    for tool in xvfb-run Xvfb xdotool xprop xwininfo openbox import convert compare; do
         command -v "$tool" >/dev/null || missing+=("$tool")
     done
-    ((${#missing[@]} == 0)) || fail "missing ${missing[*]}: apt-get install xvfb xdotool imagemagick"
+    ((${#missing[@]} == 0)) || fail "missing ${missing[*]}: apt-get install xvfb xdotool imagemagick x11-utils openbox"
 
     # No display at all, and SDL's invisible driver: a clear line, status 2.
     for driver in "" dummy; do
@@ -86,8 +96,12 @@ if [[ "${2:-}" != --inner ]]; then
         fail "DISPLAY=:$number with no server: status $status, error: $err"
     note "ok: a display with no X server is named, with SDL's reason"
 
+    # The window under a window manager, on a wide display of its own.
+    xvfb-run -a -s "-screen 0 1600x900x24 -nolisten tcp" bash "$here/xvfb_e2e.sh" "$binary" --window-manager ||
+        exit 1
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$here/xvfb_e2e.sh" "$binary" --inner
 fi
+mode=$2
 
 # ---- inside Xvfb ----
 work=$(mktemp -d /tmp/plix3d-e2e.XXXXXX)
@@ -103,14 +117,19 @@ game_window=
 game_trace=
 game_stderr=
 
-cleanup() { [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null; }
+wm_pid=
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
+    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
+}
 trap cleanup EXIT
 
 # start_game NAME OPTIONS...: the game in its window (its title "PLIX-3D", or
 # with a note after a colon once a fast run has reached a wait), with a trace. A job
 # started in the background ignores SIGINT; the game gets its default back.
 # Every case opens its window where and as large as its options say: the
-# place an earlier case's window was left in is forgotten first. A run that
+# place an earlier case's window was left in is forgotten first, unless
+# keep_place=yes before the call says to open where the last one closed. A run that
 # may end on its own before its window is found says so with
 # may_end_first=yes before the call.
 start_game() {
@@ -118,7 +137,7 @@ start_game() {
     shift
     game_trace="$work/$name.jsonl"
     game_stderr="$work/$name.stderr"
-    rm -f "$XDG_STATE_HOME/plix3d/window.ini"
+    [[ ${keep_place:-} == yes ]] || rm -f "$XDG_STATE_HOME/plix3d/window.ini"
     env --default-signal=INT "$binary" --trace "$game_trace" "$@" 2>"$game_stderr" &
     game_pid=$!
     game_window=
@@ -204,8 +223,13 @@ plays_this_round() {
 }
 
 key() { xdotool key --window "$game_window" "$@"; }
-# A key that ends the program: its release may find the window gone already.
-last_key() { xdotool key --window "$game_window" "$@" 2>/dev/null || true; }
+# A key that ends the program: its release may find the window gone already,
+# and is sent again to no window in particular, so that the X server does not
+# keep the key down (where it would be a key held as the next window opens).
+last_key() {
+    xdotool key --window "$game_window" "$@" 2>/dev/null
+    xdotool keyup "$@" 2>/dev/null || true
+}
 
 shot() { import -window "$game_window" "$work/$1.png" || fail "no screenshot of the window"; }
 
@@ -267,6 +291,130 @@ printf '0 2\n' >"$work/average.keys"
 # Rows 44 and below stay still while the title bounces above them.
 still_rows=320x156+0+44
 
+# window_place: where the game's window stands as the window state keeps
+# it: "X Y WIDTH HEIGHT", its frame's top-left corner (the window manager's
+# frame, none without one) and the size of its drawable area.
+window_place() {
+    local x y width height extents left=0 top=0
+    read -r x y width height < <(xwininfo -id "$game_window" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+    # left, right, top, bottom
+    extents=$(xprop -id "$game_window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+    [[ -n $extents ]] && IFS=', ' read -r left _ top _ <<<"$extents"
+    echo "$((x - left)) $((y - top)) $width $height"
+}
+
+# place_is X Y WIDTH HEIGHT: the window stands there.
+place_is() {
+    seen="the window stands at $(window_place)"
+    [[ $(window_place) == "$*" ]]
+}
+
+# The state file's fields, on one line.
+state_fields() { grep -v '^#' "$XDG_STATE_HOME/plix3d/window.ini" 2>/dev/null | tr -d ' ' | tr '\n' ' '; }
+
+# fullscreen_round_trip SCREEN_WIDTH SCREEN_HEIGHT: a 700 x 500 window at
+# 101,120 put in full screen and closed comes back in full screen, and
+# Alt+Enter gives it its size and place again. Full screen needs a window
+# manager: without one SDL's request for it goes unanswered.
+fullscreen_round_trip() {
+    start_game fullscreen-first
+    xdotool windowsize "$game_window" 700 500
+    xdotool windowmove "$game_window" 101 120
+    waiting_for="the window put at 101,120" wait_until 5 place_is 101 120 700 500
+    key alt+Return
+    waiting_for="Alt+Enter's full screen" wait_until 5 window_is "$1" "$2"
+    kill -TERM "$game_pid"
+    wait_exit 5 || fail "closed in full screen: exit status $?, not 0"
+    [[ $(state_fields) == "x=101 y=120 width=700 height=500 fullscreen=yes " ]] ||
+        fail "the window state of a window closed in full screen: $(state_fields)"
+    keep_place=yes start_game fullscreen-again
+    waiting_for="the full screen it closed in" wait_until 5 window_is "$1" "$2"
+    key alt+Return
+    waiting_for="Alt+Enter out of the full screen it came back in" wait_until 5 place_is 101 120 700 500
+    last_key Escape
+    wait_exit 5 || fail "Esc after full screen: exit status $?, not 0"
+}
+
+if [[ $mode == --window-manager ]]; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    waiting_for="openbox did not start" wait_until 10 wm_running
+
+    # The window manager keeps the window at its minimum size.
+    start_game smallest
+    xdotool windowsize "$game_window" 300 200
+    waiting_for="the 300 x 200 resize" wait_until 5 window_is 320 240
+    last_key Escape
+    wait_exit 5 || fail "Esc after the resize: exit status $?, not 0"
+    note "window manager: ok: a 300 x 200 resize stops at the minimum size, 320 x 240"
+
+    # Put at 101,120 (its frame's corner) as 700 x 500, the window opens
+    # there at each of ten starts.
+    start_game placed
+    xdotool windowsize "$game_window" 700 500
+    xdotool windowmove "$game_window" 101 120
+    waiting_for="the window put at 101,120" wait_until 5 place_is 101 120 700 500
+    kill -TERM "$game_pid"
+    wait_exit 5 || fail "the placed window: exit status $?, not 0"
+    for start in 1 2 3 4 5 6 7 8 9 10; do
+        keep_place=yes start_game "placed-$start"
+        waiting_for="start $start of 10" wait_until 5 place_is 101 120 700 500
+        kill -TERM "$game_pid"
+        wait_exit 5 || fail "start $start of the placed window: exit status $?, not 0"
+    done
+    note "window manager: ok: ten starts leave the window at 101,120, 700 x 500"
+
+    fullscreen_round_trip 1600 900
+    note "window manager: ok: closed in full screen, back in full screen; Alt+Enter gives 700 x 500 at 101,120"
+
+    # A window as tall as the display, title bar and all, inside it; the
+    # next start shows the whole title screen.
+    start_game scale-10 --scale 10
+    wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (--scale 10)"
+    # frame_inside: the window's frame lies within the 1600 x 900 display.
+    frame_inside() {
+        local x y width height bottom
+        read -r x y width height < <(window_place)
+        bottom=$(xprop -id "$game_window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | awk -F', ' '{ print $3 + $4 }')
+        seen="the window stands at $x $y $width $height with a frame $bottom high"
+        ((x >= 0 && y >= 0 && y + height + bottom <= 900))
+    }
+    waiting_for="the --scale 10 window's frame inside the display" wait_until 5 frame_inside
+    kill -TERM "$game_pid"
+    wait_exit 5 || fail "the --scale 10 run: exit status $?, not 0"
+    keep_place=yes start_game after-scale-10
+    wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (after --scale 10)"
+    waiting_for="the window after a --scale 10 run" wait_until 5 frame_inside
+    waiting_for="the whole title screen after a --scale 10 run" wait_until 5 title_shown after-scale-10
+    last_key Escape
+    wait_exit 5 || fail "Esc after the --scale 10 run: exit status $?, not 0"
+    note "window manager: ok: a --scale 10 window stays inside the display; the next shows the whole title screen"
+
+    # Esc held down from before the window opened: no press, however long
+    # it repeats; once up, Esc pressed in the window ends the game.
+    xdotool keydown Escape
+    held_since=${EPOCHREALTIME/[.,]/}
+    start_game held-esc
+    # held_a_second: the game plays on a second after Esc went down, long
+    # enough for the held key to repeat into the window.
+    held_a_second() { ((${EPOCHREALTIME/[.,]/} - held_since >= 1000000)) && trace_has '"ev":"play"' 1; }
+    waiting_for="the game with Esc held" wait_until 5 held_a_second
+    xdotool keyup Escape
+    kill -0 "$game_pid" 2>/dev/null || fail "a held Esc ended the game: $(tail -1 "$game_trace")"
+    last_key Escape
+    wait_exit 5 || fail "Esc pressed after the held one: exit status $?, not 0"
+    note "window manager: ok: a key held down as the window opens is no press"
+
+    kill "$wm_pid"
+    wm_pid=
+    [[ -n "${PLIX_E2E_KEEP:-}" ]] && note "kept $work" || rm -rf "$work"
+    note "window manager: all checks passed"
+    exit 0
+fi
+
 # ---- The default window: its size, the title screen, Esc in the countdown. ----
 start_game default
 [[ $(window_size) == "960 720 " ]] || fail "the default window is $(window_size)not 960 x 720"
@@ -283,13 +431,15 @@ note "ok: Esc in the countdown ends the program with status 0"
 start_game verbose --verbose
 xprop -id "$game_window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' ||
     fail "the window has no 64 x 64 icon"
+xprop -id "$game_window" WM_NORMAL_HINTS 2>/dev/null | grep -q 'minimum size: 320 by 240' ||
+    fail "the window manager is not told the minimum size: $(xprop -id "$game_window" WM_NORMAL_HINTS)"
 # said REGEX: the game's stderr has a line matching it.
 said() {
     seen="stderr: $(cat "$game_stderr")"
     grep -q -- "$1" "$game_stderr"
 }
 waiting_for="--verbose does not say how the window is drawn" wait_until 5 said '^plix3d: window: drawn by '
-note "ok: the window has its icon; --verbose says: $(grep 'window: drawn' "$work/verbose.stderr")"
+note "ok: the window has its icon and its minimum size; --verbose says: $(grep 'window: drawn' "$work/verbose.stderr")"
 # Resized wider than 4:3: the picture is laid out again, 933 x 700 between black bars.
 wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (verbose run)"
 xdotool windowsize "$game_window" 1000 700
@@ -338,15 +488,25 @@ kill -TERM "$game_pid"
 wait_exit 5 || fail "a quit request: exit status $?, not 0"
 note "ok: a quit request ends the program with status 0"
 
-# ---- SIGINT closes the window too; the trace through a symlink is its target's. ----
-ln -s interrupted-target.jsonl "$work/interrupted.jsonl"
-start_game interrupted
-wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start"
-kill -INT "$game_pid"
-wait_exit 5 || fail "SIGINT: exit status $?, not 0"
-[[ -L "$work/interrupted.jsonl" ]] || fail "the trace replaced its symlink"
-grep -q '"ev":"start"' "$work/interrupted-target.jsonl" || fail "the symlink's target holds no trace"
-note "ok: SIGINT ends the program with status 0; a symlinked trace is written to its target"
+# ---- SIGINT and SIGHUP (a closed terminal) close the window too, its
+# outputs whole; the trace through a symlink is its target's. ----
+for signal in INT HUP; do
+    ln -s "signalled-$signal-target.jsonl" "$work/signalled-$signal.jsonl"
+    start_game "signalled-$signal" --screenshot "$work/signalled-$signal.png" \
+        --record "$work/signalled-$signal.replay"
+    wait_for_count '"ev":"play"' 1 10 "the attract countdown did not start (SIG$signal)"
+    kill "-$signal" "$game_pid"
+    wait_exit 5 || fail "SIG$signal: exit status $?, not 0"
+    [[ -L "$work/signalled-$signal.jsonl" ]] || fail "SIG$signal: the trace replaced its symlink"
+    # A run stopped from outside has no end event: its last line is whole.
+    [[ $(tail -c 1 "$work/signalled-$signal-target.jsonl" | od -An -c) == *'\n'* ]] &&
+        tail -1 "$work/signalled-$signal-target.jsonl" | grep -q '^{"ev":.*}$' ||
+        fail "SIG$signal: the trace is cut: $(tail -1 "$work/signalled-$signal-target.jsonl")"
+    [[ $(identify -format '%w %h' "$work/signalled-$signal.png" 2>/dev/null) == "320 200" ]] ||
+        fail "SIG$signal: no 320 x 200 screenshot"
+    grep -q '^end ' "$work/signalled-$signal.replay" || fail "SIG$signal: the recording has no end line"
+done
+note "ok: SIGINT and SIGHUP end the program with status 0, trace, screenshot and recording whole; a symlinked trace is written to its target"
 
 # ---- A trace that cannot be written: named with the reason, status 3. ----
 # A folder is refused before the window opens.
