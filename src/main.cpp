@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     }
 
     // A headless run ended by a signal leaves no output behind; a window's
-    // run ends normally when SIGINT or SIGTERM closes its window.
+    // run ends normally when SIGINT, SIGTERM or SIGHUP closes its window.
     if (options.headless) endRunOnSignals();
     // Without --record a window run still keeps its recording, in the
     // history: a side file, whose loss is a warning, never the run's failure.

@@ -139,7 +139,7 @@ std::optional<WriteFailure> writeOneOutput(const std::string& path,
 // output of OutputMode::Whole made beside its target: a run ended by a
 // signal writes no output. A signal the process was started ignoring (as
 // nohup starts it) stays ignored. A windowed run keeps SDL's own handling, in
-// which closing the window and SIGINT and SIGTERM end the program normally.
+// which closing the window, SIGINT, SIGTERM and SIGHUP end the program normally.
 void endRunOnSignals();
 
 }  // namespace plix
