@@ -644,10 +644,12 @@ std::optional<WriteFailure> writeOneOutput(const std::string& path,
                                            std::optional<unsigned> fileMode) {
     const RemovedOnSignals removed;
     const bool createNew = mode == WriteMode::CreateNew;
-    const std::optional<mode_t> modeAsked =
-        fileMode ? std::optional<mode_t>(static_cast<mode_t>(*fileMode & 07777)) : std::nullopt;
-    Opened opened =
-        createNew ? openNew(path, modeAsked) : openOutput(path, OutputMode::Whole, modeAsked);
+    // A mode always, so that no optional is copied half set (GCC's release
+    // builds take that for a read of an uninitialised value).
+    const mode_t modeAsked = fileMode ? static_cast<mode_t>(*fileMode & 07777) : mode_t{0};
+    const std::optional<mode_t> asked =
+        fileMode ? std::make_optional(modeAsked) : std::optional<mode_t>{};
+    Opened opened = createNew ? openNew(path, asked) : openOutput(path, OutputMode::Whole, asked);
     if (const auto* refusal = std::get_if<Refusal>(&opened)) {
         return WriteFailure{refusal->reason, refusal->exists};
     }
