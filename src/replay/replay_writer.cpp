@@ -18,7 +18,7 @@ ReplayWriter::ReplayWriter(ByteSink& sink, const ReplayHeader& header, std::uint
     const std::string head = replayHead(header);
     writeText(sink_, head);
     written_ = head.size();
-    lines_ = 3;
+    lines_ = static_cast<std::uint64_t>(std::count(head.begin(), head.end(), '\n'));
     sink_.flush();
 }
 

@@ -115,10 +115,7 @@ void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
         // arrival before it (one due later belongs to a later read).
         if (replay_->keyAhead() && (lines_.empty() || replay_->nextReadArrivedBy(now_))) {
             replay_->passEmptyReads();
-            if (pacing_ == Pacing::Machine) {
-                Machine& m = *machine_;
-                catchUpMachineTime(MachinePort{m, m.notes, m.screen, m.machineNanos(), m.plays()});
-            }
+            if (pacing_ == Pacing::Machine) catchUpMachineTime(replayPort());
             return;
         }
     }
@@ -185,8 +182,12 @@ bool HeadlessHost::advanceTo(MachinePort machine, std::uint64_t target, bool ret
 
 void HeadlessHost::advanceTo(std::uint64_t tick) {
     if (machine_ == nullptr || tick <= now_) return;
+    advanceTo(replayPort(), tick, false);
+}
+
+MachinePort HeadlessHost::replayPort() {
     Machine& m = *machine_;
-    advanceTo(MachinePort{m, m.notes, m.screen, m.machineNanos(), m.plays()}, tick, false);
+    return {m, m.notes, m.screen, m.machineNanos(), m.plays()};
 }
 
 void HeadlessHost::finishSound() {

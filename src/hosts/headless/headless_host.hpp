@@ -63,6 +63,10 @@ class HeadlessHost final : public Host, public ReplayClock {
     void finishSound();
 
   private:
+    // The replay's machine as it stands now, for a call the replay player
+    // made the machine's time and counts move in (a break's arrival, a key
+    // wait passed over).
+    MachinePort replayPort();
     // catchUp does something only for a replay or under machine pacing.
     void updateNeedsCatchUp() { setNeedsCatchUp(replay_ != nullptr || pacing_ == Pacing::Machine); }
     // Play's wait with everything that may happen during it.
