@@ -54,7 +54,17 @@ class Machine final : public KeyInput, private EntrySink {
     [[noreturn]] void endProgram() { throw ProgramEnd{}; }
     // The game's key waits call this each time they read no key. A key wait
     // reads again right after it, with nothing in between.
-    void keyWaitFoundNothing() { host_.keyWaitFoundNothing(port()); }
+    void keyWaitFoundNothing() {
+        if (observer_ != nullptr) [[unlikely]]
+            observer_->keyWaitFoundNothing(host_.now());
+        host_.keyWaitFoundNothing(port());
+    }
+    // A frame loop's pass is over (its frame tone played): told to the
+    // observer, for a watcher that steps a run frame by frame.
+    void frameEnded() {
+        if (observer_ != nullptr) [[unlikely]]
+            observer_->frameEnded(host_.now());
+    }
     // Passes over the next `count` Read key calls of a key wait, which are
     // known to find no key (a replay knows which call its next key comes
     // with): they are counted and charged as if made one at a time, and the

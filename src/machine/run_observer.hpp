@@ -71,6 +71,13 @@ class RunObserver {
     virtual void timeOfDayRead(std::uint64_t call, std::int64_t hundredths, std::uint64_t tick) = 0;
     virtual void roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) = 0;
     virtual void runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) = 0;
+    // One pass of a frame loop (a round's or the attract demo's) is over:
+    // its frame tone has been played. What decides or checks a run never
+    // needs it; a watcher that steps through a run frame by frame does.
+    virtual void frameEnded(std::uint64_t tick) { (void)tick; }
+    // A key wait read no key and is about to wait (between rounds, at a
+    // match's end): the round, if any, is over.
+    virtual void keyWaitFoundNothing(std::uint64_t tick) { (void)tick; }
 
   protected:
     ~RunObserver() = default;

@@ -100,6 +100,13 @@ void Synth::setVolume(int percent) {
     volume_ = std::clamp(percent, 0, 100);
 }
 
+void Synth::startAt(std::uint64_t tick) {
+    ticks_ = tick;
+    samples_ = tickStartSample(tick);
+    period_ = 0;
+    phase_ = 0;
+}
+
 void Synth::render(NoteQueue& queue, std::span<std::int16_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {

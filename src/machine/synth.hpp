@@ -73,6 +73,15 @@ class OutputStage {
     LowPass treble_;
 };
 
+// Where rendered samples go as they are made (a live audio queue).
+class SampleSink {
+  public:
+    virtual void takeSamples(std::span<const std::int16_t> samples) = 0;
+
+  protected:
+    ~SampleSink() = default;
+};
+
 class Synth {
   public:
     static constexpr int kSampleRate = 48000;
@@ -93,6 +102,10 @@ class Synth {
     // to and including it, appending the samples to `out`.
     void renderToTick(NoteQueue& queue, std::uint64_t tick, std::vector<std::int16_t>& out);
 
+    // Starts the output at tick `tick` of a run already under way (a replay
+    // that begins to sound after a seek): the samples count from that tick's
+    // first sample, and the tone starts afresh.
+    void startAt(std::uint64_t tick);
     // Ticks applied so far, and samples rendered so far.
     std::uint64_t ticks() const { return ticks_; }
     std::uint64_t samples() const { return samples_; }

@@ -1,5 +1,8 @@
 #include "replay/run_recording.hpp"
 
+#include <charconv>
+#include <system_error>
+
 #include "shared/quoted.hpp"
 
 namespace plix {
@@ -19,6 +22,32 @@ std::string recordingStart(std::string_view host, std::optional<Pacing> pacing, 
     start += " speed=";
     start += std::to_string(speedPercent);
     return start;
+}
+
+RecordingPace readRecordingStart(std::string_view start) {
+    RecordingPace pace;
+    while (!start.empty()) {
+        const std::size_t blank = start.find(' ');
+        const std::string_view word = start.substr(0, blank);
+        start = blank == std::string_view::npos ? std::string_view() : start.substr(blank + 1);
+        const std::size_t equals = word.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view name = word.substr(0, equals);
+        const std::string_view value = word.substr(equals + 1);
+        if (name == "host") {
+            pace.host = value;
+        } else if (name == "pacing" && (value == "queue" || value == "machine")) {
+            pace.pacing = value == "queue" ? Pacing::Queue : Pacing::Machine;
+        } else if (name == "speed") {
+            int speed = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
+            if (error == std::errc{} && end == value.data() + value.size() && speed >= 1 &&
+                speed <= 1000) {
+                pace.speedPercent = speed;
+            }
+        }
+    }
+    return pace;
 }
 
 RunRecording::RunRecording(Machine& machine, const Replay* replay, ByteSink* record,

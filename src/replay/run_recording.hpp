@@ -30,6 +30,16 @@ std::variant<Replay, std::string> parseRecording(std::string_view text, std::str
 // and at what pace ("host=headless pacing=queue speed=100").
 std::string recordingStart(std::string_view host, std::optional<Pacing> pacing, int speedPercent);
 
+// What a start line says of the run that was recorded: the host that made
+// it, its pacing (a headless run's) and its speed. Words it does not know
+// are passed over, and a speed that is no number from 1 to 1000 reads as 100.
+struct RecordingPace {
+    std::string host;
+    std::optional<Pacing> pacing;
+    int speedPercent = 100;
+};
+RecordingPace readRecordingStart(std::string_view start);
+
 class RunRecording {
   public:
     // Replays `replay` when given one (`clock` and `scriptedArrivals` as

@@ -10,8 +10,10 @@ namespace plix {
 
 namespace {
 
+// The frame tone ends a pass of the frame loop.
 void playFrameTone(GameState& state, Machine& machine) {
     machine.play(state.soundTable[state.toneIndex]);
+    machine.frameEnded();
 }
 
 // Drives computer racer k; a crash goes to the round outcome. Returns the

@@ -53,7 +53,9 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
       speedPercent_(static_cast<std::uint64_t>(std::max(options.speedPercent, 1))),
       startHundredths_(options.startTimeHundredths),
       stopAfterPlays_(options.stopAfterPlays),
-      lines_(std::move(script.lines)) {
+      lines_(std::move(script.lines)),
+      volumePercent_(options.volumePercent),
+      speaker_(options.speaker) {
     noteFirstLine();
     if (options.wav != nullptr) {
         wav_.emplace(*options.wav, Synth::kSampleRate, options.largestWavDataBytes);
@@ -190,6 +192,19 @@ MachinePort HeadlessHost::replayPort() {
     return {m, m.notes, m.screen, m.machineNanos(), m.plays()};
 }
 
+void HeadlessHost::soundInto(SampleSink* sink) {
+    if (wav_ || sink == live_) return;
+    live_ = sink;
+    if (live_ == nullptr) {
+        synth_.reset();
+        return;
+    }
+    synth_.emplace();
+    synth_->setVolume(volumePercent_);
+    synth_->setSpeaker(speaker_);
+    synth_->startAt(now_);
+}
+
 void HeadlessHost::finishSound() {
     if (wav_) wav_->finish();
 }
@@ -207,7 +222,11 @@ void HeadlessHost::advanceNotePlayer(NoteQueue& notes, std::uint64_t ticks) {
         piece_.clear();
         synth_->renderToTick(notes, pieceEnd, piece_);
         at = pieceEnd;
-        if (!wav_->append(piece_)) synth_.reset();
+        if (live_ != nullptr) {
+            live_->takeSamples(piece_);
+        } else if (!wav_->append(piece_)) {
+            synth_.reset();
+        }
     }
     notes.advance(target - at);
 }

@@ -20,6 +20,7 @@
 #include "machine/synth.hpp"
 #include "media/wav.hpp"
 #include "replay/replay_player.hpp"
+#include "replay/replay_steps.hpp"
 
 namespace plix {
 
@@ -31,7 +32,7 @@ KeyScript replayArrivalScript(const Replay& replay);
 // are part of what the replay proves.
 bool ticksAreTheRecordings(const HeadlessConfig& config, const Replay& replay);
 
-class HeadlessHost final : public Host, public ReplayClock {
+class HeadlessHost final : public Host, public ReplayClock, public ReplaySoundSwitch {
   public:
     // Uses the pacing, speed, start time, stop-after-plays and volume of
     // `options`; records sound when it has a sink for the WAV file.
@@ -57,6 +58,11 @@ class HeadlessHost final : public Host, public ReplayClock {
     }
     // The player's break taken by a queue entry arrived during its wait.
     void advanceTo(std::uint64_t tick) override;
+
+    // A replay watched as it goes: its sound from now on into `sink` (null:
+    // none), rendered at the volume and speaker of the host's options. Not
+    // for a run that records its sound into a WAV file.
+    void soundInto(SampleSink* sink) override;
 
     bool recordsSound() const { return wav_.has_value(); }
     // Ends the WAV file of the sound from tick 0 to now: its header gets its sizes.
@@ -117,6 +123,9 @@ class HeadlessHost final : public Host, public ReplayClock {
     // player goes on without the synthesiser.
     std::optional<WavWriter> wav_;
     std::optional<Synth> synth_;
+    SampleSink* live_ = nullptr;
+    int volumePercent_;
+    Speaker speaker_;
     std::vector<std::int16_t> piece_;
 
     ReplayPlayer* replay_ = nullptr;

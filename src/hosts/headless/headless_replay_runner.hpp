@@ -1,0 +1,42 @@
+// The recording's runs for the replay viewer, on the headless host's
+// virtual clock: the clock the recording was made on where it was made
+// headless (its pacing and speed), the machine model's pace at the
+// recorded speed where it was made in a window or a page.
+#pragma once
+
+#include <memory>
+
+#include "hosts/headless/headless.hpp"
+#include "media/replay_file.hpp"
+#include "replay/replay_runner.hpp"
+
+namespace plix {
+
+// The clock a viewer runs `replay` on: `base`'s sound and outputs, the
+// recording's pacing and speed.
+HeadlessConfig viewerClock(const RunConfig& base, const Replay& replay);
+
+class HeadlessReplayRunner final : public ReplayRunner {
+  public:
+    // `config`'s trace and screenshot, if any, are the first run's (the
+    // viewer's scan, which runs the recording to its end): the same bytes
+    // as a headless replay's on the same clock. `replay` must outlive the
+    // runner.
+    HeadlessReplayRunner(const HeadlessConfig& config, const Replay& replay);
+    ~HeadlessReplayRunner();
+    HeadlessReplayRunner(const HeadlessReplayRunner&) = delete;
+    HeadlessReplayRunner& operator=(const HeadlessReplayRunner&) = delete;
+
+    ReplayRunEnd run(ReplayStage& stage) override;
+    const Screen& lastScreen() const override;
+
+  private:
+    struct Run;
+    HeadlessConfig config_;
+    const Replay& replay_;
+    bool outputsMade_ = false;
+    // The last run, kept until the next, so that its screen stays shown.
+    std::unique_ptr<Run> last_;
+};
+
+}  // namespace plix

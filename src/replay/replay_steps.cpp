@@ -1,0 +1,77 @@
+#include "replay/replay_steps.hpp"
+
+#include "machine/fatal.hpp"
+
+namespace plix {
+
+void ReplaySteps::trace(const TraceEvent& event) {
+    if (event.kind == TraceKind::Crash) crashPending_ = true;
+    if (trace_ != nullptr) trace_->trace(event);
+}
+
+void ReplaySteps::keyArrived(Key key, std::uint64_t tick) {
+    if (next_ != nullptr) next_->keyArrived(key, tick);
+}
+
+void ReplaySteps::breakArrived(std::uint64_t tick) {
+    if (next_ != nullptr) next_->breakArrived(tick);
+}
+
+void ReplaySteps::readKeyStarts(std::uint64_t call, std::uint64_t tick) {
+    if (next_ != nullptr) next_->readKeyStarts(call, tick);
+    if (!inRound_) step(tick, false);
+}
+
+void ReplaySteps::keyRead(std::uint64_t call, Key key, std::uint64_t tick) {
+    if (next_ != nullptr) next_->keyRead(call, key, tick);
+}
+
+void ReplaySteps::breakTaken(BreakConsumer by, std::uint64_t index, std::uint64_t tick) {
+    if (next_ != nullptr) next_->breakTaken(by, index, tick);
+}
+
+void ReplaySteps::timeOfDayRead(std::uint64_t call, std::int64_t hundredths, std::uint64_t tick) {
+    if (next_ != nullptr) next_->timeOfDayRead(call, hundredths, tick);
+}
+
+void ReplaySteps::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t tick) {
+    if (next_ != nullptr) next_->roundSetUp(checkpoint, tick);
+    inRound_ = true;
+    roundPending_ = true;
+    last_.round = checkpoint.round;
+    last_.level = checkpoint.level;
+}
+
+void ReplaySteps::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) {
+    if (stopped_) return;
+    if (next_ != nullptr) next_->runEnded(checkpoint, tick);
+}
+
+void ReplaySteps::frameEnded(std::uint64_t tick) {
+    step(tick, inRound_);
+}
+
+void ReplaySteps::keyWaitFoundNothing(std::uint64_t tick) {
+    (void)tick;
+    inRound_ = false;
+}
+
+void ReplaySteps::step(std::uint64_t tick, bool inRound) {
+    ++last_.index;
+    last_.tick = tick;
+    last_.inRound = inRound;
+    last_.roundStarted = roundPending_;
+    last_.crashed = crashPending_;
+    roundPending_ = crashPending_ = false;
+    const StageCue cue = stage_.atStep(last_, *screen_);
+    if (cue.sound != sound_) {
+        sound_ = cue.sound;
+        if (soundSwitch_ != nullptr) soundSwitch_->soundInto(sound_);
+    }
+    if (cue.stop) {
+        stopped_ = true;
+        throw RunStop{};
+    }
+}
+
+}  // namespace plix
