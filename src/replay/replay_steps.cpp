@@ -19,6 +19,7 @@ void ReplaySteps::breakArrived(std::uint64_t tick) {
 
 void ReplaySteps::readKeyStarts(std::uint64_t call, std::uint64_t tick) {
     if (next_ != nullptr) next_->readKeyStarts(call, tick);
+    last_.reads = call;
     if (!inRound_) step(tick, false);
 }
 
@@ -60,10 +61,11 @@ void ReplaySteps::step(std::uint64_t tick, bool inRound) {
     ++last_.index;
     last_.tick = tick;
     last_.inRound = inRound;
+    last_.plays = machine_->plays();
     last_.roundStarted = roundPending_;
     last_.crashed = crashPending_;
     roundPending_ = crashPending_ = false;
-    const StageCue cue = stage_.atStep(last_, *screen_);
+    const StageCue cue = stage_.atStep(last_, machine_->screen);
     if (cue.sound != sound_) {
         sound_ = cue.sound;
         if (soundSwitch_ != nullptr) soundSwitch_->soundInto(sound_);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "machine/machine.hpp"
 #include "machine/run_observer.hpp"
 #include "machine/screen.hpp"
 #include "machine/synth.hpp"
@@ -25,6 +26,8 @@ namespace plix {
 struct ReplayStep {
     std::uint64_t index = 0;  // steps so far, this one included (the first is 1)
     std::uint64_t tick = 0;   // the note player's tick
+    std::uint64_t reads = 0;  // Read key calls so far
+    std::uint64_t plays = 0;  // Plays so far
     int round = 0;            // the round set up last; 0 before the first
     int level = 0;            // its level digit, 1 to 3; 0 before the first round
     bool inRound = false;     // a frame of a round
@@ -94,8 +97,8 @@ class ReplaySteps final : public RunObserver, public TraceSink {
     void frameEnded(std::uint64_t tick) override;
     void keyWaitFoundNothing(std::uint64_t tick) override;
 
-    // The screen the steps show, and the host's sound; set before the run.
-    void watchScreen(const Screen& screen) { screen_ = &screen; }
+    // The machine whose steps these are, and the host's sound; set before the run.
+    void watch(const Machine& machine) { machine_ = &machine; }
     void switchSoundWith(ReplaySoundSwitch* soundSwitch) { soundSwitch_ = soundSwitch; }
 
   private:
@@ -104,7 +107,7 @@ class ReplaySteps final : public RunObserver, public TraceSink {
     ReplayStage& stage_;
     TraceSink* trace_;
     RunObserver* next_ = nullptr;
-    const Screen* screen_ = nullptr;
+    const Machine* machine_ = nullptr;
     ReplaySoundSwitch* soundSwitch_ = nullptr;
     ReplayStep last_;
     SampleSink* sound_ = nullptr;

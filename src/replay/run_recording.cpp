@@ -40,7 +40,8 @@ RecordingPace readRecordingStart(std::string_view start) {
             pace.pacing = value == "queue" ? Pacing::Queue : Pacing::Machine;
         } else if (name == "speed") {
             int speed = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), speed);
             if (error == std::errc{} && end == value.data() + value.size() && speed >= 1 &&
                 speed <= 1000) {
                 pace.speedPercent = speed;

@@ -35,7 +35,7 @@ struct HeadlessReplayRunner::Run {
         host.attachReplay(player, machine);
         if (ticksAreTheRecordings(config, replay)) player.compareTicks();
         steps.forwardTo(&player);
-        steps.watchScreen(machine.screen);
+        steps.watch(machine);
         steps.switchSoundWith(&host);
         machine.attachObserver(&steps);
     }
