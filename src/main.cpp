@@ -16,6 +16,7 @@
 
 #include "cli/finish.hpp"
 #include "cli/options.hpp"
+#include "cli/recordings.hpp"
 #include "cli/run_setup.hpp"
 #include "cli/window_jobs.hpp"
 #include "files/output_files.hpp"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     }
     Options options = std::get<Options>(parsed);
     // A window run reads the player's settings first; a headless run never does.
-    if (!options.headless && !options.help && !options.version) {
+    if (!options.headless && !options.help && !options.version && !options.recordings) {
         std::variant<Options, int> settled = withSettings(options, args, messages);
         if (const int* status = std::get_if<int>(&settled)) return *status;
         options = std::get<Options>(std::move(settled));
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         }
         return finishPrinted(stdout, "standard output", messages);
     }
+    if (options.recordings) return printRecordings(messages);
 
     // A headless run ended by a signal leaves no output behind; a window's
     // run ends normally when SIGINT, SIGTERM or SIGHUP closes its window.

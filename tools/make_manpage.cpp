@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "cli/options.hpp"
+#include "cli/recordings.hpp"
 #include "cli/settings.hpp"
 #include "files/user_folders.hpp"
 #include "machine/keyboard.hpp"
@@ -270,10 +271,8 @@ std::string files() {
                  "The window's size, place and full-screen state when it last closed, used\n"
                  "at the next start unless --scale or --fullscreen says otherwise." +
                      byDefault + named(plix::defaultWindowStatePath(kByDefault)) + ".");
-    // The replay history's folder below the data folder, as
-    // replayHistoryFile (cli/window_jobs.hpp) makes it.
-    const std::string replays = "/plix3d/replays/";
-    text += item(folderByVariable(UserFolder::Data) + replays,
+    // The replay history's folder below the data folder (cli/recordings.hpp).
+    text += item(named(plix::replayHistoryFolder(kByVariables)) + "/",
                  "The replay history: a recording of every window run made without --record\n"
                  "or --replay that set up a round (a run that saw only the title leaves\n"
                  "none), named YYYYmmdd-HHMMSS-PID.replay by its date, time and process. Once\n"
@@ -283,8 +282,9 @@ std::string files() {
                      " by default); a file of any other name, such\n"
                      "as a recording the player renamed, is kept and not counted.\n"
                      "--no-replay-history keeps none. A folder that cannot be written costs one\n"
-                     "warning: the game plays on and keeps no recording." +
-                     byDefault + folderByDefault(UserFolder::Data) + replays + ".");
+                     "warning: the game plays on and keeps no recording. plix3d --recordings\n"
+                     "lists the history's recordings, newest first." +
+                     byDefault + named(plix::replayHistoryFolder(kByDefault)) + "/.");
     // The pictures folder as picturesFolder (files/user_folders.hpp) finds it,
     // and F12's folder in it as screenshotFolder (cli/window_jobs.hpp) makes it.
     text += item("plix3d/ in the pictures folder",

@@ -182,6 +182,12 @@ constexpr std::array kOptions{
                Scope::Any,
                Section::General,
                [](O, V, Options& o) -> Problem { return o.version = true, Problem{}; }},
+    OptionRule{{.name = "--recordings",
+                .help = "list the replay history's recordings, newest first\n"
+                        "(date, length, level and round reached, file) and exit"},
+               Scope::Any,
+               Section::General,
+               [](O, V, Options& o) -> Problem { return o.recordings = true, Problem{}; }},
     OptionRule{{.name = "--headless", .help = "run headless"},
                Scope::Any,
                Section::Headless,
@@ -456,6 +462,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     bool queuePacing = false;
     bool speedGiven = false;
     bool startTimeGiven = false;
+    // The first option other than --recordings, which goes with none.
+    std::string_view firstOther;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         // -h is the one short option: the name people try first.
@@ -487,9 +495,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         if (name == "--pacing") queuePacing = options.pacing == Pacing::Queue;
         if (name == "--speed") speedGiven = true;
         if (name == "--start-time") startTimeGiven = true;
+        if (name != "--recordings" && firstOther.empty()) firstOther = name;
     }
 
     if (options.help || options.version) return options;
+    // Listing the history runs nothing: an option for a run would be lost.
+    if (options.recordings && !firstOther.empty()) {
+        return "--recordings cannot go with " + std::string(firstOther) +
+               ": it only lists the replay history";
+    }
     if (options.headless && !firstWindowOnly.empty()) {
         return std::string(firstWindowOnly) + " is for the window and cannot go with --headless";
     }

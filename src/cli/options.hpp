@@ -20,6 +20,7 @@ namespace plix {
 struct Options {
     bool help = false;
     bool version = false;
+    bool recordings = false;  // --recordings: list the replay history and exit
     bool headless = false;
 
     // Both backends.

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "cli/recordings.hpp"
 #include "cli/settings.hpp"
 #include "files/read_file.hpp"
 #include "files/user_folders.hpp"
@@ -52,20 +52,6 @@ int writeSettings(const std::string& path, const Options& options,
     if (replaced) line += "; the old file is kept as " + quotedPath(backup);
     messages.note(line);
     return kExitEnded;
-}
-
-// Whether `name` is one the history gives its files: YYYYmmdd-HHMMSS-PID.replay.
-bool isHistoryName(std::string_view name) {
-    constexpr std::string_view kEnd = ".replay";
-    if (!name.ends_with(kEnd)) return false;
-    name.remove_suffix(kEnd.size());
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c)) != 0;
-        });
-    };
-    return name.size() > 16 && digits(name.substr(0, 8)) && name[8] == '-' &&
-           digits(name.substr(9, 6)) && name[15] == '-' && digits(name.substr(16));
 }
 
 }  // namespace
@@ -122,9 +108,8 @@ std::string replayHistoryFile(const Options& options, RunMessages& messages) {
         options.noReplayHistory) {
         return {};
     }
-    const std::string data = userFolder(UserFolder::Data, UserEnvironment::ofProcess());
-    if (data.empty()) return {};
-    const std::string folder = data + "/plix3d/replays";
+    const std::string folder = replayHistoryFolder(UserEnvironment::ofProcess());
+    if (folder.empty()) return {};
     if (const std::optional<std::string> failure = makeFolders(folder)) {
         messages.note(*failure + std::string(kNoHistoryKept));
         return {};

@@ -65,7 +65,7 @@ std::variant<std::string, ReadFailure> readWholeFile(const std::string& path,
         return true;
     });
     if (error) return ReadFailure{std::strerror(*error), *error == ENOENT};
-    if (tooLarge) return ReadFailure{"larger than " + sizeInWords(mostBytes)};
+    if (tooLarge) return ReadFailure{"larger than " + sizeInWords(mostBytes), false, true};
     return text;
 }
 

@@ -27,7 +27,8 @@ std::optional<std::string> readFileInPieces(const std::string& path,
 // no file name, for the caller to put in its own words.
 struct ReadFailure {
     std::string reason;
-    bool missing = false;  // there is no such file
+    bool missing = false;   // there is no such file
+    bool tooLarge = false;  // it holds more than the limit
 };
 
 // The whole file at `path`, when it holds at most `mostBytes`. A larger one,

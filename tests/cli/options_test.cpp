@@ -36,6 +36,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
         {"-h", [](const Options& o) { return o.help; }},
         {"--verbose", [](const Options& o) { return o.verbose; }},
         {"--version", [](const Options& o) { return o.version; }},
+        {"--recordings", [](const Options& o) { return o.recordings && !o.headless; }},
         {"--headless --pacing queue", [](const Options& o) { return o.pacing == Pacing::Queue; }},
         {"--headless --pacing=machine",
          [](const Options& o) { return o.pacing == Pacing::Machine; }},
@@ -91,6 +92,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
         {"--trace=--odd=name", [](const Options& o) { return o.tracePath == "--odd=name"; }},
         // Asking for help or the version is never an error of mixing backends.
         {"--help --scale 2 --headless", [](const Options& o) { return o.help; }},
+        {"--recordings --help --scale 2", [](const Options& o) { return o.help; }},
         {"--config c.ini --write-config",
          [](const Options& o) { return o.configPath == "c.ini" && o.writeConfig; }},
         {"",
@@ -155,6 +157,14 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
         {"--headless --keys=", "--keys needs a file name"},
         {"--fullscreen=yes", "--fullscreen takes no value"},
         {"--headless=1", "--headless takes no value"},
+        // Listing the history runs nothing, so it takes no option for a run.
+        {"--recordings --scale 2",
+         "--recordings cannot go with --scale: it only lists the replay history"},
+        {"--headless --recordings",
+         "--recordings cannot go with --headless: it only lists the replay history"},
+        {"--recordings --recordings --history-runs=3",
+         "--recordings cannot go with --history-runs: it only lists the replay history"},
+        {"--recordings=yes", "--recordings takes no value"},
         {"--frobnicate", "'--frobnicate' is not an option (see --help)"},
         {"--frob=1", "'--frob' is not an option (see --help)"},
         {"extra", "unexpected argument 'extra' (see --help)"},
@@ -211,11 +221,27 @@ TEST(CommandLine, StartTimeTakesExactlyTwoDigitsAFieldWithinTheDay) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = usageText();
-    for (std::string_view name :
-         {"--help",       "--version",     "--headless",   "--pacing",     "--speed",
-          "--volume",     "--trace",       "--start-time", "--keys",       "--stop-after-plays",
-          "--screenshot", "--wav",         "--scale",      "--fullscreen", "--aspect",
-          "--integer",    "--laptop-keys", "--bind",       "--verbose",    "--speaker"}) {
+    for (std::string_view name : {"--help",
+                                  "--version",
+                                  "--recordings",
+                                  "--headless",
+                                  "--pacing",
+                                  "--speed",
+                                  "--volume",
+                                  "--trace",
+                                  "--start-time",
+                                  "--keys",
+                                  "--stop-after-plays",
+                                  "--screenshot",
+                                  "--wav",
+                                  "--scale",
+                                  "--fullscreen",
+                                  "--aspect",
+                                  "--integer",
+                                  "--laptop-keys",
+                                  "--bind",
+                                  "--verbose",
+                                  "--speaker"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
     for (std::string_view name :

@@ -98,6 +98,7 @@ TEST(ReadWholeFile, TheWholeFileUpToItsLimitAndNoFurther) {
             ASSERT_TRUE(std::holds_alternative<ReadFailure>(read)) << what;
             EXPECT_EQ(std::get<ReadFailure>(read).reason, c.refused) << what;
             EXPECT_FALSE(std::get<ReadFailure>(read).missing) << what;
+            EXPECT_TRUE(std::get<ReadFailure>(read).tooLarge) << what;
         }
     }
 }
@@ -123,6 +124,7 @@ TEST(ReadWholeFile, FailuresAreTheSystemsWordsWithoutThePath) {
         ASSERT_TRUE(std::holds_alternative<ReadFailure>(read)) << c.path;
         EXPECT_EQ(std::get<ReadFailure>(read).reason, c.reason) << c.path;
         EXPECT_EQ(std::get<ReadFailure>(read).missing, c.missing) << c.path;
+        EXPECT_EQ(std::get<ReadFailure>(read).tooLarge, c.path == "/dev/zero") << c.path;
     }
 }
 
