@@ -50,7 +50,7 @@ std::string stateText(const TheatreView& view) {
 
 TimelineLayout layoutTimeline(ViewRect picture) {
     TimelineLayout layout;
-    layout.unit = std::max(1, picture.width / (2 * kScreenWidth));
+    layout.unit = std::max(1, picture.width / (3 * kScreenWidth / 2));
     const int unit = layout.unit;
     const int height = std::min(kBandHeight * unit, picture.height);
     layout.band = ViewRect{picture.x, picture.y + picture.height - height, picture.width, height};

@@ -6,7 +6,7 @@
 //
 // Its text is the PC's own 8 x 8 font, each dot a filled square. Everything
 // is sized from the picture, so that it grows with the window: one unit is
-// half a pixel of the game's screen, at least one physical pixel.
+// two thirds of a pixel of the game's screen, whole, at least one pixel.
 //
 // The layout (the band, the bar, a tick's place on the bar and the tick
 // under a point) is plain arithmetic, kept apart from the drawing so it can
