@@ -158,15 +158,14 @@ void TimelineOverlay::draw(OverlayCanvas& canvas) {
     canvas.fill(ViewRect{bar.x, bar.y, head - bar.x, bar.height}, kPlayedColour);
     if (view_.timeline != nullptr) {
         // Round starts across the whole bar and a little past it; crashes
-        // on its lower half.
+        // across the bar alone.
         for (const TimelineMark& mark : view_.timeline->roundStarts) {
             canvas.fill(ViewRect{barX(layout, mark.tick, endTick), bar.y - unit, unit,
                                  bar.height + 2 * unit},
                         kRoundColour);
         }
         for (const TimelineMark& mark : view_.timeline->crashes) {
-            canvas.fill(ViewRect{barX(layout, mark.tick, endTick), bar.y + bar.height / 2, unit,
-                                 bar.height - bar.height / 2},
+            canvas.fill(ViewRect{barX(layout, mark.tick, endTick), bar.y, unit, bar.height},
                         kCrashColour);
         }
     }

@@ -18,7 +18,8 @@
 #   - screenshots of the timeline (paused) at 640 x 480, 960 x 720 and in
 #     full screen go to SHOT_FOLDER (the build folder's viewer-shots/), and
 #     timeline.png there is a small one for the documentation.
-# Needs Debian's xvfb, xdotool and imagemagick; exit status 77 without them.
+# Needs Debian's xvfb, xdotool, x11-utils, openbox (for the full screen) and
+# imagemagick; exit status 77 without them.
 set -uo pipefail
 
 binary=$(realpath "${1:-build/debug/plix3d}")
@@ -34,7 +35,7 @@ note() { echo "viewer_e2e: $*"; }
 
 if [[ "${3:-}" != --inner ]]; then
     [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
-    for tool in xvfb-run Xvfb xdotool import convert compare; do
+    for tool in xvfb-run Xvfb xdotool xprop openbox import convert compare; do
         command -v "$tool" >/dev/null || { echo "viewer_e2e: skipped: no $tool" >&2; exit 77; }
     done
     mkdir -p "$shots"
@@ -48,7 +49,11 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 pictures="$work/pictures"
 printf 'XDG_PICTURES_DIR="%s"\n' "$pictures" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 game_pid=
-cleanup() { [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null; }
+wm_pid=
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
+    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
+}
 trap cleanup EXIT
 
 # The recording: two short rounds, a crash in each, Esc in the wait after
@@ -179,14 +184,24 @@ grep -q 'agreed with the recording' "$work/viewer.stderr" ||
     fail "a click at the end reached it, yet no agreement was noted: $(cat "$work/viewer.stderr")"
 note "ok: the mouse: a click at either end of the bar and a drag along it seek"
 
-# ---- The timeline at two window sizes and in full screen. ----
+# ---- The timeline at two window sizes and in full screen (which takes a
+# window manager: openbox, from here on). ----
+full_screen() { [[ $(xdotool getwindowgeometry "$window" 2>/dev/null) == *"Geometry: 1280x1024"* ]]; }
 for size in 2 3 full; do
-    if [[ $size == full ]]; then open_viewer --fullscreen; else open_viewer --scale "$size"; fi
+    if [[ $size == full ]]; then
+        openbox >/dev/null 2>&1 &
+        wm_pid=$!
+        wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+        waiting_for="openbox did not start" wait_until 10 wm_running
+        open_viewer --fullscreen
+        waiting_for="the full screen" wait_until 5 full_screen
+    else
+        open_viewer --scale "$size"
+    fi
     key Next  # the second round's start
     sleep 0.3
     key space
     sleep 0.5
-    waiting_for="the full screen" wait_until 5 true
     name=viewer-timeline-$size
     [[ $size != full ]] && name=viewer-timeline-$((size * 320))x$((size * 240))
     import -window "$window" "$shots/$name.png" || fail "no screenshot of the window"
