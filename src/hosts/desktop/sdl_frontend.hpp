@@ -59,7 +59,11 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
 
     // The sound whose volume the volume keys set (the game's, a replay's);
     // null: none.
-    void attachSound(VolumeControl* sound) { sound_ = sound; }
+    // It takes the volume the keys have set so far.
+    void attachSound(VolumeControl* sound) {
+        sound_ = sound;
+        if (sound_ != nullptr) sound_->setVolume(volume_);
+    }
 
     std::uint64_t nanos() const override { return clock_.nanos(); }
     std::int64_t timeOfDayHundredths() const override;
