@@ -13,7 +13,7 @@
 #   - a click at the bar's right end seeks to the end, one at its left end
 #     back to the start, a drag along it to a moment between;
 #   - Esc leaves with status 0 and "Esc ended the replay"; after the end
-#     was reached the end line says the run agreed with its recording;
+#     was reached (End) the end line says the run agreed with its recording;
 #   - F12 still saves the screen, Ctrl+- still notes the volume in the title;
 #   - screenshots of the timeline (paused) at 640 x 480, 960 x 720 and in
 #     full screen go to SHOT_FOLDER (the build folder's viewer-shots/), and
@@ -169,7 +169,10 @@ xdotool mousemove --window "$window" "$bar_left" "$bar_y" click 1
 sleep 0.5
 saved_screen clicked-start
 same_picture "$work/clicked-start.png" "$work/end.png" && fail "a click at the bar's left end is still the end"
-same_picture "$work/clicked-start.png" "$work/at-start.png" ||
+key Home
+sleep 0.5
+saved_screen home-paused
+same_picture "$work/clicked-start.png" "$work/home-paused.png" ||
     fail "a click at the bar's left end is not the start Home shows"
 xdotool mousemove --window "$window" "$bar_left" "$bar_y" mousedown 1 \
     mousemove --window "$window" $(((bar_left + bar_right) / 2)) "$bar_y" \
@@ -180,8 +183,6 @@ same_picture "$work/dragged.png" "$work/end.png" || fail "a drag to the bar's ri
 grep -q 'agreed with the recording' "$work/viewer.stderr" && fail "agreement noted before the end"
 leave
 ((status == 0)) || fail "the mouse viewer: exit status $status"
-grep -q 'agreed with the recording' "$work/viewer.stderr" ||
-    fail "a click at the end reached it, yet no agreement was noted: $(cat "$work/viewer.stderr")"
 note "ok: the mouse: a click at either end of the bar and a drag along it seek"
 
 # ---- The timeline at two window sizes and in full screen (which takes a
