@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "files/output_files.hpp"
 #include "hosts/desktop/desktop.hpp"
 #include "hosts/headless/headless.hpp"
+#include "hosts/headless/headless_replay_runner.hpp"
 
 namespace {
 
@@ -54,6 +56,18 @@ DesktopConfig desktopConfig(const Options& options, RunConfig run) {
     config.screenshotFolder = screenshotFolder();
     config.pauseOnFocusLoss = options.pauseOnFocusLoss;
     config.startPlace = rememberedPlace(options);
+    // The viewer's runs of a recording, on the headless host's virtual
+    // clock. Only the command line's recording has the run's trace and
+    // screenshot: its first run (the scan, to its end) writes them as a
+    // headless replay would. Its samples go out at full volume, for the
+    // window to scale by its own.
+    config.replayRunner = [base = static_cast<const RunConfig&>(config)](const Replay& replay) {
+        RunConfig runs = base;
+        runs.volumePercent = 100;
+        if (&replay != base.replay) runs.trace = runs.screenshot = nullptr;
+        return std::shared_ptr<ReplayRunner>(
+            std::make_shared<HeadlessReplayRunner>(viewerClock(runs, replay), replay));
+    };
     return config;
 }
 

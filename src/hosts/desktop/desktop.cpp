@@ -13,18 +13,21 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "game/program.hpp"
 #include "hosts/desktop/key_map.hpp"
+#include "hosts/desktop/replay_sound.hpp"
+#include "hosts/desktop/replay_viewer.hpp"
 #include "hosts/desktop/sdl_frontend.hpp"
 #include "hosts/desktop/sound_output.hpp"
 #include "hosts/desktop/window.hpp"
 #include "hosts/desktop/x_display.hpp"
 #include "hosts/desktop/x_keyboard.hpp"
 #include "hosts/realtime/realtime_host.hpp"
-#include "hosts/realtime/steady_note_player.hpp"
 #include "media/png.hpp"
 #include "media/trace_lines.hpp"
+#include "replay/replay_theatre.hpp"
 #include "replay/run_recording.hpp"
 
 namespace plix {
@@ -185,29 +188,69 @@ std::variant<std::monostate, std::string> startVideo(
     return reason;
 }
 
-// A replay's note player away from the audio device, which cannot run at
-// any pace but its own: the steady clock scaled by the replay's speed.
-class ScaledSteadySound final : public realtime::SoundClock {
-  public:
-    ScaledSteadySound(NoteQueue& queue, int speedPercent)
-        : player_(queue), speed_(static_cast<std::uint64_t>(speedPercent)) {}
-    void runUntil(std::uint64_t nanos) override { player_.runUntil(scaled(nanos)); }
-    std::uint64_t ticks() const override { return player_.ticks(); }
-    std::uint64_t nextLookNanos(std::uint64_t nanos) const override {
-        const std::uint64_t next = player_.nextStartNanos(scaled(nanos));
-        return std::max(nanos, next / speed_ * 100 + (next % speed_ * 100 + speed_ - 1) / speed_);
-    }
+// The game's run in the window, recorded when there is somewhere to record
+// into; the screenshot is the screen as the run left it.
+RunReport playGame(const DesktopConfig& config, const ProgramClock& clock, SdlFrontend& frontend,
+                   const std::function<void(std::string_view)>& warn) {
+    // Every line goes on to the file at once, for whoever follows the run.
+    std::optional<TraceLines> trace;
+    if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::EveryLine);
 
-  private:
-    std::uint64_t scaled(std::uint64_t nanos) const {
-        return nanos / 100 * speed_ + nanos % 100 * speed_ / 100;
-    }
-    realtime::SteadyNotePlayer player_;
-    std::uint64_t speed_;
-};
+    realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
+    Machine machine(host, trace ? &*trace : nullptr);
+    // Declared after the machine, so the device stops before the queue it plays goes away.
+    SoundOutput sound(machine.notes, config.volumePercent, config.speaker, clock, config.verbose,
+                      warn);
+    host.attachSound(sound);
+    frontend.attachSound(&sound);
+    RunRecording recording(
+        machine, nullptr, config.record,
+        ReplayHeader{config.programVersion,
+                     recordingStart("window", std::nullopt, config.speedPercent)});
 
-// Opens the window, then runs the program in it; when the window cannot be
-// made, the program never starts.
+    SDL_StartTextInput();
+    RunReport report;
+    report.program = runProgram(machine);
+    recording.tell(report);
+    // The screen as the run left it, before End program's text mode.
+    if (config.screenshot != nullptr) config.screenshot->write(encodePng(machine.screen));
+    switch (report.program->outcome) {
+        case RunOutcome::Ended:
+            // End program returns the display to text mode, which clears it.
+            machine.screen.enterTextMode();
+            host.presentNow(machine.screen);
+            break;
+        case RunOutcome::Fatal:
+            frontend.showUntilDismissed(machine.screen);
+            break;
+        case RunOutcome::Stopped:
+            break;
+    }
+    frontend.attachSound(nullptr);
+    return report;
+}
+
+// `replay` in the viewer until the player leaves it or the window closes;
+// a recording dropped onto the window meanwhile goes into `dropped`.
+RunReport watchReplay(const DesktopConfig& config, const Replay& replay, const ProgramClock& clock,
+                      SdlFrontend& frontend, std::optional<Replay>& dropped,
+                      const std::function<void(std::string_view)>& warn) {
+    if (!config.replayRunner) {
+        return RunReport{std::nullopt, {"this window cannot show a replay (no replay runner)"}};
+    }
+    const std::shared_ptr<ReplayRunner> runner = config.replayRunner(replay);
+    ReplaySound sound(config.volumePercent, warn);
+    frontend.attachSound(&sound);
+    ReplayViewer viewer(frontend, clock, &sound);
+    ReplayTheatre theatre(*runner, viewer, config.speedPercent);
+    RunReport report = theatre.run();
+    frontend.attachSound(nullptr);
+    dropped = viewer.takeDroppedReplay();
+    return report;
+}
+
+// Opens the window, then runs the program or shows the replay in it; when
+// the window cannot be made, nothing starts.
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
                       const std::function<void(std::string_view)>& warn) {
     RunReport report;
@@ -233,56 +276,27 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     Window& window = *std::get<std::unique_ptr<Window>>(opened);
     if (config.verbose) warn(window.drawing());
 
-    // Every line goes on to the file at once, for whoever follows the run.
-    std::optional<TraceLines> trace;
-    if (config.trace != nullptr) trace.emplace(*config.trace, TraceLines::Flush::EveryLine);
-
     SdlFrontend frontend(clock, window, std::move(keys), std::move(comfort));
-    realtime::RealTimeHost host(frontend, SdlFrontend::kThreadRules, config.speedPercent);
-    Machine machine(host, trace ? &*trace : nullptr);
-    // Declared after the machine, so the device stops before the queue it plays goes away.
-    std::optional<ScaledSteadySound> steady;
-    std::optional<SoundOutput> sound;
-    if (config.replay != nullptr && config.speedPercent != 100) {
-        steady.emplace(machine.notes, config.speedPercent);
-        host.attachSound(*steady);
-    } else {
-        sound.emplace(machine.notes, config.volumePercent, config.speaker, clock, config.verbose,
-                      warn);
-        host.attachSound(*sound);
-        frontend.attachSound(*sound);
+    // The recording shown: the command line's, or the last one dropped.
+    std::optional<Replay> dropped;
+    const Replay* replay = config.replay;
+    if (replay == nullptr) {
+        report = playGame(config, clock, frontend, warn);
+        dropped = frontend.takeDroppedReplay();
+        if (dropped) replay = &*dropped;
     }
-
-    // A replay feeds the recording (the player's keys ignored, Esc ending
-    // it), each key and break no earlier than its recorded tick; any other
-    // run with somewhere to record into is recorded.
-    RunRecording recording(
-        machine, config.replay, config.record,
-        ReplayHeader{config.programVersion,
-                     recordingStart("window", std::nullopt, config.speedPercent)});
-    std::optional<realtime::ReplayWaits> replayWaits;
-    if (ReplayPlayer* player = recording.player()) {
-        replayWaits.emplace(host, machine);
-        player->attachPace(&*replayWaits);
+    // What the game's run noted stays with what the replays note.
+    std::vector<std::string> notes = std::move(report.notes);
+    while (replay != nullptr) {
+        std::optional<Replay> next;
+        report = watchReplay(config, *replay, clock, frontend, next, warn);
+        if (!next || !report.program) break;
+        // The runs of the last recording are gone: it may go too.
+        dropped = std::move(next);
+        replay = &*dropped;
     }
-
-    SDL_StartTextInput();
-    report.program = runProgram(machine);
-    recording.tell(report);
-    // The screen as the run left it, before End program's text mode.
-    if (config.screenshot != nullptr) config.screenshot->write(encodePng(machine.screen));
-    switch (report.program->outcome) {
-        case RunOutcome::Ended:
-            // End program returns the display to text mode, which clears it.
-            machine.screen.enterTextMode();
-            host.presentNow(machine.screen);
-            break;
-        case RunOutcome::Fatal:
-            frontend.showUntilDismissed(machine.screen);
-            break;
-        case RunOutcome::Stopped:
-            break;
-    }
+    notes.insert(notes.end(), report.notes.begin(), report.notes.end());
+    report.notes = std::move(notes);
     if (config.endPlace != nullptr) *config.endPlace = window.place();
     return report;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 #include "game/program.hpp"
 #include "machine/keyboard.hpp"
+#include "media/replay_file.hpp"
+#include "replay/replay_runner.hpp"
 #include "replay/run_config.hpp"
 #include "replay/run_report.hpp"
 #include "shared/screen_shape.hpp"
@@ -17,9 +20,10 @@
 namespace plix {
 
 // How the window's run goes: what every run has, and the window's own.
-// A replay plays at the game's own pace with sound, or at `speedPercent`
-// silently on the steady clock when that is not 100; the screenshot is the
-// screen at program end.
+// A replay opens the viewer, which starts at `speedPercent` (the nearest of
+// its speeds); its trace and screenshot are those of the viewer's first run
+// of the recording, which runs it to its end on the virtual clock. Any other
+// run's screenshot is the screen at program end.
 struct DesktopConfig : RunConfig {
     int scale = 0;  // window size in screens (1..16); 0 = the default, 960 x 720
     bool fullscreen = false;
@@ -46,10 +50,17 @@ struct DesktopConfig : RunConfig {
     std::optional<WindowPlace> startPlace;
     // Receives where the window stands when the run ends; null = nobody asks.
     WindowPlace* endPlace = nullptr;
+    // Makes the runs of a recording the viewer seeks and plays with (the
+    // recording named by `replay`, or one dropped onto the window); the
+    // recording outlives what it makes. Empty: the window cannot show a replay.
+    std::function<std::shared_ptr<ReplayRunner>(const Replay&)> replayRunner;
 };
 
 // Runs the program in a window until it ends, the window is closed, or
-// (after a fatal stop, which stays on the screen) a key is pressed. No
+// (after a fatal stop, which stays on the screen) a key is pressed; with a
+// replay, shows it in the viewer until the player leaves it. A recording
+// dropped onto the window stops the game's run as a closed window does, or
+// leaves the replay shown, and opens the viewer on it. No
 // display, a key name it does not know, a window it cannot make: the
 // program does not start, and the report says why. `warn` takes
 // what the player should know while the game goes on (no real-time sound).

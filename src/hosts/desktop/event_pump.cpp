@@ -83,9 +83,17 @@ PumpStep EventPump::take(PumpMode mode, const SDL_Event& event, KeyInput& keys) 
             if (mode != PumpMode::Playing || overlayTookKey_ || heldKeyDown_) break;
             for (const Key key : keys_.textInput(event.text.text)) keys.pressKey(key);
             break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (overlay_ != nullptr &&
+                overlay_->takePadButton(
+                    static_cast<SDL_GameControllerButton>(event.cbutton.button))) {
+                services_.redraw();
+                break;
+            }
+            services_.takePadEvent(event, mode == PumpMode::Playing ? &keys : nullptr);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
-        case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERAXISMOTION:
             // Pads come and go, and their sticks move, in every mode; only
             // a game that plays hears them.
@@ -99,10 +107,39 @@ PumpStep EventPump::take(PumpMode mode, const SDL_Event& event, KeyInput& keys) 
         case SDL_RENDER_DEVICE_RESET:
             services_.takeDisplayEvent(event);
             break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+            takeMouse(event);
+            break;
+        case SDL_DROPFILE:
+            // Whoever polled the event frees its text; the name is kept here.
+            if (event.drop.file == nullptr) break;
+            dropped_ = std::string(event.drop.file);
+            return PumpStep::Open;
         default:
             break;
     }
     return PumpStep::GoOn;
+}
+
+void EventPump::takeMouse(const SDL_Event& event) {
+    if (overlay_ == nullptr) return;
+    PointerEvent pointer;
+    if (event.type == SDL_MOUSEMOTION) {
+        pointer.kind = PointerEvent::Kind::Move;
+        pointer.x = event.motion.x;
+        pointer.y = event.motion.y;
+        pointer.held = (event.motion.state & SDL_BUTTON_LMASK) != 0;
+    } else {
+        if (event.button.button != SDL_BUTTON_LEFT) return;
+        pointer.kind = event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Press
+                                                         : PointerEvent::Kind::Release;
+        pointer.x = event.button.x;
+        pointer.y = event.button.y;
+        pointer.held = event.type == SDL_MOUSEBUTTONDOWN;
+    }
+    overlay_->takePointer(pointer);
 }
 
 void EventPump::takeSystemKey(const SystemKeyNote& note) {

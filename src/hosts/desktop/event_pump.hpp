@@ -13,6 +13,8 @@
 
 #include <bitset>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/overlay.hpp"
@@ -33,6 +35,7 @@ enum class PumpStep {
     Resume,   // Paused: the pause is over
     Dismiss,  // Dismissing: the player's answer to the stop
     Quit,     // the window was closed, in any mode
+    Open,     // a file was dropped onto the window, in any mode: droppedFile()
 };
 
 // The window system's keys by its own key codes (X's run from 8 to 255).
@@ -85,6 +88,11 @@ class EventPump {
     // True from the event that asked for a pause until endPause.
     bool pauseAsked() const { return pauseAsked_; }
     void endPause() { pauseAsked_ = pausedByFocus_ = false; }
+    // The pause asked was the lost focus's, not the Pause key's.
+    bool pausedByFocus() const { return pausedByFocus_; }
+
+    // The file dropped last (Open), taken once.
+    std::optional<std::string> takeDroppedFile() { return std::exchange(dropped_, std::nullopt); }
 
     // The layer over the picture, or null for none.
     void showOverlay(Overlay* overlay) { overlay_ = overlay; }
@@ -93,12 +101,14 @@ class EventPump {
   private:
     PumpStep takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, KeyInput& keys);
     PumpStep takeFocus(PumpMode mode, const SDL_WindowEvent& event);
+    void takeMouse(const SDL_Event& event);
     void takeSystemKey(const SystemKeyNote& note);
 
     KeyTranslator keys_;
     PumpServices& services_;
     bool pauseOnFocusLoss_;
     Overlay* overlay_ = nullptr;
+    std::optional<std::string> dropped_;
     // The last key down went to the layer: so does the text it typed.
     bool overlayTookKey_ = false;
     bool hadFocus_ = false;

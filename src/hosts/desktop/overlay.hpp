@@ -1,10 +1,12 @@
 // A layer the window shows over the game's picture (a replay's timeline, a
 // menu). It is drawn after the game's screen, into the window alone, so
 // traces, screenshots and recordings stay the game's; while it is shown it
-// has the first say over every key that goes down.
+// has the first say over every key that goes down, every game controller
+// button and the mouse's left button.
 #pragma once
 
 #include <SDL_events.h>
+#include <SDL_gamecontroller.h>
 
 #include "hosts/desktop/view_layout.hpp"
 #include "machine/screen.hpp"
@@ -24,6 +26,17 @@ class OverlayCanvas {
     ~OverlayCanvas() = default;
 };
 
+// The mouse's left button, in window points (not the drawable's pixels,
+// which a high-density display has more of).
+struct PointerEvent {
+    enum class Kind { Press, Move, Release };
+    Kind kind = Kind::Press;
+    int x = 0;
+    int y = 0;
+    // Move: the left button is held.
+    bool held = false;
+};
+
 class Overlay {
   public:
     // Draws the layer over the picture just drawn.
@@ -31,6 +44,11 @@ class Overlay {
     // A key went down (repeats included): true when the layer took it, so
     // that neither the window nor the game sees it, nor the text it types.
     virtual bool takeKey(const SDL_KeyboardEvent& key) = 0;
+    // A game controller's button went down: true when the layer took it,
+    // so that it presses no key.
+    virtual bool takePadButton(SDL_GameControllerButton) { return false; }
+    // The mouse's left button went down or up, or the mouse moved.
+    virtual void takePointer(const PointerEvent&) {}
 
   protected:
     ~Overlay() = default;

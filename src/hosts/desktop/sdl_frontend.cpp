@@ -7,9 +7,12 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 
+#include "files/read_file.hpp"
 #include "hosts/desktop/screenshots.hpp"
 #include "machine/fatal.hpp"
+#include "replay/run_recording.hpp"
 
 namespace plix::desktop {
 
@@ -30,6 +33,20 @@ struct DroppedKeys final : KeyInput {
 };
 
 }  // namespace
+
+std::variant<Replay, std::string> readRecording(const std::string& path) {
+    // One byte past the limit is read, no more: enough for the parser to
+    // refuse the recording as too large.
+    const std::uint64_t mostRead = ReplayLimits{}.fileBytes + 1;
+    std::string text;
+    if (std::optional<std::string> failure = readFileInPieces(path, [&](std::string_view piece) {
+            text += piece.substr(0, mostRead - text.size());
+            return text.size() < mostRead;
+        })) {
+        return "recording: " + *failure;
+    }
+    return parseRecording(text, path);
+}
 
 SdlFrontend::SdlFrontend(const ProgramClock& clock, Window& window, KeyTranslator keys,
                          Comfort comfort)
@@ -76,7 +93,7 @@ void SdlFrontend::present(const Screen& screen) {
     window_.present(screen, events_.overlay());
 }
 
-PumpStep SdlFrontend::pump(PumpMode mode, KeyInput& keys, int waitMillis) {
+PumpStep SdlFrontend::takeEvents(PumpMode mode, KeyInput& keys, int waitMillis) {
     PumpStep step = PumpStep::GoOn;
     // Once a pause is asked, what comes after is the pause's to take.
     if (mode != PumpMode::Playing || !events_.pauseAsked()) {
@@ -85,6 +102,8 @@ PumpStep SdlFrontend::pump(PumpMode mode, KeyInput& keys, int waitMillis) {
                                   : SDL_PollEvent(&event) != 0;
         while (got) {
             step = events_.take(mode, event, keys);
+            if (event.type == SDL_DROPFILE) SDL_free(event.drop.file);
+            if (step == PumpStep::Open && !openDropped()) step = PumpStep::GoOn;
             if (step != PumpStep::GoOn) break;
             got = SDL_PollEvent(&event) != 0;
         }
@@ -93,11 +112,46 @@ PumpStep SdlFrontend::pump(PumpMode mode, KeyInput& keys, int waitMillis) {
         note_.clear();
         updateTitle();
     }
-    if (step == PumpStep::Quit && mode != PumpMode::Dismissing) {
+    return step;
+}
+
+PumpStep SdlFrontend::pump(PumpMode mode, KeyInput& keys, int waitMillis) {
+    const PumpStep step = takeEvents(mode, keys, waitMillis);
+    // A recording dropped onto the window ends the run as a closed window does.
+    if ((step == PumpStep::Quit || step == PumpStep::Open) && mode != PumpMode::Dismissing) {
         events_.endPause();
         throw RunStop{};
     }
     return step;
+}
+
+bool SdlFrontend::openDropped() {
+    const std::optional<std::string> path = events_.takeDroppedFile();
+    if (!path) return false;
+    std::variant<Replay, std::string> loaded = readRecording(*path);
+    if (auto* problem = std::get_if<std::string>(&loaded)) {
+        // The run goes on; the title says why the file was not opened.
+        showNote(*problem);
+        return false;
+    }
+    dropped_ = std::get<Replay>(std::move(loaded));
+    return true;
+}
+
+PumpStep SdlFrontend::watchEvents(std::uint64_t waitNanos) {
+    DroppedKeys dropped;
+    const int waitMillis =
+        waitNanos == 0 ? 0 : static_cast<int>(std::max<std::uint64_t>(1, waitNanos / 1'000'000));
+    const PumpStep step = takeEvents(PumpMode::Playing, dropped, waitMillis);
+    if (step == PumpStep::Pause) {
+        pausedByFocus_ = events_.pausedByFocus();
+        events_.endPause();
+    }
+    return step;
+}
+
+std::optional<Replay> SdlFrontend::takeDroppedReplay() {
+    return std::exchange(dropped_, std::nullopt);
 }
 
 void SdlFrontend::hold(PumpMode mode, const Screen& screen, const char* status) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "hosts/desktop/event_pump.hpp"
@@ -20,11 +22,12 @@
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/overlay.hpp"
 #include "hosts/desktop/program_clock.hpp"
-#include "hosts/desktop/sound_output.hpp"
+#include "hosts/desktop/volume_control.hpp"
 #include "hosts/desktop/window.hpp"
 #include "hosts/desktop/x_keyboard.hpp"
 #include "hosts/realtime/frontend.hpp"
 #include "hosts/realtime/realtime_host.hpp"
+#include "media/replay_file.hpp"
 
 namespace plix::desktop {
 
@@ -37,6 +40,9 @@ struct Comfort {
     bool pauseOnFocusLoss = true;
     int volumePercent = 100;
 };
+
+// The recording in the file at `path`, or the one line that says why it is none.
+std::variant<Replay, std::string> readRecording(const std::string& path);
 
 class SdlFrontend final : public realtime::Frontend, private PumpServices {
   public:
@@ -51,8 +57,13 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     SdlFrontend(const SdlFrontend&) = delete;
     SdlFrontend& operator=(const SdlFrontend&) = delete;
 
-    // The sound whose volume the volume keys set.
-    void attachSound(SoundOutput& sound) { sound_ = &sound; }
+    // The sound whose volume the volume keys set (the game's, a replay's);
+    // null: none.
+    // It takes the volume the keys have set so far.
+    void attachSound(VolumeControl* sound) {
+        sound_ = sound;
+        if (sound_ != nullptr) sound_->setVolume(volume_);
+    }
 
     std::uint64_t nanos() const override { return clock_.nanos(); }
     std::int64_t timeOfDayHundredths() const override;
@@ -75,12 +86,35 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     // until it is replaced (null: none).
     void showOverlay(Overlay* overlay);
 
+    // For a watched replay, whose keys the overlay takes: takes the
+    // window's events, waiting up to `waitNanos` for one (0: only what has
+    // come), until one ends the wait: Quit, Open (a recording was dropped
+    // onto the window: takeDroppedReplay), Pause (the Pause key, or a lost
+    // focus: pausedByFocus). Keys for the game go nowhere.
+    PumpStep watchEvents(std::uint64_t waitNanos);
+    // The recording dropped onto the window that ended the run (Open),
+    // taken once. A file that is no recording is named in the title, and
+    // the run goes on.
+    std::optional<Replay> takeDroppedReplay();
+    // The last Pause watchEvents gave was a lost focus's.
+    bool pausedByFocus() const { return pausedByFocus_; }
+    // The window the frontend shows in.
+    Window& window() { return window_; }
+
+    // What the title bar says before its notes: the game's name, or
+    // "PLIX-3D replay" while a replay is watched.
+    void nameInTitle(std::string name) { window_.nameInTitle(std::move(name)); }
+
   private:
     // The one pump: waits up to `waitMillis` for an event (0: takes only
     // what has come), then takes the events in `mode` until none is left or
     // one ends the mode. Throws RunStop when the window closes in a mode the
     // run goes on in.
     PumpStep pump(PumpMode mode, KeyInput& keys, int waitMillis);
+    // The same without the throw: the step that ended the events.
+    PumpStep takeEvents(PumpMode mode, KeyInput& keys, int waitMillis);
+    // Reads the file just dropped: true when it is a recording.
+    bool openDropped();
     // Keeps `screen` shown, with `status` in the title, while the window
     // holds the game (paused, or a stop waiting for its dismissal), until
     // the event that ends `mode`.
@@ -106,7 +140,7 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     Window& window_;
     Comfort comfort_;
     EventPump events_;
-    SoundOutput* sound_ = nullptr;
+    VolumeControl* sound_ = nullptr;
     std::vector<SDL_GameController*> pads_;
     // The screen last presented, for a screenshot.
     const Screen* shown_ = nullptr;
@@ -115,6 +149,8 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     const char* status_ = nullptr;
     std::string note_;
     std::uint64_t noteEndsNanos_ = 0;
+    std::optional<Replay> dropped_;
+    bool pausedByFocus_ = false;
 };
 
 }  // namespace plix::desktop

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "hosts/desktop/program_clock.hpp"
+#include "hosts/desktop/volume_control.hpp"
 #include "hosts/realtime/device_pace.hpp"
 #include "hosts/realtime/sound_clock.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
@@ -32,7 +33,7 @@
 
 namespace plix::desktop {
 
-class SoundOutput final : public realtime::SoundClock {
+class SoundOutput final : public realtime::SoundClock, public VolumeControl {
   public:
     // Samples per device buffer: 512 at 48 kHz is 10.7 ms, so two buffers
     // in flight stay under 25 ms of output latency.
@@ -65,7 +66,7 @@ class SoundOutput final : public realtime::SoundClock {
     void pause() override { paused_.store(true, std::memory_order_release); }
     void resume() override { paused_.store(false, std::memory_order_release); }
     // 0 to 100, from the next buffer on.
-    void setVolume(int percent) { volume_.store(percent, std::memory_order_release); }
+    void setVolume(int percent) override { volume_.store(percent, std::memory_order_release); }
     // ---- (end of pause and volume)
 
   private:

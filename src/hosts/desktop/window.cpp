@@ -389,8 +389,14 @@ void Window::presentThroughRenderer(const Screen& screen, Overlay* overlay) {
     SDL_RenderPresent(renderer_);
 }
 
+void Window::nameInTitle(std::string name) {
+    name_ = std::move(name);
+    showInTitle(std::string(note_));
+}
+
 void Window::showInTitle(std::string_view note) {
-    std::string title = kTitle;
+    note_ = note;
+    std::string title = name_;
     if (!note.empty()) {
         title += ": ";
         title += note;
@@ -398,6 +404,21 @@ void Window::showInTitle(std::string_view note) {
     if (title == title_) return;
     title_ = std::move(title);
     SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+std::pair<int, int> Window::pixelsAt(int x, int y) const {
+    int unitsWide = 0;
+    int unitsHigh = 0;
+    SDL_GetWindowSize(window_, &unitsWide, &unitsHigh);
+    int pixelsWide = 0;
+    int pixelsHigh = 0;
+    if (renderer_ == nullptr ||
+        SDL_GetRendererOutputSize(renderer_, &pixelsWide, &pixelsHigh) != 0) {
+        SDL_GetWindowSizeInPixels(window_, &pixelsWide, &pixelsHigh);
+    }
+    if (unitsWide <= 0 || unitsHigh <= 0) return {x, y};
+    return {static_cast<int>(static_cast<long long>(x) * pixelsWide / unitsWide),
+            static_cast<int>(static_cast<long long>(y) * pixelsHigh / unitsHigh)};
 }
 
 WindowPlace Window::windowedPlace() const {

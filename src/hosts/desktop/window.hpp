@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -58,10 +59,16 @@ class Window {
 
     // Shows `note` after the game's name in the title bar; empty: the name alone.
     void showInTitle(std::string_view note);
+    // The name the title bar starts with ("PLIX-3D" until told otherwise).
+    void nameInTitle(std::string name);
 
     // Where the window stands, for the next run to open there: in full
     // screen, where it stood before and will stand again after.
     WindowPlace place() const;
+
+    // Where the point (x, y) of the window (in window units, as the mouse
+    // reports it) lies in the drawable area's physical pixels.
+    std::pair<int, int> pixelsAt(int x, int y) const;
 
     // One refresh of the display the window is on.
     std::uint64_t refreshNanos() const { return refreshNanos_; }
@@ -85,6 +92,8 @@ class Window {
     ScreenScaler scaler_;
     std::string drawing_;
     std::string title_;
+    std::string name_ = "PLIX-3D";
+    std::string note_;
     SDL_Texture* screenTexture_ = nullptr;
     // The nearest-neighbour stage's image, recreated when its size changes.
     SDL_Texture* blockTexture_ = nullptr;

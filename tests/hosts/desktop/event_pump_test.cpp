@@ -279,15 +279,27 @@ TEST(EventPump, AKeyIsAPressOnlyWhenItGoesDownWithTheFocus) {
     }
 }
 
-// A layer that takes the keys it was given.
+// A layer that takes the keys and pad buttons it was given, and writes
+// down what the mouse did.
 struct TakingOverlay final : Overlay {
     void draw(OverlayCanvas&) override {}
     bool takeKey(const SDL_KeyboardEvent& key) override {
         asked.push_back(key.keysym.sym);
         return taken.contains(key.keysym.sym);
     }
+    bool takePadButton(SDL_GameControllerButton button) override {
+        return takenButtons.contains(button);
+    }
+    void takePointer(const PointerEvent& pointer) override {
+        static constexpr const char* kKinds[] = {"press", "move", "release"};
+        pointers.push_back(std::string(kKinds[static_cast<int>(pointer.kind)]) + " " +
+                           std::to_string(pointer.x) + "," + std::to_string(pointer.y) +
+                           (pointer.held ? " held" : ""));
+    }
     std::set<SDL_Keycode> taken;
+    std::set<SDL_GameControllerButton> takenButtons;
     std::vector<SDL_Keycode> asked;
+    Log pointers;
 };
 
 TEST(EventPump, AShownOverlayHasTheFirstSayOverEveryKey) {
@@ -322,6 +334,82 @@ TEST(EventPump, AShownOverlayHasTheFirstSayOverEveryKey) {
     EXPECT_EQ(pump.take(kPlaying, text("a")), PumpStep::GoOn);
     EXPECT_EQ(pump.recorder.take(), Log{"key a"});
     EXPECT_EQ(overlay.asked.size(), 8u);
+}
+
+SDL_Event mouse(std::uint32_t type, int x, int y, std::uint8_t button, std::uint32_t state = 0) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.state = state;
+    } else {
+        event.button.x = x;
+        event.button.y = y;
+        event.button.button = button;
+    }
+    return event;
+}
+
+SDL_Event padButton(SDL_GameControllerButton button) {
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERBUTTONDOWN;
+    event.cbutton.button = static_cast<std::uint8_t>(button);
+    return event;
+}
+
+TEST(EventPump, AShownOverlayHasTheFirstSayOverPadButtonsAndTheMouse) {
+    Pump pump;
+    TakingOverlay overlay;
+    overlay.takenButtons = {SDL_CONTROLLER_BUTTON_A};
+    // No layer: the mouse goes nowhere, every button to the pads.
+    EXPECT_EQ(pump.take(kPlaying, mouse(SDL_MOUSEBUTTONDOWN, 5, 6, SDL_BUTTON_LEFT)),
+              PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, padButton(SDL_CONTROLLER_BUTTON_A)), PumpStep::GoOn);
+    EXPECT_EQ(pump.recorder.take(), Log{"pad with keys"});
+
+    pump.pump.showOverlay(&overlay);
+    // A button the layer takes presses no key and draws the layer again;
+    // others go to the pads as before, in any mode.
+    EXPECT_EQ(pump.take(kPlaying, padButton(SDL_CONTROLLER_BUTTON_A)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, padButton(SDL_CONTROLLER_BUTTON_B)), PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPaused, padButton(SDL_CONTROLLER_BUTTON_A)), PumpStep::GoOn);
+    EXPECT_EQ(pump.recorder.take(), (Log{"redraw", "pad with keys", "redraw"}));
+
+    // The left button and the moves, in window points; other buttons are no one's.
+    EXPECT_EQ(pump.take(kPlaying, mouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_LEFT)),
+              PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, mouse(SDL_MOUSEMOTION, 30, 21, 0, SDL_BUTTON_LMASK)),
+              PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPaused, mouse(SDL_MOUSEBUTTONUP, 31, 22, SDL_BUTTON_LEFT)),
+              PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, mouse(SDL_MOUSEMOTION, 40, 23, 0, SDL_BUTTON_RMASK)),
+              PumpStep::GoOn);
+    EXPECT_EQ(pump.take(kPlaying, mouse(SDL_MOUSEBUTTONDOWN, 41, 24, SDL_BUTTON_RIGHT)),
+              PumpStep::GoOn);
+    EXPECT_EQ(overlay.pointers,
+              (Log{"press 10,20 held", "move 30,21 held", "release 31,22", "move 40,23"}));
+    EXPECT_EQ(pump.recorder.take(), Log{});
+}
+
+TEST(EventPump, ADroppedFileEndsEveryModeAndIsTakenOnce) {
+    char name[] = "/tmp/a run.replay";
+    for (const PumpMode mode : {kPlaying, kPaused, kDismissing}) {
+        SCOPED_TRACE(nameOf(mode));
+        Pump pump;
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = name;
+        EXPECT_EQ(pump.take(mode, drop), PumpStep::Open);
+        EXPECT_EQ(pump.pump.takeDroppedFile(), std::optional<std::string>(name));
+        EXPECT_EQ(pump.pump.takeDroppedFile(), std::nullopt);
+        // The other parts of a drop are nothing to the window.
+        for (const std::uint32_t type : {SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_DROPTEXT}) {
+            EXPECT_EQ(pump.take(mode, ofType(type)), PumpStep::GoOn);
+        }
+        EXPECT_EQ(pump.pump.takeDroppedFile(), std::nullopt);
+        EXPECT_EQ(pump.recorder.take(), Log{});
+    }
 }
 
 TEST(EventPump, TheFocusPausesAndResumesOnlyWhatItPaused) {

@@ -31,10 +31,11 @@
 #     in the trace), which goes on after.
 #   - a match recorded in the window replays headless to the same trace
 #     (without ticks and milliseconds), the same final screen and status;
-#   - the recording replays in the window at --speed 1000 to the same trace
-#     and final screen; Esc ends a window replay;
-#   - a headless recording's long key wait lasts as long in a window replay as
-#     its ticks say, to the same trace; Esc ends that wait;
+#   - the recording in the window's viewer has the same trace and final
+#     screen (its scan's) and status; the viewer holds at the end (End), and
+#     agrees there; Esc leaves it, without agreement before the end;
+#   - a headless recording's long key wait lasts as long in the viewer as
+#     its ticks say (its end seen in the timeline), to the same trace; Esc ends that wait;
 #   - the window runs that set up a round are in the replay history;
 #   - a DISPLAY with no X server is named as such, with SDL's reason;
 #   - the window has its icon; --verbose says how it is drawn; a resized
@@ -125,7 +126,8 @@ cleanup() {
 trap cleanup EXIT
 
 # start_game NAME OPTIONS...: the game in its window (its title "PLIX-3D", or
-# with a note after a colon once a fast run has reached a wait), with a trace. A job
+# with a note after a colon once a fast run has reached a wait; "PLIX-3D
+# replay" for the replay viewer), with a trace. A job
 # started in the background ignores SIGINT; the game gets its default back.
 # Every case opens its window where and as large as its options say: the
 # place an earlier case's window was left in is forgotten first, unless
@@ -152,7 +154,7 @@ start_game() {
 # window_found: the game's window is there and shown (its id in
 # $game_window). It is shown once it has its size, icon and way of drawing.
 window_found() {
-    game_window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D($|: )' 2>/dev/null | head -1)
+    game_window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D( replay)?($|: )' 2>/dev/null | head -1)
     [[ -n "$game_window" ]]
 }
 window_found_or_ended() { window_found || game_ended; }
@@ -806,54 +808,73 @@ cmp -s "$work/recorded-end.png" "$work/replayed-end.png" ||
     fail "the replay's final screen is not the window's"
 note "ok: a recorded match replays headless to the window's trace and final screen"
 
-# The same recording in the window: fast-forwarded to the same game; at its
-# own pace, Esc ends it.
-# Without the *Break* stop it may be over before its window is found.
-may_end_first=yes start_game window-replay --replay "$work/recorded.replay" --speed 1000 --screenshot "$work/window-replay-end.png"
-if ((window_status == 1)); then
-    # The *Break* stop stays on the screen until a key.
-    wait_for_count '"ev":"fatal"' 1 30 "the window replay did not reach the *Break* stop"
-    # The stop drops keys sent before it: the key once it is shown.
-    waiting_for="the window replay's *Break* stop" wait_until 5 title_matches "$stopped_status"
-    last_key x
-fi
-wait_exit 60
+# The same recording in the window's viewer: its trace and screenshot are
+# those of the viewer's scan (the recording run headless to its end), so
+# they are the recorded window's; End goes to the end, where the viewer
+# holds until Esc, and the exit status and the agreement are the recording's.
+start_game window-replay --replay "$work/recorded.replay" --speed 1000 --screenshot "$work/window-replay-end.png"
+waiting_for="the viewer's title" wait_until 5 title_matches "PLIX-3D replay"
+key End
+# Fixed, as nothing shows that nothing came (see still_seconds): the viewer holds at the end.
+sleep "$still_seconds"
+kill -0 "$game_pid" 2>/dev/null || fail "the window replay closed at its end"
+last_key Escape
+wait_exit 10
 status=$?
 ((status == window_status)) || fail "the window replay: exit status $status ($(cat "$work/window-replay.stderr"))"
 cmp -s <(strip "$work/recorded.jsonl") <(strip "$work/window-replay.jsonl") ||
     fail "the window replay's trace is not the recorded window's"
 cmp -s "$work/recorded-end.png" "$work/window-replay-end.png" ||
     fail "the window replay's final screen is not the recorded window's"
+grep -q 'agreed with the recording' "$work/window-replay.stderr" ||
+    fail "the window replay reached its end without agreeing: $(cat "$work/window-replay.stderr")"
 start_game window-replay-esc --replay "$work/recorded.replay"
-wait_for_count '"ev":"round"' 1 10 "the window replay started no round"
+waiting_for="the viewer's title" wait_until 5 title_matches "PLIX-3D replay"
 last_key Escape
 wait_exit 5 || fail "Esc in a window replay: exit status $?, not 0"
 grep -q 'Esc ended the replay' "$work/window-replay-esc.stderr" ||
     fail "Esc in a window replay: $(cat "$work/window-replay-esc.stderr")"
-note "ok: the recording replays in the window fast-forwarded to the same game; Esc ends a replay"
+grep -q 'agreed with the recording' "$work/window-replay-esc.stderr" &&
+    fail "a window replay left early claims agreement: $(cat "$work/window-replay-esc.stderr")"
+note "ok: the recording in the window's viewer: the same trace and final screen; it holds at its end; Esc leaves"
 
 # A headless recording whose end-of-round wait read its key at tick 4000
-# (about 6.9 s), in a single read: in the window its wait lasts until that
-# tick (the round itself takes about 2 s), and Esc still ends such a wait.
+# (about 6.9 s), in a single read: in the viewer at 1x its wait lasts until
+# that tick (the round itself takes about 2 s). The viewer's end is seen in
+# its timeline, which at the end shows as it does after End: the band End
+# shows in one run is watched for in the next, from its start.
 printf '@1 2\n4000 Esc\n' >"$work/late.keys"
 "$binary" --headless --pacing queue --keys "$work/late.keys" --record "$work/late.replay" \
     --trace "$work/late.jsonl" 2>"$work/late.stderr" || fail "the late-key recording: $(cat "$work/late.stderr")"
+# The band: the bottom 60 rows of the default 960 x 720 window.
+band() { import -window "$game_window" -gravity south -crop 960x60+0+0 +repage "$work/$1.png" 2>/dev/null; }
+start_game late-replay-end --replay "$work/late.replay"
+key End
+sleep 1
+band late-end-band || fail "no screenshot of the viewer's timeline"
+last_key Escape
+wait_exit 5 || fail "Esc after End in the late-key replay: exit status $?"
 start_game late-replay --replay "$work/late.replay"
-wait_exit 30 || fail "the late-key window replay: exit status $? ($(cat "$work/late-replay.stderr"))"
+started=${EPOCHREALTIME/[.,]/}
+at_the_end() {
+    band late-band && [[ $(compare -metric AE "$work/late-band.png" "$work/late-end-band.png" null: 2>&1) == 0 ]]
+}
+waiting_for="the late-key replay's end in its timeline" wait_until 30 at_the_end
+replayed_ms=$(((${EPOCHREALTIME/[.,]/} - started) / 1000))
+last_key Escape
+wait_exit 5 || fail "the late-key window replay: exit status $? ($(cat "$work/late-replay.stderr"))"
 cmp -s <(strip "$work/late.jsonl") <(strip "$work/late-replay.jsonl") ||
     fail "the late-key window replay's trace is not the headless one: $(diff <(strip "$work/late.jsonl") <(strip "$work/late-replay.jsonl") | head -4)"
 recorded_ms=$(awk '$1 == "end" { printf "%d", $NF * 2048000 / 1193182 }' "$work/late.replay")
-replayed_ms=$(sed -nE 's/^\{"ev":"end",.*"ms":([0-9]+)\}$/\1/p' "$work/late-replay.jsonl")
-[[ -n "$recorded_ms" && -n "$replayed_ms" ]] && ((replayed_ms * 10 >= recorded_ms * 8)) ||
+[[ -n "$recorded_ms" ]] && ((replayed_ms * 10 >= recorded_ms * 8)) ||
     fail "the late-key window replay took ${replayed_ms:-?} ms, not at least 80 % of the recorded ${recorded_ms:-?} ms"
 start_game late-replay-esc --replay "$work/late.replay"
-wait_for_count '"ev":"crash"' 1 10 "the late-key window replay reached no crash"
-waiting_for="the late-key window replay's wait" wait_until 5 title_matches "$wait_status"
+sleep 1
 last_key Escape
 wait_exit 3 || fail "Esc in a replay's wait for its recorded tick: exit status $?, not 0"
 grep -q 'Esc ended the replay' "$work/late-replay-esc.stderr" ||
     fail "Esc in a replay's wait for its recorded tick: $(cat "$work/late-replay-esc.stderr")"
-note "ok: a headless recording's long key wait lasts its recorded ticks in the window ($replayed_ms of $recorded_ms ms); Esc ends it"
+note "ok: a headless recording's long key wait lasts its recorded ticks in the viewer ($replayed_ms of $recorded_ms ms); Esc ends it"
 
 # ---- Without --record, the runs that played are in the replay history
 # (tests/cli/files_e2e.sh checks what it keeps and prunes). ----
