@@ -40,7 +40,8 @@ void ReplaySteps::roundSetUp(const RoundCheckpoint& checkpoint, std::uint64_t ti
     inRound_ = true;
     roundPending_ = true;
     last_.round = checkpoint.round;
-    last_.level = checkpoint.level;
+    // The checkpoint holds the level key's character code, '1' to '3'.
+    last_.level = checkpoint.level - '0';
 }
 
 void ReplaySteps::runEnded(const EndCheckpoint& checkpoint, std::uint64_t tick) {

@@ -32,6 +32,18 @@ std::uint64_t nanosOfTicks(std::uint64_t ticks) {
            ticks % kTimerHz * kNanosPerTimerHzTicks / kTimerHz;
 }
 
+// Ticks begun in `nanos` nanoseconds at the game's own pace (to a tick,
+// for the timeline's clock).
+std::uint64_t ticksOfNanos(std::uint64_t nanos) {
+    constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
+    return nanos / kNanosPerSecond * kTimerHz / kTimerPeriodsPerTick +
+           nanos % kNanosPerSecond * kTimerHz / kTimerPeriodsPerTick / kNanosPerSecond;
+}
+
+std::uint64_t wholeSeconds(std::uint64_t ticks) {
+    return static_cast<std::uint64_t>(ticksToHundredths(ticks)) / 100;
+}
+
 std::size_t nearestSpeed(int speedPercent) {
     std::size_t best = 2;
     int bestGap = -1;
@@ -221,6 +233,17 @@ std::uint64_t ReplayTheatre::dueNanos(std::uint64_t tick) const {
 void ReplayTheatre::updateView() {
     view_.step = position_.index;
     view_.tick = position_.tick;
+    // While the run waits for its step's moment, the clock shows the time
+    // that has passed, not the moment it waits for.
+    if (waiting_ && speed() != 0) {
+        const std::uint64_t now = frontend_.nanos();
+        const std::uint64_t passed =
+            now > originNanos_
+                ? ticksOfNanos((now - originNanos_) * static_cast<std::uint64_t>(speed()) / 100)
+                : 0;
+        view_.tick = std::clamp(originTick_ + passed, std::min(previousTick_, position_.tick),
+                                position_.tick);
+    }
     view_.round = position_.round;
     view_.level = position_.level;
     view_.speedPercent = speed();
@@ -235,7 +258,9 @@ void ReplayTheatre::showIfDue(const Screen& screen, bool force) {
     const std::uint64_t now = frontend_.nanos();
     updateView();
     const bool pending = !shownOnce_ || changed_ || position_.index != lastShownStep_ ||
-                         view_.timelineShown != lastTimelineShown_ || frontend_.stale();
+                         view_.timelineShown != lastTimelineShown_ ||
+                         (view_.timelineShown && wholeSeconds(view_.tick) != lastShownSecond_) ||
+                         frontend_.stale();
     if (!pending) return;
     if (!force && shownOnce_ && now < lastShowNanos_ + frontend_.refreshNanos()) return;
     frontend_.show(screen, view_);
@@ -243,11 +268,14 @@ void ReplayTheatre::showIfDue(const Screen& screen, bool force) {
     changed_ = false;
     lastShowNanos_ = now;
     lastShownStep_ = position_.index;
+    lastShownSecond_ = wholeSeconds(view_.tick);
     lastTimelineShown_ = view_.timelineShown;
 }
 
 StageCue ReplayTheatre::atStep(const ReplayStep& step, const Screen& screen) {
+    previousTick_ = step.index > position_.index ? position_.tick : step.tick;
     position_ = step;
+    waiting_ = false;
     atEnd_ = false;
     if (target_) {
         if (step.index < *target_) {
@@ -274,8 +302,10 @@ StageCue ReplayTheatre::atStep(const ReplayStep& step, const Screen& screen) {
             // On in this run, or from the start again for a step behind.
             if (*target_ > step.index) return {};
             if (*target_ == step.index) {
+                // Sought to the step it waits at: it is there now.
                 target_.reset();
                 view_.seeking = false;
+                restartClock(step.tick);
                 changed_ = true;
                 continue;
             }
@@ -283,12 +313,14 @@ StageCue ReplayTheatre::atStep(const ReplayStep& step, const Screen& screen) {
         }
         const std::uint64_t now = frontend_.nanos();
         if (paused_) {
+            waiting_ = false;
             showIfDue(screen, false);
             frontend_.takeInput(*this, kHeldWaitNanos);
             continue;
         }
         const std::uint64_t due = dueNanos(step.tick);
         if (now >= due) {
+            waiting_ = false;
             showIfDue(screen, false);
             if (now >= lastInputNanos_ + kBusyInputNanos) {
                 lastInputNanos_ = now;
@@ -297,6 +329,7 @@ StageCue ReplayTheatre::atStep(const ReplayStep& step, const Screen& screen) {
             }
             break;
         }
+        waiting_ = true;
         showIfDue(screen, false);
         const std::uint64_t nextShow = lastShowNanos_ + frontend_.refreshNanos();
         std::uint64_t wake = due;
@@ -309,6 +342,7 @@ StageCue ReplayTheatre::atStep(const ReplayStep& step, const Screen& screen) {
 
 void ReplayTheatre::holdAtEnd(const Screen& screen) {
     atEnd_ = true;
+    waiting_ = false;
     changed_ = true;
     while (!leaving_ && !target_) {
         showIfDue(screen, false);

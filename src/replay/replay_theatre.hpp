@@ -155,6 +155,10 @@ class ReplayTheatre final : private ReplayStage {
     std::uint64_t lastActNanos_ = 0;
     bool shownOnce_ = false;
     bool lastTimelineShown_ = false;
+    std::uint64_t lastShownSecond_ = 0;
+    // The run waits for its step's moment; the step before was at previousTick_.
+    bool waiting_ = false;
+    std::uint64_t previousTick_ = 0;
 };
 
 }  // namespace plix

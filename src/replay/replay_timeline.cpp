@@ -16,6 +16,8 @@ bool stepBefore(const TimelineMark& mark, std::uint64_t step) {
 }  // namespace
 
 std::uint64_t ReplayTimeline::firstStepFrom(std::uint64_t tick) const {
+    // Several steps may share the last tick: its moment is the last step.
+    if (tick >= endTick) return steps;
     // The slots are in step order and their ticks never go back.
     const auto at = std::lower_bound(
         slots.begin(), slots.end(), tick,

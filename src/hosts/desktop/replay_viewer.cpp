@@ -159,7 +159,10 @@ void ReplayViewer::takeInput(ReplayTheatre& theatre, std::uint64_t waitNanos) {
 
 void ReplayViewer::show(const Screen& screen, const TheatreView& view) {
     timeline_.setView(view);
-    frontend_.present(screen);
+    // The window keeps what it shows for F12: a copy, as a seek back ends
+    // the run whose screen this is before the next show.
+    shown_ = screen;
+    frontend_.present(shown_);
 }
 
 SampleSink* ReplayViewer::sound() {

@@ -91,6 +91,7 @@ class ReplayViewer final : public TheatreFrontend {
     Layer layer_{*this};
     std::vector<Input> inputs_;
     std::optional<Replay> dropped_;
+    Screen shown_;
 };
 
 }  // namespace plix::desktop

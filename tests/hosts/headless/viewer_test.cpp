@@ -207,6 +207,7 @@ TEST(Viewer, TheScanFindsTheRecordingsRoundsCrashesAndLength) {
     for (const ReplayEvent& event : replay.events) {
         if (event.kind != ReplayEvent::Kind::Round) continue;
         EXPECT_EQ(line.roundStarts[at].round, event.round.round);
+        EXPECT_EQ(line.roundStarts[at].level, event.round.level - '0');
         EXPECT_GE(line.roundStarts[at].tick, event.tick);
         ++at;
     }
@@ -406,6 +407,23 @@ TEST(Viewer, TheSpeedPacesTheWholeRecordingItsWaitsIncluded) {
         const double took = static_cast<double>(frontend.clock) / 1e9;
         EXPECT_NEAR(took, length * 100 / speed, length * 100 / speed * 0.05) << speed;
     }
+    // End, pressed while the run waits out the last wait, is there at once.
+    HeadlessReplayRunner runner(viewerClock(RunConfig{}, replay), replay);
+    ScriptedFrontend frontend;
+    frontend.leaveAtEndOnly = true;
+    // At the first look once the clock runs: in the first round or its wait.
+    ScriptedFrontend::Action endOnceUnderWay;
+    endOnceUnderWay = [&endOnceUnderWay](ReplayTheatre& theatre, ScriptedFrontend& shown) {
+        if (theatre.view().tick == 0) {
+            shown.script.push_front(endOnceUnderWay);
+            return;
+        }
+        theatre.act(TheatreAction::ToEnd);
+    };
+    frontend.script = {endOnceUnderWay};
+    ReplayTheatre theatre(runner, frontend);
+    theatre.run();
+    EXPECT_LT(static_cast<double>(frontend.clock) / 1e9, length / 2);
 }
 
 }  // namespace
