@@ -5,6 +5,7 @@
 // the whole recording; the end says what the viewer saw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -109,7 +110,8 @@ class ScriptedFrontend final : public TheatreFrontend {
 
     std::uint64_t nanos() const override { return clock; }
     void takeInput(ReplayTheatre& theatre, std::uint64_t waitNanos) override {
-        clock += waitNanos + 1;
+        // Input may come in any wait: a long one is looked at every 100 ms.
+        clock += std::min<std::uint64_t>(waitNanos, 100'000'000) + 1;
         if (theatre.view().seeking) return;
         if (script.empty() && leaveAtEndOnly && !theatre.view().atEnd) return;
         if (script.empty()) {
@@ -407,14 +409,14 @@ TEST(Viewer, TheSpeedPacesTheWholeRecordingItsWaitsIncluded) {
         const double took = static_cast<double>(frontend.clock) / 1e9;
         EXPECT_NEAR(took, length * 100 / speed, length * 100 / speed * 0.05) << speed;
     }
-    // End, pressed while the run waits out the last wait, is there at once.
+    // End, pressed while the run waits out its last wait, is there at once.
     HeadlessReplayRunner runner(viewerClock(RunConfig{}, replay), replay);
     ScriptedFrontend frontend;
     frontend.leaveAtEndOnly = true;
-    // At the first look once the clock runs: in the first round or its wait.
+    // At the first look in the wait for the last step.
     ScriptedFrontend::Action endOnceUnderWay;
     endOnceUnderWay = [&endOnceUnderWay](ReplayTheatre& theatre, ScriptedFrontend& shown) {
-        if (theatre.view().tick == 0) {
+        if (theatre.view().step != theatre.timeline().steps) {
             shown.script.push_front(endOnceUnderWay);
             return;
         }
@@ -423,7 +425,7 @@ TEST(Viewer, TheSpeedPacesTheWholeRecordingItsWaitsIncluded) {
     frontend.script = {endOnceUnderWay};
     ReplayTheatre theatre(runner, frontend);
     theatre.run();
-    EXPECT_LT(static_cast<double>(frontend.clock) / 1e9, length / 2);
+    EXPECT_LT(static_cast<double>(frontend.clock) / 1e9, length * 0.75);
 }
 
 }  // namespace
