@@ -5,8 +5,13 @@
 namespace plix {
 
 void ReplaySteps::trace(const TraceEvent& event) {
-    if (event.kind == TraceKind::Crash) crashPending_ = true;
     if (trace_ != nullptr) trace_->trace(event);
+    // A crash is a step of its own, the moment it is found: the frame it
+    // ends shows the racer at the wall, before the round's outcome.
+    if (event.kind == TraceKind::Crash) {
+        crashPending_ = true;
+        step(event.tick, inRound_);
+    }
 }
 
 void ReplaySteps::keyArrived(Key key, std::uint64_t tick) {

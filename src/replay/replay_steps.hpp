@@ -1,9 +1,9 @@
 // A run of a recording seen step by step, for whatever watches it go (the
 // replay viewer, which paces it, shows it and seeks in it).
 //
-// A step is one pass of a frame loop (its frame tone played), or, outside a
-// round, one Read key call: the title, the attract countdown and the waits
-// between rounds. Inside a round the player's own reads are no steps, so a
+// A step is one pass of a frame loop (its frame tone played), a crash (the
+// moment it is found), or, outside a round, one Read key call: the title,
+// the attract countdown and the waits between rounds. Inside a round the player's own reads are no steps, so a
 // step forward there is one frame. A round lasts from its setup to the first
 // key wait that finds no key (the wait after the round's outcome).
 //
@@ -31,7 +31,7 @@ struct ReplayStep {
     int round = 0;            // the round set up last; 0 before the first
     int level = 0;            // its level digit, 1 to 3; 0 before the first round
     bool inRound = false;     // a frame of a round
-    // Since the step before: a round was set up, a racer crashed.
+    // Since the step before: a round was set up; this step is a crash.
     bool roundStarted = false;
     bool crashed = false;
 };
@@ -82,7 +82,7 @@ class ReplaySteps final : public RunObserver, public TraceSink {
     // The sound the stage asked for last.
     SampleSink* sound() const { return sound_; }
 
-    // TraceSink: crashes are marked on the next step.
+    // TraceSink: each crash is a step.
     void trace(const TraceEvent& event) override;
 
     // RunObserver

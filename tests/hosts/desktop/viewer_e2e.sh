@@ -91,7 +91,7 @@ key() { xdotool key --window "$window" "$@"; }
 
 # open_viewer OPTIONS...: the viewer on the recording, its window found.
 open_viewer() {
-    env --default-signal=INT "$binary" --replay "$work/two.replay" "$@" 2>"$work/viewer.stderr" &
+    env --default-signal=INT "$binary" --replay "${recording:-$work/two.replay}" "$@" 2>"$work/viewer.stderr" &
     game_pid=$!
     waiting_for="no viewer window" wait_until 10 window_found
     xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -186,7 +186,11 @@ leave
 note "ok: the mouse: a click at either end of the bar and a drag along it seek"
 
 # ---- The timeline at two window sizes and in full screen (which takes a
-# window manager: openbox, from here on). ----
+# window manager: openbox, from here on), on a longer recording: the
+# autopilot's Beginners match of 40 rounds, paused at its 12th round. ----
+"$binary" --headless --pacing queue --keys "$here/../../golden/cases/beginners-level-up/keys" \
+    --record "$work/long.replay" 2>"$work/record.stderr" || fail "the long recording: $(cat "$work/record.stderr")"
+recording=$work/long.replay
 full_screen() { [[ $(xdotool getwindowgeometry "$window" 2>/dev/null) == *"Geometry: 1280x1024"* ]]; }
 for size in 2 3 full; do
     if [[ $size == full ]]; then
@@ -199,9 +203,9 @@ for size in 2 3 full; do
     else
         open_viewer --scale "$size"
     fi
-    key Next  # the second round's start
+    key space  # paused, then to the 12th round's start
     sleep 0.3
-    key space
+    for _ in $(seq 11); do key Next; done
     sleep 0.5
     name=viewer-timeline-$size
     [[ $size != full ]] && name=viewer-timeline-$((size * 320))x$((size * 240))
