@@ -644,6 +644,21 @@ const KeyHelp kWindowKeys[] = {
     {"Ctrl+M", "sound off and on"},
 };
 
+// The replay viewer's keys (hosts/desktop/replay_viewer.cpp maps them); the
+// window's own keys work in it as in play.
+const KeyHelp kViewerKeys[] = {
+    {"Space, Pause", "pause and play (at the end: from the start)"},
+    {"Comma, Period", "one frame back, forward"},
+    {"Left, Right", "5 s back, forward (Shift: 30 s)"},
+    {"Home, End", "the start, the end"},
+    {"Page Up, Page Down", "the previous, the next round's start"},
+    {"C", "the next crash"},
+    {"Minus, Plus, [, ]", "slower, faster (1/4x to 8x, then max); sound at 1x"},
+    {"Esc", "leave the replay"},
+    {"mouse", "click or drag on the timeline's bar"},
+    {"game controller", "d-pad 5 s, south button pause, shoulders rounds"},
+};
+
 }  // namespace
 
 std::string helpKeyNames() {
@@ -677,7 +692,10 @@ std::vector<KeyHelpSection> helpKeySections() {
     }
     KeyHelpSection window{"Keys in the window:", {}};
     for (const KeyHelp& row : kWindowKeys) window.keys.push_back(row);
-    return {game, window};
+    KeyHelpSection viewer{
+        "Keys of the replay viewer (--replay FILE, or a recording dropped on it):", {}};
+    for (const KeyHelp& row : kViewerKeys) viewer.keys.push_back(row);
+    return {game, window, viewer};
 }
 
 std::string helpKeys() {
