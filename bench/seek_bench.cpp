@@ -106,8 +106,10 @@ class SeekingFrontend final : public TheatreFrontend {
 };
 
 // Arg: where the target lies, in thousandths of the recording; -1 is one
-// frame back from the end.
-void BM_SeekBackTo(benchmark::State& state) {
+// frame back from the end. `machinePaced`: on the machine model's clock, as
+// a window's recording runs, in place of the recording's own queue pacing
+// (the same game, longer in game time).
+void seekBackTo(benchmark::State& state, bool machinePaced) {
     const Replay& replay = longRecording();
     if (replay.events.empty()) {
         state.SkipWithError("the long recording was not made");
@@ -115,7 +117,9 @@ void BM_SeekBackTo(benchmark::State& state) {
         }
         return;
     }
-    HeadlessReplayRunner runner(viewerClock(RunConfig{}, replay), replay);
+    HeadlessConfig clock = viewerClock(RunConfig{}, replay);
+    if (machinePaced) clock.pacing = Pacing::Machine;
+    HeadlessReplayRunner runner(clock, replay);
     SeekingFrontend frontend(state, static_cast<int>(state.range(0)));
     ReplayTheatre theatre(runner, frontend);
     const RunReport report = theatre.run();
@@ -123,23 +127,34 @@ void BM_SeekBackTo(benchmark::State& state) {
     state.counters["game minutes"] =
         static_cast<double>(theatre.timeline().endTick) * 2048.0 / 1193182.0 / 60.0;
 }
-BENCHMARK(BM_SeekBackTo)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(750)
-    ->Arg(990)
-    ->Arg(-1)
-    // Each seek is timed after an untimed one to the end: a fixed count
-    // keeps the near targets from running thousands of those.
-    ->Iterations(15)
-    ->ComputeStatistics("max",
-                        [](const std::vector<double>& times) {
-                            return *std::max_element(times.begin(), times.end());
-                        })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void BM_SeekBackTo(benchmark::State& state) {
+    seekBackTo(state, false);
+}
+void BM_SeekBackToMachinePaced(benchmark::State& state) {
+    seekBackTo(state, true);
+}
+
+// The table of targets, each seek timed from its call to the screen there.
+void seekTargets(benchmark::internal::Benchmark* bench) {
+    bench->Arg(1)
+        ->Arg(100)
+        ->Arg(250)
+        ->Arg(500)
+        ->Arg(750)
+        ->Arg(990)
+        ->Arg(-1)
+        // Each seek is timed after an untimed one to the end: a fixed count
+        // keeps the near targets from running thousands of those.
+        ->Iterations(15)
+        ->ComputeStatistics("max",
+                            [](const std::vector<double>& times) {
+                                return *std::max_element(times.begin(), times.end());
+                            })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SeekBackTo)->Apply(seekTargets);
+BENCHMARK(BM_SeekBackToMachinePaced)->Apply(seekTargets);
 
 }  // namespace
 }  // namespace plix
