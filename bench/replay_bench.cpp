@@ -7,8 +7,8 @@
 #include <string>
 #include <variant>
 
+#include "bench/string_sink.hpp"
 #include "hosts/headless/headless.hpp"
-#include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 
 namespace plix {
@@ -17,17 +17,7 @@ namespace {
 constexpr double kMatches = 4;
 constexpr const char* kKeys = PLIX_SOURCE_DIR "/tests/golden/cases/beginners-level-up/keys";
 
-class StringSink final : public ByteSink {
-  public:
-    void write(std::span<const std::uint8_t> bytes) override {
-        text.append(bytes.begin(), bytes.end());
-    }
-    bool canRewrite() const override { return false; }
-    void rewrite(std::uint64_t, std::span<const std::uint8_t>) override {}
-    void flush() override {}
-    void endShort(std::string_view) override {}
-    std::string text;
-};
+using bench::StringSink;
 
 HeadlessConfig scriptRun() {
     HeadlessConfig config;

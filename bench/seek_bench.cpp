@@ -15,26 +15,16 @@
 #include <variant>
 #include <vector>
 
+#include "bench/string_sink.hpp"
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_replay_runner.hpp"
-#include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 #include "replay/replay_theatre.hpp"
 
 namespace plix {
 namespace {
 
-class StringSink final : public ByteSink {
-  public:
-    void write(std::span<const std::uint8_t> bytes) override {
-        text.append(bytes.begin(), bytes.end());
-    }
-    bool canRewrite() const override { return false; }
-    void rewrite(std::uint64_t, std::span<const std::uint8_t>) override {}
-    void flush() override {}
-    void endShort(std::string_view) override {}
-    std::string text;
-};
+using bench::StringSink;
 
 // The hour-long recording, made once.
 const Replay& longRecording() {

@@ -51,6 +51,15 @@ std::optional<std::string> readFileInPieces(const std::string& path,
     return "cannot read " + quotedPath(path) + ": " + std::strerror(*error);
 }
 
+std::optional<std::string> readFileHead(const std::string& path, std::uint64_t mostBytes,
+                                        std::string& text) {
+    text.clear();
+    return readFileInPieces(path, [&](std::string_view piece) {
+        text += piece.substr(0, static_cast<std::size_t>(mostBytes - text.size()));
+        return text.size() < mostBytes;
+    });
+}
+
 std::variant<std::string, ReadFailure> readWholeFile(const std::string& path,
                                                      std::uint64_t mostBytes) {
     std::string text;

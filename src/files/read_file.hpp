@@ -23,6 +23,12 @@ inline constexpr std::uint64_t kMiB = 1024 * kKiB;
 std::optional<std::string> readFileInPieces(const std::string& path,
                                             const std::function<bool(std::string_view)>& take);
 
+// The first `mostBytes` bytes of the file at `path` (all of a shorter one)
+// into `text`; on failure why, as readFileInPieces says it. A reader with a
+// limit of its own reads one byte past it, and so sees a larger file as one.
+std::optional<std::string> readFileHead(const std::string& path, std::uint64_t mostBytes,
+                                        std::string& text);
+
 // Why a whole file was not read: the system's words, or "larger than 1 MiB";
 // no file name, for the caller to put in its own words.
 struct ReadFailure {

@@ -3,9 +3,9 @@
 //
 // A step is one pass of a frame loop (its frame tone played), a crash (the
 // moment it is found), or, outside a round, one Read key call: the title,
-// the attract countdown and the waits between rounds. Inside a round the player's own reads are no steps, so a
-// step forward there is one frame. A round lasts from its setup to the first
-// key wait that finds no key (the wait after the round's outcome).
+// the attract countdown and the waits between rounds. Inside a round the player's own reads are no
+// steps, so a step forward there is one frame. A round lasts from its setup to the first key wait
+// that finds no key (the wait after the round's outcome).
 //
 // The steps are counted the same way in every run of the same recording,
 // so a step's number names one moment of the run: a seek runs the

@@ -35,14 +35,8 @@ struct DroppedKeys final : KeyInput {
 }  // namespace
 
 std::variant<Replay, std::string> readRecording(const std::string& path) {
-    // One byte past the limit is read, no more: enough for the parser to
-    // refuse the recording as too large.
-    const std::uint64_t mostRead = ReplayLimits{}.fileBytes + 1;
     std::string text;
-    if (std::optional<std::string> failure = readFileInPieces(path, [&](std::string_view piece) {
-            text += piece.substr(0, mostRead - text.size());
-            return text.size() < mostRead;
-        })) {
+    if (auto failure = readFileHead(path, ReplayLimits{}.fileBytes + 1, text)) {
         return "recording: " + *failure;
     }
     return parseRecording(text, path);

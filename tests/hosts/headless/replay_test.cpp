@@ -14,6 +14,7 @@
 #include "hosts/headless/headless.hpp"
 #include "media/replay_file.hpp"
 #include "support/memory_sink.hpp"
+#include "support/parsed_replay.hpp"
 
 namespace plix {
 namespace {
@@ -50,11 +51,7 @@ std::string record(HeadlessConfig config, Outputs* outputs = nullptr) {
 }
 
 Replay parsed(const std::string& text) {
-    auto result = parseReplay(text);
-    EXPECT_TRUE(std::holds_alternative<Replay>(result))
-        << std::get<ReplayError>(result).lineNumber << ": "
-        << std::get<ReplayError>(result).message;
-    return std::holds_alternative<Replay>(result) ? std::get<Replay>(result) : Replay{};
+    return testing::parsedReplay(text);
 }
 
 Outputs replay(const Replay& recording, Pacing pacing) {

@@ -23,6 +23,7 @@
 #include "media/replay_file.hpp"
 #include "replay/replay_theatre.hpp"
 #include "support/memory_sink.hpp"
+#include "support/parsed_replay.hpp"
 
 namespace plix {
 namespace {
@@ -47,11 +48,7 @@ HeadlessConfig levelUpRun() {
 }
 
 Replay parsed(const std::string& text) {
-    auto result = parseReplay(text);
-    EXPECT_TRUE(std::holds_alternative<Replay>(result))
-        << std::get<ReplayError>(result).lineNumber << ": "
-        << std::get<ReplayError>(result).message;
-    return std::holds_alternative<Replay>(result) ? std::get<Replay>(result) : Replay{};
+    return testing::parsedReplay(text);
 }
 
 // What a step shows: where it is and the screen there.
