@@ -1,5 +1,6 @@
 // Seeking in the replay viewer: a recording of an hour of autopilot play
-// (1100 rounds at Beginners and up, queue pacing), loaded and scanned once;
+// (230 rounds at Beginners and up, recorded in queue pacing, an hour long on
+// the viewer's clock, the machine model's), loaded and scanned once;
 // then, for a table of targets, a seek from the end back to the target
 // (the dearest way there: the recording runs from its start), timed from
 // the seek call to the screen at the target. Manual time, one seek an
@@ -96,10 +97,8 @@ class SeekingFrontend final : public TheatreFrontend {
 };
 
 // Arg: where the target lies, in thousandths of the recording; -1 is one
-// frame back from the end. `machinePaced`: on the machine model's clock, as
-// a window's recording runs, in place of the recording's own queue pacing
-// (the same game, longer in game time).
-void seekBackTo(benchmark::State& state, bool machinePaced) {
+// frame back from the end.
+void BM_SeekBackTo(benchmark::State& state) {
     const Replay& replay = longRecording();
     if (replay.events.empty()) {
         state.SkipWithError("the long recording was not made");
@@ -107,9 +106,7 @@ void seekBackTo(benchmark::State& state, bool machinePaced) {
         }
         return;
     }
-    HeadlessConfig clock = viewerClock(RunConfig{}, replay);
-    if (machinePaced) clock.pacing = Pacing::Machine;
-    HeadlessReplayRunner runner(clock, replay);
+    HeadlessReplayRunner runner(viewerClock(RunConfig{}, replay), replay);
     SeekingFrontend frontend(state, static_cast<int>(state.range(0)));
     ReplayTheatre theatre(runner, frontend);
     const RunReport report = theatre.run();
@@ -117,13 +114,6 @@ void seekBackTo(benchmark::State& state, bool machinePaced) {
     state.counters["game minutes"] =
         static_cast<double>(theatre.timeline().endTick) * 2048.0 / 1193182.0 / 60.0;
 }
-void BM_SeekBackTo(benchmark::State& state) {
-    seekBackTo(state, false);
-}
-void BM_SeekBackToMachinePaced(benchmark::State& state) {
-    seekBackTo(state, true);
-}
-
 // The table of targets, each seek timed from its call to the screen there.
 void seekTargets(benchmark::internal::Benchmark* bench) {
     bench->Arg(1)
@@ -144,7 +134,6 @@ void seekTargets(benchmark::internal::Benchmark* bench) {
         ->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_SeekBackTo)->Apply(seekTargets);
-BENCHMARK(BM_SeekBackToMachinePaced)->Apply(seekTargets);
 
 }  // namespace
 }  // namespace plix

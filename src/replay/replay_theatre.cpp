@@ -106,9 +106,11 @@ RunReport ReplayTheatre::run() {
     } else {
         report.program = RunResult{RunOutcome::Stopped, {}};
         const ReplayTimeline& line = timeline();
+        // Where the viewer stood: in a wait, the time passed in it.
+        updateView();
         report.notes.push_back(
             std::string(closed_ ? "the window closed the replay" : "Esc ended the replay") +
-            " at " + gameTimeText(position_.tick) + " of " + gameTimeText(line.endTick));
+            " at " + gameTimeText(view_.tick) + " of " + gameTimeText(line.endTick));
     }
     if (difference) {
         report.replayDifference = difference;

@@ -2,6 +2,13 @@
 // queued to an audio device in push mode (48 000 Hz, mono, 16 bits). The
 // viewer paces the run on the steady clock, so the device only plays what
 // it is given, at the window's volume. No device: the replay plays silently.
+//
+// The run renders ahead of real time: a recorded wait that the virtual
+// clock passes in one step is seconds of silence at once. What the device
+// has not yet been given waits in a backlog, long silences as their length
+// alone, and the device is kept a little ahead of what it plays
+// (kLeadSamples), topped up at every sample the run renders and every look
+// at the viewer's input.
 #pragma once
 
 #include <SDL_audio.h>
@@ -21,6 +28,34 @@ namespace plix::desktop {
 // within the 16-bit range.
 std::int16_t scaledSample(std::int16_t sample, int percent);
 
+// The samples not yet given to the device, in order: runs of sound, and
+// runs of silence kept as their length.
+class SampleBacklog {
+  public:
+    // The most sound it holds: past it the oldest goes (a device that has
+    // stopped taking samples).
+    static constexpr std::uint64_t kMostSoundSamples = 10ULL * Synth::kSampleRate;
+
+    void append(std::span<const std::int16_t> samples);
+    // Moves up to `count` samples from the front to the end of `out`.
+    void takeFront(std::uint64_t count, std::vector<std::int16_t>& out);
+    std::uint64_t size() const { return soundSamples_ + silentSamples_; }
+    void clear();
+
+  private:
+    // A run: `silent` zeros, or the samples of `sound`.
+    struct Run {
+        std::uint64_t silent = 0;
+        std::vector<std::int16_t> sound;
+    };
+    std::vector<Run> runs_;  // from runs_[first_] on
+    std::size_t first_ = 0;
+    std::uint64_t firstTaken_ = 0;   // of the first run
+    std::size_t trailingZeros_ = 0;  // that end the last run of sound
+    std::uint64_t soundSamples_ = 0;
+    std::uint64_t silentSamples_ = 0;
+};
+
 class ReplaySound final : public SampleSink, public VolumeControl {
   public:
     // Opens the device; `warn` gets the one line that says there is none
@@ -36,7 +71,12 @@ class ReplaySound final : public SampleSink, public VolumeControl {
     void takeSamples(std::span<const std::int16_t> samples) override;
     void setVolume(int percent) override { volume_ = percent; }
 
-    // Drops what the device has queued and not yet played.
+    // How far ahead of what it plays the device is given samples.
+    static constexpr std::uint64_t kLeadSamples = Synth::kSampleRate / 10;
+
+    // Gives the device what it needs to stay kLeadSamples ahead.
+    void topUp();
+    // Drops what the device has queued and not yet played, and the backlog.
     void drop();
     // Holds the device where it is (its queue kept), or lets it go on.
     void hold(bool held);
@@ -45,7 +85,10 @@ class ReplaySound final : public SampleSink, public VolumeControl {
     SDL_AudioDeviceID device_ = 0;
     bool audioStarted_ = false;
     int volume_;
+    bool held_ = false;
     std::vector<std::int16_t> scaled_;
+    SampleBacklog backlog_;
+    std::vector<std::int16_t> out_;
 };
 
 }  // namespace plix::desktop

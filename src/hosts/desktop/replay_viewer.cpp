@@ -123,7 +123,10 @@ void ReplayViewer::seekAt(int x) {
 
 void ReplayViewer::takeInput(ReplayTheatre& theatre, std::uint64_t waitNanos) {
     for (;;) {
+        // The device is topped up before and after each wait.
+        if (sound_ != nullptr) sound_->topUp();
         const PumpStep step = frontend_.watchEvents(waitNanos);
+        if (sound_ != nullptr) sound_->topUp();
         waitNanos = 0;
         // What came before the event that ended the wait, first.
         for (const Input& input : std::exchange(inputs_, {})) {

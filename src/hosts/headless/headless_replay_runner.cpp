@@ -15,9 +15,12 @@ namespace plix {
 HeadlessConfig viewerClock(const RunConfig& base, const Replay& replay) {
     HeadlessConfig config;
     static_cast<RunConfig&>(config) = base;
-    const RecordingPace pace = readRecordingStart(replay.start);
-    config.pacing = pace.host == "headless" && pace.pacing ? *pace.pacing : Pacing::Machine;
-    config.speedPercent = pace.speedPercent;
+    // The game's own pace is the machine model's, as the window plays it: a
+    // queue-paced run moves its clock only while the note queue is full,
+    // so its rounds would flash by. A run recorded on this very clock keeps
+    // its ticks, and the replay compares them.
+    config.pacing = Pacing::Machine;
+    config.speedPercent = readRecordingStart(replay.start).speedPercent;
     config.record = nullptr;
     config.replay = &replay;
     return config;

@@ -1,7 +1,6 @@
 // The recording's runs for the replay viewer, on the headless host's
-// virtual clock: the clock the recording was made on where it was made
-// headless (its pacing and speed), the machine model's pace at the
-// recorded speed where it was made in a window or a page.
+// virtual clock at the machine model's pace (the window's), at the
+// recorded speed.
 #pragma once
 
 #include <memory>
@@ -12,8 +11,8 @@
 
 namespace plix {
 
-// The clock a viewer runs `replay` on: `base`'s sound and outputs, the
-// recording's pacing and speed.
+// The clock a viewer runs `replay` on: `base`'s sound and outputs, machine
+// pacing at the recording's speed.
 HeadlessConfig viewerClock(const RunConfig& base, const Replay& replay);
 
 class HeadlessReplayRunner final : public ReplayRunner {

@@ -86,6 +86,36 @@ else
     fi
 fi
 
+# The replay viewer through the same server: at 1x the recording's sound
+# reaches the sink (samples far from silence in what its monitor heard); at
+# 2x the viewer is silent.
+printf '@1 2\n3000 Space\n7000 Esc\n' >"$work/viewer.keys"
+"$binary" --headless --pacing queue --keys "$work/viewer.keys" --record "$work/viewer.replay" ||
+    fail "viewer: the recording was not made"
+loud_samples() { od -An -t d2 -v "$1" | awk '{ for (i = 1; i <= NF; ++i) if ($i > 2000 || $i < -2000) ++n } END { print n + 0 }'; }
+for speed in 100 200; do
+    start_pulse_null_sink "$work/pulse-viewer-$speed" || exit 1
+    parec --format=s16le --channels=1 --rate=48000 -d plix_null.monitor >"$work/viewer-$speed.raw" 2>/dev/null &
+    listener=$!
+    status=0
+    env SDL_AUDIODRIVER=pulseaudio SDL_RENDER_DRIVER=software xvfb-run -a \
+        timeout --preserve-status -k 10 -s INT 5 "$binary" --replay "$work/viewer.replay" --speed "$speed" \
+        >/dev/null 2>"$work/viewer-$speed.err" || status=$?
+    kill "$listener" 2>/dev/null
+    wait "$listener" 2>/dev/null
+    stop_pulse_null_sink
+    loud=$(loud_samples "$work/viewer-$speed.raw")
+    if ((status != 0)); then
+        fail "viewer at $speed %: status $status: $(cat "$work/viewer-$speed.err")"
+    elif ((speed == 100 && loud < 4800)); then
+        fail "viewer at 1x: the sink heard $loud loud samples, not the recording's sound"
+    elif ((speed != 100 && loud > 0)); then
+        fail "viewer at 2x: the sink heard $loud loud samples, not silence"
+    else
+        note "ok: the viewer at $((speed / 100))x: $loud loud samples reached the sink"
+    fi
+done
+
 # ALSA's null device: found within the first second, one line, and the game
 # goes on at its pace on the steady clock.
 window_run alsa-null 6 SDL_AUDIODRIVER=alsa AUDIODEV=null

@@ -197,9 +197,13 @@ TEST(Viewer, TheScanFindsTheRecordingsRoundsCrashesAndLength) {
     for (const ReplayEvent& event : replay.events) rounds += event.kind == ReplayEvent::Kind::Round;
     EXPECT_EQ(line.roundStarts.size(), rounds);
     EXPECT_GE(line.crashes.size(), rounds);
-    // The last step comes just before the end: the idle end's wait.
-    EXPECT_LE(line.endTick, replay.endTick);
-    EXPECT_GE(line.endTick + 600, replay.endTick);
+    // On the machine model's clock the run is longer than its queue-paced
+    // recording's, and no key comes before its recorded tick.
+    std::uint64_t lastKeyTick = 0;
+    for (const ReplayEvent& event : replay.events) {
+        if (event.kind == ReplayEvent::Kind::Key) lastKeyTick = event.tick;
+    }
+    EXPECT_GE(line.endTick, lastKeyTick);
     ASSERT_FALSE(line.slots.empty());
     // Every round start is a step of its round, at or after its setup's tick.
     std::size_t at = 0;
