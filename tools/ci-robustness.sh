@@ -130,9 +130,10 @@ bash tests/hosts/headless/replay_e2e.sh build/debug/plix3d --size-limit
 
 echo "-- benchmarks, once each (at ${SECONDS} s)"
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$jobs" --target plix_bench plix_replay_bench
+cmake --build --preset bench -j"$jobs" --target plix_bench plix_replay_bench plix_seek_bench
 build/bench/bench/plix_bench --benchmark_min_time=0.01 | tee "$scratch/bench.log"
 build/bench/bench/plix_replay_bench --benchmark_min_time=0.01 | tee -a "$scratch/bench.log"
+build/bench/bench/plix_seek_bench | tee -a "$scratch/bench.log"
 # A benchmark whose own check failed (a bare loop that drew another picture,
 # a run that did not end well) reports an error but exits with 0.
 if grep -q "ERROR OCCURRED" "$scratch/bench.log"; then
