@@ -252,7 +252,9 @@ constexpr std::array kOptions{
                 .kind = Kind::File,
                 .values = "FILE",
                 .help = "play a recording back exactly, checking it as it goes;\n"
-                        "a difference ends the run with exit status 4"},
+                        "a difference ends the run with exit status 4; in the window,\n"
+                        "in the replay viewer (its keys below), starting at the\n"
+                        "viewer's speed nearest --speed"},
                Scope::Any,
                Section::General,
                [](O about, V v, Options& o) { return setPath(about, v, o.replayPath); }},
