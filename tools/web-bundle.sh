@@ -49,8 +49,8 @@ if ((build)); then
     cmake --build --preset web-page -j"$(nproc)"
 fi
 page=build/web-page/page
-files=(index.html page.js end_page.js gamepads.js keys.js layout.js pause.js program_run.js
-       replays.js settings.js sound.js touch.js wake_lock.js page.css audio_worklet.js plix3d.js
+files=(index.html page.js end_page.js gamepads.js keys.js layout.js library.js pause.js program_run.js
+       replays.js settings.js share.js sound.js touch.js wake_lock.js page.css audio_worklet.js plix3d.js
        plix3d.wasm sw.js manifest.webmanifest plix3d.svg)
 for file in "${files[@]}"; do
     if [[ ! -f "$page/$file" ]]; then

@@ -1,6 +1,7 @@
 // The end page: what it says of a run that has ended, from the run's exit
 // status (plix3d's), the fatal stop's message and the program's lines
-// about the run.
+// about the run, and where the run got to, from its recording.
+import { levelText } from './library.js';
 
 // The end page's words for a run of `replay` (the replayed file's name, or
 // null for a run played) that ended with exit `status`, with the fatal
@@ -27,13 +28,27 @@ export function endWords(replay, status, stoppedWith, lines) {
     return { text, lines: shown, agreed };
 }
 
-// The end page's text and lines (`elements`: { text, lines }), gathered as
+// The end page's line on where a run got to, from `summary` (library.js's
+// summarize() of the recording played or replayed, or null): the level and
+// round of its last round, and the scores of its end. A replay that did not
+// agree to the end says it is the recording's, not the replay's.
+export function resultWords(summary, replay, agreed) {
+    if (summary === null) return '';
+    let text = 'Level ' + levelText(summary.level) + ', round ' + summary.round;
+    if (summary.scores) {
+        text += ' · you ' + summary.scores.you + ', computer ' + summary.scores.computer;
+    }
+    return replay !== null && !agreed ? 'The recorded run: ' + text : text;
+}
+
+// The end page's text and lines (`elements`: { text, lines, result }), gathered as
 // the run goes and shown when it ends; `status` (window.plix) is told the
 // last run.
 export class EndPage {
     constructor(elements, status) {
         this.textElement = elements.text;
         this.linesElement = elements.lines;
+        this.resultElement = elements.result;
         this.status = status;
         this.stoppedWith = null;  // the fatal stop's message of this run
         this.lines = [];          // the program's lines about this run
@@ -65,5 +80,49 @@ export class EndPage {
         this.textElement.textContent = words.text;
         this.linesElement.textContent = words.lines.join('\n');
         this.linesElement.hidden = words.lines.length === 0;
+        this.resultElement.textContent = '';
+        this.resultElement.hidden = true;
+    }
+
+    // The run just shown got to where `summary` says (summarize()'s, or null).
+    showResult(summary) {
+        const last = this.status.lastRun;
+        const text = resultWords(summary, last.replay, last.agreed);
+        last.result = text;
+        this.resultElement.textContent = text;
+        this.resultElement.hidden = text === '';
+    }
+}
+
+// The last screen of a run with anything on it: the program clears the
+// screen as it ends, and the end page shows the screen before that, dimmed.
+export class FinalScreen {
+    constructor() {
+        this.kept = null;     // the last frame with anything on it
+        this.blank = false;   // the last frame presented was all one colour
+    }
+
+    // A run starts.
+    begin() {
+        this.kept = null;
+        this.blank = false;
+    }
+
+    // The game presents `rgba` (320 x 200 RGBA bytes).
+    saw(rgba) {
+        const pixels = new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.byteLength >> 2);
+        const first = pixels[0];
+        let i = 1;
+        while (i < pixels.length && pixels[i] === first) ++i;
+        this.blank = i === pixels.length;
+        if (!this.blank) {
+            if (!this.kept || this.kept.length !== rgba.length) this.kept = new Uint8Array(rgba.length);
+            this.kept.set(rgba);
+        }
+    }
+
+    // The run has ended: `picture` shows its last screen with anything on it.
+    restore(picture) {
+        if (this.blank && this.kept) picture.present(this.kept);
     }
 }

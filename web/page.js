@@ -14,14 +14,16 @@
 // Every run is recorded in memory; its end page offers the recording as
 // "Download replay". A replay file, chosen with "Play a replay…" or dropped
 // onto the page between runs, is played back as plix3d --replay plays it.
-import { EndPage } from './end_page.js';
+import { EndPage, FinalScreen } from './end_page.js';
 import { pollGamepads } from './gamepads.js';
 import { giveKeysBackOnClick, inControl, KeyInput, listenToKeyboard } from './keys.js';
 import { offerFullscreen, offerMenu, Picture } from './layout.js';
+import { Library, RunStore, summarize } from './library.js';
 import { PagePause } from './pause.js';
 import { runProgram } from './program_run.js';
 import { RunRecordings, takeReplayFiles } from './replays.js';
 import { addressChoices, loadSettings, saveSettings } from './settings.js';
+import { shareLink, unpackFragment } from './share.js';
 import { PageSound } from './sound.js';
 import { listenToTouch } from './touch.js';
 import { ScreenWakeLock } from './wake_lock.js';
@@ -85,7 +87,8 @@ const pause = new PagePause(plix, {
     cover: element('paused'), sound, wakeLock: new ScreenWakeLock(plix),
 });
 const keys = new KeyInput(plix, controls.laptopKeys);
-const endPage = new EndPage({ text: endedText, lines: element('ended-lines') }, plix);
+const endPage = new EndPage(
+    { text: endedText, lines: element('ended-lines'), result: element('ended-result') }, plix);
 const recordings = new RunRecordings(element('download'), plix);
 let module = null;  // the game's module, once it is ready
 
@@ -99,6 +102,7 @@ function run(replay) {
     plix.runStartedAt = performance.now();
     plix.runStartedWall = Date.now();
     endPage.begin();
+    finalScreen.begin();
     recordings.begin();
     replayOpen.disabled = true;
     if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
@@ -113,11 +117,15 @@ function run(replay) {
         pause.update();
         ended.hidden = false;
         again.focus();
+        finalScreen.restore(picture);
+        keepRun(replay);
     });
 }
 
-// The first run, from the start cover; or a replay, from the cover or the end page.
-function start(replay) {
+// The first run, from the start cover (the shared replay, where the page
+// was opened by a link to one); or a replay, from the cover or the end page.
+function start(replay = sharedReplay) {
+    sharedReplay = null;
     sound.open();
     cover.hidden = true;
     run(replay);
@@ -138,6 +146,53 @@ takeReplayFiles({ dropTarget: window, app, openButtons: [replayOpen, element('re
                   fileInput: element('replay-file'), coverText, endedText },
                 plix, (replay) => start(replay));
 
+// The library of runs and share links: every run that set up a round is
+// kept, with where it got to shown on the end page; a link to a shared
+// replay (#replay=…) plays it from the cover, or at once between runs.
+const betweenRuns = () => plix.state === 'cover' || plix.state === 'ended';
+let sharedReplay = null;  // the replay a link brought, played by the cover
+const finalScreen = new FinalScreen();
+const linkLine = element('link-line');
+const library = new Library(
+    { line: element('recordings-line'), list: element('recordings-list') },
+    new RunStore(window.indexedDB), {
+        open(replay) {
+            if (!betweenRuns()) return false;
+            start(replay);
+            return true;
+        },
+        share: (replay) => shareLink(replay.bytes, replay.name),
+    });
+plix.library = library;
+function keepRun(replay) {
+    const text = replay ? Promise.resolve(new TextDecoder().decode(replay.bytes))
+                        : plix.recording ? plix.recording.text() : Promise.resolve('');
+    text.then((recording) => {
+        endPage.showResult(summarize(recording));
+        return library.keep(recording, Boolean(replay),
+                            replay ? Date.now() : plix.runStartedWall);
+    }).catch((error) => {
+        endPage.note('the run could not be kept: ' + error);
+    });
+}
+async function takeLink() {
+    if (!location.hash.startsWith('#replay=')) return;
+    const link = await unpackFragment(location.hash);
+    linkLine.hidden = link === null || !link.problem;
+    if (!link || link.problem) {
+        linkLine.textContent = link ? link.problem : '';
+        return;
+    }
+    const replay = { name: 'shared.replay', bytes: link.bytes };
+    if (plix.state === 'ended') start(replay);
+    else sharedReplay = replay;
+    plix.sharedReplay = true;
+}
+window.addEventListener('hashchange', () => {
+    if (betweenRuns()) takeLink();
+});
+const linkTaken = takeLink();
+
 // The calls the game makes.
 const calls = {
     now: () => pause.now(),
@@ -145,7 +200,10 @@ const calls = {
     keyWait: () => keys.keyWait(),
     audioRate: () => sound.rate(),
     audioPush: (samples) => sound.push(samples),
-    present: (rgba) => picture.present(rgba),
+    present: (rgba) => {
+        finalScreen.saw(rgba);
+        picture.present(rgba);
+    },
     nextKey: () => keys.next(),
     trace: (line) => {
         if (choices.traced) plix.trace.push(line);
@@ -167,6 +225,12 @@ createPlix({ plixPage: calls }).then((instance) => {
     plix.state = 'cover';
     coverText.textContent = matchMedia('(pointer: coarse)').matches
         ? 'Tap to start' : 'Click or press a key to start';
+    linkTaken.then(() => {
+        if (sharedReplay && plix.state === 'cover') {
+            coverText.textContent = matchMedia('(pointer: coarse)').matches
+                ? 'Tap to play the shared replay' : 'Click or press a key to play the shared replay';
+        }
+    });
 }, (error) => {
     coverText.textContent = 'The game cannot run in this browser: ' + error;
 });
