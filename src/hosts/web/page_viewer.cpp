@@ -114,8 +114,9 @@ void PageViewer::show(const Screen& screen, const TheatreView& view) {
     const std::string played = gameTimeText(view.tick);
     const std::string total = gameTimeText(timeline != nullptr ? timeline->endTick : 0);
     const std::string speed = theatreSpeedText(view.speedPercent);
-    plix_page_viewer_view(static_cast<double>(view.tick), view.round, view.level, view.speedPercent,
-                          flags, played.c_str(), total.c_str(), speed.c_str());
+    plix_page_viewer_view(static_cast<double>(view.step), static_cast<double>(view.tick),
+                          view.round, view.level, view.speedPercent, flags, played.c_str(),
+                          total.c_str(), speed.c_str());
 }
 
 }  // namespace plix::web

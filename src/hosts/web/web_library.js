@@ -56,9 +56,10 @@ mergeInto(LibraryManager.library, {
             endTick, Array.from(HEAPU32.subarray(roundTicks >> 2, (roundTicks >> 2) + rounds)),
             Array.from(HEAPU32.subarray(crashTicks >> 2, (crashTicks >> 2) + crashes)));
     },
-    plix_page_viewer_view: function(tick, round, level, speedPercent, flags, played, total, speed) {
+    plix_page_viewer_view: function(step, tick, round, level, speedPercent, flags, played, total,
+                                    speed) {
         Module['plixPage'].viewerView({
-            tick: tick, round: round, level: level, speedPercent: speedPercent,
+            step: step, tick: tick, round: round, level: level, speedPercent: speedPercent,
             paused: (flags & 1) !== 0, seeking: (flags & 2) !== 0, atEnd: (flags & 4) !== 0,
             timelineShown: (flags & 8) !== 0, played: UTF8ToString(played),
             total: UTF8ToString(total), speed: UTF8ToString(speed),
