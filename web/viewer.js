@@ -116,6 +116,10 @@ export class PageViewer {
             if (this.dragging === event.pointerId) this.dragging = null;
         };
         bar.addEventListener('pointerup', release);
+        // A seek by tick, as the bar's own (for tools: the seek benchmark).
+        bar.addEventListener('plix-seek', (event) => {
+            if (this.active) this.seekToTick(event.detail);
+        });
         bar.addEventListener('pointercancel', release);
         // A touch on the picture brings the timeline up, as a key does.
         elements.stage.addEventListener('pointerdown', () => {
