@@ -218,7 +218,8 @@ for (const phone of kPhones) {
           JSON.stringify(crash));
 
     // Everything inside the viewport, every button at least 40 px high, the
-    // timeline over the picture and no button over either.
+    // timeline over the picture's bottom (to a CSS pixel's rounding) and no
+    // button over either.
     const boxes = await page.evaluate(() => {
         const box = (element) => {
             const r = element.getBoundingClientRect();
@@ -237,7 +238,8 @@ for (const phone of kPhones) {
     const p = boxes.picture;
     const band = boxes.band;
     check(inside(p) && p.right - p.x >= 0.9 * Math.min(boxes.viewport.right, 1.6 * p.bottom) / 1.6 &&
-              band.x >= p.x - 0.5 && band.right <= p.right + 0.5 && band.bottom <= p.bottom + 0.5,
+              band.x >= p.x - 1.5 && band.right <= p.right + 1.5 &&
+              Math.abs(band.bottom - p.bottom) <= 1.5,
           `${phone.name}: the picture fits, the timeline along its bottom`, JSON.stringify(boxes));
     check(boxes.buttons.every((b) => inside(b) && b.height >= 40 && apart(b, p)),
           `${phone.name}: every button in view, finger-sized, off the picture`,
