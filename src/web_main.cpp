@@ -7,9 +7,11 @@
 // again after it has ended.
 //
 // Every run is recorded: its recording goes to the page line by line as the
-// run goes, for the page's "Download replay". A run given a recording plays
-// it back instead, as plix3d --replay does: the player's keys ignored but
-// Esc, the first difference from the recording ending it with exit status 4.
+// run goes, for the page's "Download replay". A run given a recording shows
+// it in the replay viewer instead (page_viewer.hpp), as the window does:
+// played, paused, stepped and sought with the viewer's keys, buttons and
+// timeline until the player leaves with Esc; a difference from the
+// recording ends it with exit status 4.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -25,8 +27,10 @@
 #include "cli/options.hpp"
 #include "cli/run_setup.hpp"
 #include "game/program.hpp"
+#include "hosts/headless/headless_replay_runner.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/web/page_frontend.hpp"
+#include "hosts/web/page_viewer.hpp"
 #include "hosts/web/web_keys.hpp"
 #include "hosts/web/web_pad.hpp"
 #include "hosts/web/web_page.hpp"
@@ -34,6 +38,7 @@
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
 #include "media/trace_json.hpp"
+#include "replay/replay_theatre.hpp"
 #include "replay/run_recording.hpp"
 #include "shared/quoted.hpp"
 
@@ -75,13 +80,56 @@ class PageRecording final : public plix::ByteSink {
     void endShort(std::string_view) override {}
 };
 
+// A trace written as bytes (the viewer's scan writes the replay's trace so),
+// to the page line by line.
+class PageTraceBytes final : public plix::ByteSink {
+  public:
+    void write(std::span<const std::uint8_t> bytes) override {
+        for (const std::uint8_t byte : bytes) {
+            if (byte != '\n') {
+                line_.push_back(static_cast<char>(byte));
+                continue;
+            }
+            plix_page_trace(line_.data(), static_cast<int>(line_.size()));
+            line_.clear();
+        }
+    }
+    bool canRewrite() const override { return false; }
+    void rewrite(std::uint64_t, std::span<const std::uint8_t>) override {}
+    void flush() override {}
+    void endShort(std::string_view) override {}
+
+  private:
+    std::string line_;
+};
+
+// `replay` in the viewer until the player leaves it, from `speedPercent`
+// (the nearest of the viewer's speeds). Its samples are made at
+// `volumePercent`, at 1x only, where the page has a sound output.
+plix::RunReport watchReplay(const plix::Replay& replay, int speedPercent, int volumePercent,
+                            bool traced) {
+    using namespace plix;
+    PageTraceBytes trace;
+    RunConfig runs;
+    runs.volumePercent = volumePercent;
+    runs.trace = traced ? &trace : nullptr;
+    HeadlessReplayRunner runner(viewerClock(runs, replay), replay);
+    web::PageViewer viewer(plix_page_audio_rate() == Synth::kSampleRate);
+    ReplayTheatre theatre(runner, viewer, speedPercent);
+    RunReport report = theatre.run();
+    // The end page says itself that a replay agreed with its recording, when
+    // the run says nothing else about it.
+    std::erase(report.notes, std::string("the replay agreed with the recording"));
+    return report;
+}
+
 }  // namespace
 
 extern "C" {
 
 // Runs the program from start-up to its end, recording it; or, given the
 // `replayLength` bytes of a recording at `replayText` (from the file named
-// `replayName`), replays that. Returns its exit status as plix3d's: 0 when it
+// `replayName`), shows that in the replay viewer. Returns its exit status as plix3d's: 0 when it
 // ended (Esc) or a replay agreed with its recording to the end, 1 after a
 // fatal error stop (its message went to plix_page_stopped), 2 for a
 // recording that cannot be replayed, 4 when a replay differed (the lines
@@ -102,14 +150,21 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
         }
         replay = std::get<Replay>(std::move(parsed));
     }
+    if (replay) {
+        try {
+            return finishRun(watchReplay(*replay, speedPercent, volumePercent, traced != 0),
+                             messages);
+        } catch (const std::exception& error) {
+            return finishFailedRun(error.what(), messages);
+        }
+    }
     // The page's choices are options as the command line's are; its trace
     // goes to the page line by line, and every run is recorded.
     Options options;
     options.speedPercent = speedPercent;
     options.volumePercent = volumePercent;
     PageRecording recordingSink;
-    const RunConfig config =
-        runConfig(options, RunOutputs{.record = &recordingSink}, replay ? &*replay : nullptr);
+    const RunConfig config = runConfig(options, RunOutputs{.record = &recordingSink}, nullptr);
 
     PageTrace trace;
     web::PageFrontend page;
@@ -119,17 +174,9 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
                         plix_page_audio_rate() == Synth::kSampleRate);
     host.attachSound(sound);
 
-    // A replay feeds its recording to the machine, each key and break held
-    // back until the note player reaches the tick it came at, so its waits
-    // last as long as they did; every other run is recorded.
-    RunRecording recording(machine, config.replay, config.record,
+    RunRecording recording(machine, nullptr, config.record,
                            ReplayHeader{config.programVersion,
                                         recordingStart("page", std::nullopt, config.speedPercent)});
-    std::optional<realtime::ReplayWaits> replayWaits;
-    if (ReplayPlayer* player = recording.player()) {
-        replayWaits.emplace(host, machine);
-        player->attachPace(&*replayWaits);
-    }
 
     RunReport report;
     try {

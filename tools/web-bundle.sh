@@ -50,7 +50,7 @@ if ((build)); then
 fi
 page=build/web-page/page
 files=(index.html page.js end_page.js gamepads.js keys.js layout.js library.js pause.js program_run.js
-       replays.js settings.js share.js sound.js touch.js wake_lock.js page.css audio_worklet.js plix3d.js
+       replays.js settings.js share.js sound.js touch.js viewer.js wake_lock.js page.css audio_worklet.js plix3d.js
        plix3d.wasm sw.js manifest.webmanifest plix3d.svg)
 for file in "${files[@]}"; do
     if [[ ! -f "$page/$file" ]]; then

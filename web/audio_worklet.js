@@ -33,6 +33,14 @@ class PlixSampleQueue {
         }
     }
 
+    // Drops every sample queued; playing starts again once the cushion is queued.
+    clear() {
+        this.chunks = [];
+        this.position = 0;
+        this.buffered = 0;
+        this.priming = true;
+    }
+
     // Fills `out` with the next samples, silence where there are none.
     fill(out) {
         let i = 0;
@@ -68,7 +76,13 @@ if (typeof registerProcessor === 'function') {
             super();
             // `sampleRate` is the audio context's, global in the worklet's scope.
             this.queue = new PlixSampleQueue(sampleRate);
-            this.port.onmessage = (event) => this.queue.push(event.data);
+            this.port.onmessage = (event) => {
+                if (event.data === 'drop') {
+                    this.queue.clear();
+                } else {
+                    this.queue.push(event.data);
+                }
+            };
         }
 
         process(inputs, outputs) {

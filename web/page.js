@@ -13,7 +13,7 @@
 //
 // Every run is recorded in memory; its end page offers the recording as
 // "Download replay". A replay file, chosen with "Play a replay…" or dropped
-// onto the page between runs, is played back as plix3d --replay plays it.
+// onto the page between runs, opens in the replay viewer (viewer.js).
 import { EndPage, FinalScreen } from './end_page.js';
 import { pollGamepads } from './gamepads.js';
 import { giveKeysBackOnClick, inControl, KeyInput, listenToKeyboard } from './keys.js';
@@ -26,6 +26,7 @@ import { addressChoices, loadSettings, saveSettings } from './settings.js';
 import { shareLink, unpackFragment } from './share.js';
 import { PageSound } from './sound.js';
 import { listenToTouch } from './touch.js';
+import { PageViewer } from './viewer.js';
 import { ScreenWakeLock } from './wake_lock.js';
 
 const element = (id) => document.getElementById(id);
@@ -92,6 +93,14 @@ const endPage = new EndPage(
 const recordings = new RunRecordings(element('download'), plix);
 let module = null;  // the game's module, once it is ready
 
+// The replay viewer: its keys, buttons and timeline while a replay plays.
+// Made before the keyboard is listened to, so that its keys come first.
+const viewer = new PageViewer({
+    app, stage, canvas, band: element('timeline'), left: element('timeline-left'),
+    right: element('timeline-right'), bar: element('timeline-bar'),
+    fill: element('timeline-fill'), buttons: element('viewer-buttons'),
+}, plix, sound, inControl);
+
 // One run of the program; with `replay` ({ name, bytes }), a replay of that file.
 function run(replay) {
     ended.hidden = true;
@@ -107,7 +116,9 @@ function run(replay) {
     replayOpen.disabled = true;
     if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
     pause.update();
+    if (replay) viewer.begin();
     runProgram(module, choices, replay, endPage).then((status) => {
+        viewer.end();
         const replayName = replay ? replay.name : null;
         endPage.show(replayName, status);
         recordings.offer(replayName);
@@ -211,6 +222,11 @@ const calls = {
     stopped: (message) => endPage.stopped(message),
     note: (line) => endPage.note(line),
     record: (bytes) => recordings.record(bytes),
+    // The replay viewer's.
+    audioDrop: () => sound.drop(),
+    viewerNext: () => viewer.next(),
+    viewerMarks: (endTick, rounds, crashes) => viewer.marks(endTick, rounds, crashes),
+    viewerView: (view) => viewer.view(view),
 };
 
 // Offline: the service worker keeps the page's files.

@@ -4,8 +4,9 @@
 //   and the downloaded recording replays with plix3d --headless --replay
 //   (natively and as WebAssembly under node) to its end with no difference;
 // - recordings plix3d makes of golden key scripts, chosen with the file
-//   picker, play on the page to their end with no difference, the player's
-//   keys but Esc ignored, and Esc ends a replay;
+//   picker, play in the page's replay viewer to their end with no
+//   difference, the game's keys ignored, and Esc leaves the viewer there
+//   or before it;
 // - a file that is no recording, dropped onto the page, and a recording
 //   edited so that the game plays differently, end with the very line
 //   plix3d gives (status 2 and 4).
@@ -159,11 +160,19 @@ function recordGolden(name) {
     if (run.status !== 0 && run.status !== 1) throw new Error(`recording ${name}: ${run.stderr}`);
     return file;
 }
-async function replayOnPage(file, { during } = {}) {
+// Plays `file` in the viewer; once it holds at the recording's end (or
+// once `during` is done, with `leaveAtEnd` false) Esc leaves it.
+async function replayOnPage(file, { during, leaveAtEnd = true } = {}) {
     const { page, errors } = await openPage();
     await page.setInputFiles('#replay-file', file);
     await page.waitForFunction(() => plix.state !== 'cover', null, { timeout: 5000 });
     if (during) await during(page);
+    if (leaveAtEnd) {
+        await page.waitForFunction(() => plix.state === 'ended' ||
+                                         (plix.viewer.view && plix.viewer.view.atEnd),
+                                   null, { timeout: kReplayMillis, polling: 50 }).catch(() => {});
+    }
+    if (await page.evaluate(() => plix.state === 'running')) await page.keyboard.press('Escape');
     const done = await ended(page);
     const run = done ? await lastRun(page) : null;
     const shown = done ? await page.textContent('#ended') : '';
@@ -177,10 +186,10 @@ const kRecordings = [
     { golden: 'esc-in-countdown', status: 0 },
     {
         golden: 'break-during-play-wait', status: 1,
-        // The player's keys do nothing to a replay.
+        // The game's keys do nothing to a replay.
         async during(page) {
             await page.waitForTimeout(1500);
-            for (const key of ['2', 'Insert', 'Space', 'Control+Pause', 'Delete']) {
+            for (const key of ['2', 'Insert', 'Control+Pause', 'Delete', 'F10']) {
                 await page.keyboard.press(key);
                 await page.waitForTimeout(200);
             }
@@ -201,18 +210,19 @@ for (const recording of kRecordings) {
     check(result.errors.length === 0, `${what}: no script errors`, result.errors.join('; '));
 }
 
-// Esc ends a replay, as in the window.
+// Esc before the end leaves the viewer, as in the window, saying where.
 {
     const file = recordGolden('break-during-play-wait');
     const result = await replayOnPage(file, {
+        leaveAtEnd: false,
         async during(page) {
             await page.waitForTimeout(800);
-            await page.keyboard.press('Escape');
         },
     });
     check(result.done && result.run.status === 0 && !result.run.agreed &&
-              result.run.lines.includes('Esc ended the replay'),
-          'Esc ends a replay on the page, and the page says so', JSON.stringify(result.run));
+              result.run.lines.length === 1 &&
+              /^Esc ended the replay at \d\d:\d\d of \d\d:\d\d$/.test(result.run.lines[0]),
+          'Esc ends a replay on the page, and the page says where', JSON.stringify(result.run));
 }
 
 // --- files that cannot be replayed, or that play differently ---

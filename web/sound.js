@@ -35,6 +35,12 @@ export class PageSound {
         this.status.samples += samples.length;
     }
 
+    // Drops what the output holds and has not yet played (the replay
+    // viewer's seeks and pauses).
+    drop() {
+        if (this.output) this.output.drop();
+    }
+
     gainValue() {
         return this.controls.sound.checked ? Number(this.controls.volume.value) / 100 : 0;
     }
@@ -79,6 +85,9 @@ export class PageSound {
         // Samples wait here until the worklet has loaded.
         let waiting = [];
         output.push = (samples) => waiting.push(samples);
+        output.drop = () => {
+            waiting = [];
+        };
         // The output's way for samples is ready: what waited goes first.
         function ready(push, kind) {
             output.push = push;
@@ -93,6 +102,7 @@ export class PageSound {
             const node = audioContext.createScriptProcessor(1024, 0, 1);
             node.onaudioprocess = (event) => queue.fill(event.outputBuffer.getChannelData(0));
             node.connect(gain);
+            output.drop = () => queue.clear();
             ready((samples) => queue.push(samples), 'script-processor');
         }
         if (audioContext.audioWorklet && window.AudioWorkletNode) {
@@ -103,6 +113,7 @@ export class PageSound {
                     outputChannelCount: [1],
                 });
                 node.connect(gain);
+                output.drop = () => node.port.postMessage('drop');
                 ready((samples) => node.port.postMessage(samples, [samples.buffer]), 'worklet');
             }, () => useScriptProcessor());
         } else {

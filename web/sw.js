@@ -14,7 +14,8 @@ const kCache = 'plix3d-page';
 // names its files' versions answers 304).
 const kFiles = ['./', 'index.html', 'page.js', 'end_page.js', 'gamepads.js', 'keys.js', 'layout.js',
                 'library.js', 'pause.js', 'program_run.js', 'replays.js', 'settings.js', 'share.js',
-                'sound.js', 'touch.js', 'wake_lock.js', 'page.css', 'audio_worklet.js', 'plix3d.js', 'plix3d.wasm',
+                'sound.js', 'touch.js', 'viewer.js', 'wake_lock.js', 'page.css', 'audio_worklet.js',
+                'plix3d.js', 'plix3d.wasm',
                 'manifest.webmanifest', 'plix3d.svg'];
 
 self.addEventListener('install', (event) => {

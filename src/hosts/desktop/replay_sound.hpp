@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hosts/desktop/volume_control.hpp"
+#include "hosts/realtime/sample_backlog.hpp"
 #include "machine/synth.hpp"
 
 namespace plix::desktop {
@@ -27,34 +28,6 @@ namespace plix::desktop {
 // The volume applied to a sample: `percent` of it, rounded to the nearest,
 // within the 16-bit range.
 std::int16_t scaledSample(std::int16_t sample, int percent);
-
-// The samples not yet given to the device, in order: runs of sound, and
-// runs of silence kept as their length.
-class SampleBacklog {
-  public:
-    // The most sound it holds: past it the oldest goes (a device that has
-    // stopped taking samples).
-    static constexpr std::uint64_t kMostSoundSamples = 10ULL * Synth::kSampleRate;
-
-    void append(std::span<const std::int16_t> samples);
-    // Moves up to `count` samples from the front to the end of `out`.
-    void takeFront(std::uint64_t count, std::vector<std::int16_t>& out);
-    std::uint64_t size() const { return soundSamples_ + silentSamples_; }
-    void clear();
-
-  private:
-    // A run: `silent` zeros, or the samples of `sound`.
-    struct Run {
-        std::uint64_t silent = 0;
-        std::vector<std::int16_t> sound;
-    };
-    std::vector<Run> runs_;  // from runs_[first_] on
-    std::size_t first_ = 0;
-    std::uint64_t firstTaken_ = 0;   // of the first run
-    std::size_t trailingZeros_ = 0;  // that end the last run of sound
-    std::uint64_t soundSamples_ = 0;
-    std::uint64_t silentSamples_ = 0;
-};
 
 class ReplaySound final : public SampleSink, public VolumeControl {
   public:
@@ -87,7 +60,7 @@ class ReplaySound final : public SampleSink, public VolumeControl {
     int volume_;
     bool held_ = false;
     std::vector<std::int16_t> scaled_;
-    SampleBacklog backlog_;
+    realtime::SampleBacklog backlog_;
     std::vector<std::int16_t> out_;
 };
 

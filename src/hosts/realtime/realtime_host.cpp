@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "hosts/realtime/steady_note_player.hpp"
-
 namespace plix::realtime {
 
 RealTimeHost::RealTimeHost(Frontend& frontend, ThreadRules rules, int speedPercent)
@@ -70,29 +68,6 @@ void RealTimeHost::keyWaitFoundNothing(MachinePort machine) {
     lastYieldNanos_ = steadyNanos();
     service(machine);
     pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(steadyNanos()));
-}
-
-bool RealTimeHost::waitTowardsTick(MachinePort machine, std::uint64_t tick) {
-    if (sound_ == nullptr || sound_->ticks() >= tick) return true;
-    service(machine);
-    if (sound_->ticks() < tick) {
-        // Sleep as long as the whole ticks still to come surely take at the
-        // note player's pace (the replay's speed), the tick under way being
-        // part gone; the last one in quarters. No longer than a slice or
-        // until the next refresh, and a player that ticks in bursts (an
-        // audio device) takes a few rounds more.
-        const std::uint64_t ticksLeft = std::min<std::uint64_t>(tick - sound_->ticks(), 1000);
-        const std::uint64_t nominal =
-            ticksLeft > 1 ? nanosAtTick(ticksLeft - 1) : nanosAtTick(1) / 4;
-        const std::uint64_t left = nominal * 100 / static_cast<std::uint64_t>(speedPercent_);
-        const std::uint64_t now = steadyNanos();
-        std::uint64_t wake = now + std::clamp<std::uint64_t>(left, 1, kServiceSliceNanos);
-        if (nextPresentNanos() > now) wake = std::min(wake, nextPresentNanos());
-        sleep(wake - now);
-        service(machine);
-    }
-    pacer_.waited(machine.machineNanos, static_cast<std::int64_t>(steadyNanos()));
-    return sound_->ticks() >= tick;
 }
 
 void RealTimeHost::sleepServiced(MachinePort machine, std::uint64_t until) {

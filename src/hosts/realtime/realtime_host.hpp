@@ -30,7 +30,6 @@
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "machine/screen.hpp"
-#include "replay/replay_player.hpp"
 
 namespace plix::realtime {
 
@@ -82,13 +81,6 @@ class RealTimeHost final : public Host {
     // Presents the screen as it stands, due or not.
     void presentNow(const Screen& screen);
 
-    // A replay's wait for a recorded input's tick: lets steady time pass
-    // towards note-player tick `tick` for at most one slice, servicing as
-    // every wait does (the note player, input, pause, presents). True once
-    // the note player has reached the tick; at once and without a service
-    // when it already had (a replay never goes back in time).
-    bool waitTowardsTick(MachinePort machine, std::uint64_t tick);
-
   private:
     // ---- Pause: the host's steady time is the frontend's less every pause,
     // so the note player and the pacing go on as if no time had passed.
@@ -130,22 +122,6 @@ class RealTimeHost final : public Host {
     bool presentedOnce_ = false;
     std::uint64_t presentedWrites_ = 0;
     std::array<Rgb, 4> presentedColours_{};
-};
-
-// A replay in a real-time host: each recorded key and break waits on the
-// host's clock until the note player reaches the tick it was recorded at.
-class ReplayWaits final : public ReplayPace {
-  public:
-    ReplayWaits(RealTimeHost& host, Machine& machine) : host_(host), machine_(machine) {}
-    bool waitTowards(std::uint64_t tick) override {
-        return host_.waitTowardsTick(
-            {machine_, machine_.notes, machine_.screen, machine_.machineNanos(), machine_.plays()},
-            tick);
-    }
-
-  private:
-    RealTimeHost& host_;
-    Machine& machine_;
 };
 
 }  // namespace plix::realtime

@@ -43,16 +43,20 @@ void PageFrontend::takeInput(KeyInput& keys) {
     }
 }
 
-void PageFrontend::present(const Screen& screen) {
+void screenToRgba(const Screen& screen, std::vector<std::uint8_t>& rgba) {
     const std::array<Rgb, 4> colours = screen.shownColours();
     const auto pixels = screen.pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const Rgb& colour = colours[pixels[i] & 3];
-        rgba_[i * 4] = colour.r;
-        rgba_[i * 4 + 1] = colour.g;
-        rgba_[i * 4 + 2] = colour.b;
-        rgba_[i * 4 + 3] = 255;
+        rgba[i * 4] = colour.r;
+        rgba[i * 4 + 1] = colour.g;
+        rgba[i * 4 + 2] = colour.b;
+        rgba[i * 4 + 3] = 255;
     }
+}
+
+void PageFrontend::present(const Screen& screen) {
+    screenToRgba(screen, rgba_);
     plix_page_present(rgba_.data());
 }
 

@@ -12,8 +12,13 @@
 
 #include "hosts/realtime/frontend.hpp"
 #include "hosts/realtime/realtime_host.hpp"
+#include "machine/screen.hpp"
 
 namespace plix::web {
+
+// `screen` as the page shows it: four bytes (red, green, blue, alpha) per
+// pixel into `rgba`, which holds them all.
+void screenToRgba(const Screen& screen, std::vector<std::uint8_t>& rgba);
 
 class PageFrontend final : public realtime::Frontend {
   public:

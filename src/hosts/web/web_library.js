@@ -44,4 +44,25 @@ mergeInto(LibraryManager.library, {
     plix_page_record: function(bytes, count) {
         Module['plixPage'].record(HEAPU8.slice(bytes, bytes + count));
     },
+    plix_page_audio_drop: function() {
+        Module['plixPage'].audioDrop();
+    },
+    // The replay viewer's (page_viewer.hpp).
+    plix_page_viewer_next: function() {
+        return Module['plixPage'].viewerNext();
+    },
+    plix_page_viewer_marks: function(endTick, roundTicks, rounds, crashTicks, crashes) {
+        Module['plixPage'].viewerMarks(
+            endTick, Array.from(HEAPU32.subarray(roundTicks >> 2, (roundTicks >> 2) + rounds)),
+            Array.from(HEAPU32.subarray(crashTicks >> 2, (crashTicks >> 2) + crashes)));
+    },
+    plix_page_viewer_view: function(step, tick, round, level, speedPercent, flags, played, total,
+                                    speed) {
+        Module['plixPage'].viewerView({
+            step: step, tick: tick, round: round, level: level, speedPercent: speedPercent,
+            paused: (flags & 1) !== 0, seeking: (flags & 2) !== 0, atEnd: (flags & 4) !== 0,
+            timelineShown: (flags & 8) !== 0, played: UTF8ToString(played),
+            total: UTF8ToString(total), speed: UTF8ToString(speed),
+        });
+    },
 });

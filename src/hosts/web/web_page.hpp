@@ -37,4 +37,20 @@ void plix_page_note(const char* line);
 // The next bytes of the run's recording, as they are written: the page
 // keeps them all for its "Download replay" link.
 void plix_page_record(const std::uint8_t* bytes, int count);
+
+// The replay viewer's calls (page_viewer.hpp).
+// The oldest of the viewer's inputs the page holds (decodeViewerInput), or -1.
+int plix_page_viewer_next();
+// The recording's timeline, once before the first view: its length in
+// ticks, the tick of each round start and of each crash.
+void plix_page_viewer_marks(double endTick, const std::uint32_t* roundTicks, int rounds,
+                            const std::uint32_t* crashTicks, int crashes);
+// What the timeline shows now: the step and the tick played, the round and level (0
+// before the first round), the speed in percent (0: as fast as it goes),
+// `flags` (1 paused, 2 seeking, 4 at the end, 8 the timeline shown), and
+// the time played, the total and the speed as the viewer says them.
+void plix_page_viewer_view(double step, double tick, int round, int level, int speedPercent,
+                           int flags, const char* played, const char* total, const char* speed);
+// Drops the samples the sound output holds and has not yet played.
+void plix_page_audio_drop();
 }

@@ -14,8 +14,6 @@
 
 #include "hosts/realtime/steady_note_player.hpp"
 #include "machine/machine.hpp"
-#include "media/replay_file.hpp"
-#include "replay/replay_player.hpp"
 
 namespace plix::realtime {
 namespace {
@@ -369,114 +367,6 @@ TEST(RealTimeKeyWait, TheFrontendHearsWhenAWaitStartsAndEnds) {
     run.host.playReturned(run.port());
     run.catchUpAt(run.machineNanos + kMs);
     EXPECT_EQ(run.frontend.waitHints, (std::vector<bool>{true, false}));
-}
-
-// The note player's ticks on the host's steady time at a replay's speed, as
-// the window keeps them for a replay (the audio device at 100 %).
-class ReplaySound final : public SoundClock {
-  public:
-    explicit ReplaySound(int speedPercent) : speed(static_cast<std::uint64_t>(speedPercent)) {}
-    void runUntil(std::uint64_t nanos) override { ranUntil = std::max(ranUntil, nanos); }
-    std::uint64_t ticks() const override { return ticksAt(ranUntil); }
-    std::uint64_t nextLookNanos(std::uint64_t nanos) const override { return nanos; }
-    std::uint64_t ticksAt(std::uint64_t nanos) const { return ticksAtNanos(nanos * speed / 100); }
-
-    std::uint64_t speed;
-    std::uint64_t ranUntil = 0;
-};
-
-// A window replay of a small recording: the machine on the host, the
-// recording's player holding each input back on the host's clock.
-struct ReplayRun {
-    ReplayRun(const std::string& events, int speedPercent)
-        : sound(speedPercent),
-          host(frontend, kWindowRules, speedPercent),
-          machine(host),
-          replay(parsed(events)),
-          player(replay, machine, nullptr, false),
-          waits(host, machine) {
-        host.attachSound(sound);
-        player.attachPace(&waits);
-        machine.attachInput(&player);
-        machine.attachObserver(&player);
-    }
-    static Replay parsed(const std::string& events) {
-        auto result = parseReplay("plix3d-replay 1\nversion 1\nstart host=headless\n" + events);
-        EXPECT_TRUE(std::holds_alternative<Replay>(result));
-        return std::get<Replay>(std::move(result));
-    }
-
-    FakeFrontend frontend;
-    ReplaySound sound;
-    RealTimeHost host;
-    Machine machine;
-    Replay replay;
-    ReplayPlayer player;
-    ReplayWaits waits;
-};
-
-constexpr std::uint64_t kSecond = 1'000'000'000;
-
-TEST(RealTimeReplay, ARecordedInputTakesEffectAtItsTickAndAPassedTickAtOnce) {
-    // A headless recording: its key wait read the key at once, at tick 3000
-    // (about 5.1 s), where a window's would have read on and on.
-    const std::string lateKey = "key 1 a 0 0\nkey 2 b 0 3000\n";
-    struct Case {
-        const char* what;
-        std::string events;
-        int speed;
-        std::uint64_t idleFirst;  // steady time that passes before the read
-        std::uint64_t pauseFrom;  // a pause of 2 s asked for then
-        std::string read;
-        std::uint64_t tick;
-    };
-    const Case cases[] = {
-        {"a late key", lateKey, 100, 0, UINT64_MAX, "b", 3000},
-        {"at double speed", lateKey, 200, 0, UINT64_MAX, "b", 3000},
-        {"at half speed", lateKey, 50, 0, UINT64_MAX, "b", 3000},
-        {"paused on the way", lateKey, 100, 0, kSecond, "b", 3000},
-        {"a break taken by a read", "key 1 a 0 0\nbreak 1000 read 2 2000\n", 100, 0, UINT64_MAX,
-         "\x03", 2000},
-        {"the tick already passed", lateKey, 100, 10 * kSecond, UINT64_MAX, "b", 3000},
-    };
-    constexpr std::uint64_t kPause = 2 * kSecond;
-    for (const Case& c : cases) {
-        ReplayRun run(c.events, c.speed);
-        run.frontend.pauseNanos = kPause;
-        EXPECT_EQ(run.machine.readKey(), "a") << c.what;
-        run.frontend.clock += c.idleFirst;
-        run.frontend.pauseFrom = c.pauseFrom;
-        const std::size_t sleepsBefore = run.frontend.sleeps.size();
-        const std::uint64_t clockBefore = run.frontend.clock;
-
-        EXPECT_EQ(run.machine.readKey(), c.read) << c.what;
-        EXPECT_GE(run.sound.ticks(), c.tick) << c.what;
-        if (c.idleFirst > 0) {
-            // Never back in time: no wait at all.
-            EXPECT_EQ(run.frontend.sleeps.size(), sleepsBefore) << c.what;
-            EXPECT_EQ(run.frontend.clock, clockBefore) << c.what;
-            continue;
-        }
-        // Delivered as the tick came: a millisecond earlier it had not.
-        const std::uint64_t paused = c.pauseFrom != UINT64_MAX ? kPause : 0;
-        EXPECT_EQ(run.frontend.pauses, paused > 0 ? 1 : 0) << c.what;
-        const std::uint64_t steady = run.frontend.clock - paused;
-        EXPECT_LT(run.sound.ticksAt(steady - kMs), c.tick) << c.what;
-        // Slept in slices, the input taken after each.
-        for (const FakeFrontend::Sleep& sleep : run.frontend.sleeps) {
-            EXPECT_LE(sleep.nanos, RealTimeHost::kServiceSliceNanos) << c.what;
-        }
-    }
-}
-
-TEST(RealTimeReplay, EscEndsAWaitForARecordedTick) {
-    ReplayRun run("key 1 a 0 0\nkey 2 b 0 3000\n", 100);
-    EXPECT_EQ(run.machine.readKey(), "a");
-    run.frontend.arrivals.push_back({kSecond, Key::character(27)});
-    EXPECT_THROW(run.machine.readKey(), RunStop);
-    EXPECT_EQ(run.player.note(), "Esc ended the replay");
-    EXPECT_GE(run.frontend.clock, kSecond);
-    EXPECT_LE(run.frontend.clock, kSecond + RealTimeHost::kServiceSliceNanos);
 }
 
 }  // namespace
