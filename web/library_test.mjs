@@ -69,8 +69,17 @@ async function openPage(context, address = '/') {
     await page.evaluate(() => plix.library.ready);
     return { page, errors };
 }
-const ended = (page, timeout = 60000) => page.waitForFunction(
-    () => plix.state === 'ended', null, { timeout, polling: 50 }).then(() => true, () => false);
+// Waits for the run to end; a replay holds at its end in the viewer, which
+// Esc then leaves, as a player would.
+async function ended(page, timeout = 60000) {
+    const over = await page.waitForFunction(
+        () => plix.state === 'ended' || (plix.viewer && plix.viewer.view && plix.viewer.view.atEnd),
+        null, { timeout, polling: 50 }).then(() => true, () => false);
+    if (!over) return false;
+    if (await page.evaluate(() => plix.state === 'running')) await page.keyboard.press('Escape');
+    return page.waitForFunction(() => plix.state === 'ended', null, { timeout: 5000, polling: 50 })
+        .then(() => true, () => false);
+}
 const listed = (page) => page.$$eval('#recordings-list li .what', (items) => items.map((i) => i.textContent));
 const panelLine = (page) => page.evaluate(() => {
     const line = document.getElementById('recordings-line');
