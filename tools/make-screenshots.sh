@@ -3,7 +3,10 @@
 # and a round of Beginners as the autopilot's golden case plays it, each the
 # 320 x 200 screen as the headless run's --screenshot writes it; and, where
 # Xvfb, xdotool and ImageMagick are installed, the replay viewer's timeline
-# as the window draws it (docs/images/timeline.png, from viewer_e2e.sh).
+# as the window draws it (docs/images/timeline.png, from viewer_e2e.sh); and,
+# where the page is built (tools/web-build.sh) and chromium is installed, the
+# page's viewer on a phone (docs/images/viewer-phone.png, from
+# web/viewer_test.mjs, at half its size).
 #
 #   tools/make-screenshots.sh [PLIX3D]     (default: build/release/plix3d)
 set -euo pipefail
@@ -25,5 +28,12 @@ if bash tests/hosts/desktop/viewer_e2e.sh "$binary" "$shots" >/dev/null; then
     echo "make-screenshots: wrote docs/images/timeline.png"
 else
     echo "make-screenshots: docs/images/timeline.png not remade (the viewer's window check did not pass)" >&2
+fi
+if [[ -f build/web-page/page/plix3d.js ]] && command -v node >/dev/null &&
+    node web/viewer_test.mjs build/web-page/page "$binary" "$shots" >/dev/null; then
+    convert "$shots/viewer-phone.png" -sample 50% -strip -colors 32 PNG8:docs/images/viewer-phone.png
+    echo "make-screenshots: wrote docs/images/viewer-phone.png"
+else
+    echo "make-screenshots: docs/images/viewer-phone.png not remade (no page build, or its viewer check did not pass)" >&2
 fi
 rm -rf "$shots"
