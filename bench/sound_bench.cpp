@@ -2,7 +2,10 @@
 // into the 256-entry note queue, the note player ticked and the wave
 // rendered at 48 000 samples a second, as a headless run that records its
 // sound does it. The counter audio_seconds_per_second is seconds of sound
-// made per second of CPU time: the ratio to real time.
+// made per second of CPU time: the ratio to real time. The whole demo's
+// notes (every Play of a queue-paced run of the first demo, start-up to the
+// next start-up) are rendered for each speaker, the samples written to
+// memory as a WAV's are.
 //
 // And Play itself as the game calls it in a headless run in queue pacing:
 // the frame tone and the round-won cue, each Play waiting for the note
@@ -15,14 +18,17 @@
 #include <utility>
 #include <vector>
 
+#include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/key_script.hpp"
+#include "machine/fatal.hpp"
 #include "machine/machine.hpp"
 #include "machine/music.hpp"
 #include "machine/note_queue.hpp"
 #include "machine/pacing.hpp"
 #include "machine/synth.hpp"
+#include "machine/trace.hpp"
 
 namespace plix {
 namespace {
@@ -31,6 +37,8 @@ namespace {
 // the queue is full, and the note player (the synthesiser) runs meanwhile.
 class RecordedPlayer final : public EntrySink {
   public:
+    explicit RecordedPlayer(Speaker speaker = Speaker::Clean) { synth_.setSpeaker(speaker); }
+
     void play(const std::string& text) { interpretMusic(text, settings_, *this); }
 
     void addEntry(NoteEntry entry) override {
@@ -79,16 +87,21 @@ std::vector<std::string> roundStrings(int frames) {
     return strings;
 }
 
-void runStrings(benchmark::State& state, const std::vector<std::string>& strings) {
+void runStrings(benchmark::State& state, const std::vector<std::string>& strings,
+                Speaker speaker = Speaker::Clean) {
     std::uint64_t samples = 0;
+    std::size_t reserve = 1 << 20;
     for (auto _ : state) {
-        RecordedPlayer player;
-        player.samples().reserve(1 << 20);
+        RecordedPlayer player(speaker);
+        player.samples().reserve(reserve);
         for (const std::string& text : strings) player.play(text);
         player.drain();
         samples += player.samples().size();
+        reserve = std::max(reserve, player.samples().size());
         benchmark::DoNotOptimize(player.samples().data());
     }
+    state.counters["audio_seconds_per_run"] =
+        static_cast<double>(samples) / Synth::kSampleRate / static_cast<double>(state.iterations());
     state.counters["audio_seconds_per_second"] = benchmark::Counter(
         static_cast<double>(samples) / Synth::kSampleRate, benchmark::Counter::kIsRate);
 }
@@ -98,12 +111,54 @@ void BM_MusicAndSynthesisRound(benchmark::State& state) {
 }
 BENCHMARK(BM_MusicAndSynthesisRound)->Unit(benchmark::kMillisecond);
 
-// The dearest sound to make: the lowest note held, with the most harmonics
-// below the band limit in every sample.
+// The lowest note held: its long plateaus between edges are the cheapest
+// samples to make.
 void BM_MusicAndSynthesisLowestNote(benchmark::State& state) {
     runStrings(state, {"O0T32L1MLMBN1N1N1N1"});
 }
 BENCHMARK(BM_MusicAndSynthesisLowestNote)->Unit(benchmark::kMillisecond);
+
+// Collects the music strings of a run's Plays, and stops the run where the
+// demo starts up a second time.
+class DemoPlays final : public TraceSink {
+  public:
+    void trace(const TraceEvent& event) override {
+        if (event.kind == TraceKind::Start && ++startUps_ == 2) throw RunStop{};
+        if (event.kind == TraceKind::Play) strings.emplace_back(event.music);
+    }
+
+    std::vector<std::string> strings;
+
+  private:
+    int startUps_ = 0;
+};
+
+// The Plays of the first demo in a queue-paced headless run.
+const std::vector<std::string>& demoStrings() {
+    static const std::vector<std::string> strings = [] {
+        DemoPlays plays;
+        HeadlessConfig config;
+        config.pacing = Pacing::Queue;
+        HeadlessHost host(config, KeyScript{});
+        Machine machine(host, &plays);
+        host.start(machine);
+        runProgram(machine);
+        return plays.strings;
+    }();
+    return strings;
+}
+
+// The whole demo's sound: arg 0 the clean speaker, 1 the classic one.
+void BM_SynthesisWholeDemo(benchmark::State& state) {
+    const std::vector<std::string>& strings = demoStrings();
+    if (strings.empty()) {
+        state.SkipWithError("the demo played nothing");
+        return;
+    }
+    runStrings(state, strings, state.range(0) == 0 ? Speaker::Clean : Speaker::Classic);
+    state.counters["plays_per_run"] = static_cast<double>(strings.size());
+}
+BENCHMARK(BM_SynthesisWholeDemo)->ArgName("classic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Plays `text` kPlaysPerIteration times an iteration, on one headless
 // machine in queue pacing after the game's music setup (tempo 255, length
