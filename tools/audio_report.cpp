@@ -272,14 +272,21 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
 
-    // The lowest note carries the most harmonics: the dearest case. The
-    // frame-tone mix is what the game sounds during play.
+    // The lowest note, and the highest, whose edges come closest together:
+    // the dearest case, every edge costing the same. The frame-tone mix is
+    // what the game sounds during play.
     std::vector<double> lowest;
+    std::vector<double> highest;
     std::vector<double> frames;
     for (int run = 0; run < runs; ++run) {
         lowest.push_back(realTimeRatio(
             [](NoteQueue& q) {
                 if (q.idle()) q.append({65535, plix::notePeriod(1)});
+            },
+            20.0));
+        highest.push_back(realTimeRatio(
+            [](NoteQueue& q) {
+                if (q.idle()) q.append({65535, plix::notePeriod(84)});
             },
             20.0));
         int tone = 1;
@@ -295,7 +302,8 @@ int main(int argc, char** argv) {
     }
     std::printf("Synthesis speed, seconds of sound per CPU second (median of %d runs of 20 s)\n",
                 runs);
-    std::printf("steady N1, the most harmonics: %.0fx real time\n", median(lowest));
+    std::printf("steady N1, the lowest note: %.0fx real time\n", median(lowest));
+    std::printf("steady N84, the most edges: %.0fx real time\n", median(highest));
     std::printf("frame tones N1..N50, 6+2 ticks: %.0fx real time\n", median(frames));
     return 0;
 }

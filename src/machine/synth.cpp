@@ -20,24 +20,101 @@ constexpr std::uint64_t kSampleGcd = std::gcd(kSampleNumerator, std::uint64_t{kT
 constexpr std::uint64_t kTickSamplesNum = kSampleNumerator / kSampleGcd;
 constexpr std::uint64_t kTickSamplesDen = kTimerHz / kSampleGcd;
 
-// The square wave is built from its odd harmonics up to here: below the
-// Nyquist limit of 24 kHz, so nothing folds back into the audible band.
-constexpr std::uint64_t kBandLimitHz = 20000;
+// The square wave is band-limited by giving each of its edges the shape of a
+// low-pass filtered step instead of a jump: the step response of a
+// Kaiser-windowed sinc whose corner lies at kBandLimitHz, that spans
+// kEdgeReach samples either side of the edge and is 110 dB down above
+// Nyquist's 24 kHz, so next to nothing folds back into the audible band. The
+// ideal square plus, at each edge within reach, the difference between the
+// smooth step and the jump gives the band-limited wave at any exact phase;
+// its cost per sample is the number of edges within reach, so it no longer
+// grows as notes get lower.
+constexpr double kBandLimitHz = 20000.0;
+constexpr int kEdgeReach = 32;
+constexpr double kKaiserBeta = 11.2;
+// Table points per sample of the smooth step, read with linear interpolation
+// (its error stays below -120 dB of the fundamental).
+constexpr int kStepPointsPerSample = 512;
+constexpr int kStepPoints = kEdgeReach * kStepPointsPerSample;
 
-// Enough odd harmonics for the lowest tone the generator can make (period 65535).
-constexpr int kMaxHarmonics = static_cast<int>((kBandLimitHz * 65535 / kTimerHz + 1) / 2 + 1);
+// A tone whose fundamental lies at or above the band limit has nothing left
+// to sound.
+constexpr std::uint64_t kLowestAudiblePeriod =
+    static_cast<std::uint64_t>(kTimerHz / kBandLimitHz) + 1;
 
-// 1 / (2k + 1): the weight of the k-th odd harmonic of a square wave.
-constexpr std::array<double, kMaxHarmonics> kOddHarmonicWeights = [] {
-    std::array<double, kMaxHarmonics> weights{};
-    for (int k = 0; k < kMaxHarmonics; ++k) weights[k] = 1.0 / (2 * k + 1);
-    return weights;
-}();
+// The modified Bessel function I0, by its power series.
+double besselI0(double x) {
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k < 60 && term > sum * 1e-17; ++k) {
+        const double half = x / (2.0 * k);
+        term *= half * half;
+        sum += term;
+    }
+    return sum;
+}
 
-// A square wave of +-1 is (4 / pi) times the sum of its weighted odd sines;
-// its band-limited form overshoots by about 18 % near every edge. Full volume
-// puts that overshoot near -12 dBFS (a quarter of full scale).
-constexpr double kSquareScale = 4.0 / std::numbers::pi;
+// The filter's impulse response at `t` samples from its centre (unnormalised).
+double edgeKernel(double t) {
+    const double cutoff = kBandLimitHz / Synth::kSampleRate;
+    const double ratio = t / kEdgeReach;
+    if (std::abs(ratio) >= 1.0) return 0.0;
+    const double window =
+        besselI0(kKaiserBeta * std::sqrt(1.0 - ratio * ratio)) / besselI0(kKaiserBeta);
+    const double angle = 2.0 * std::numbers::pi * cutoff * t;
+    const double sinc = t == 0.0 ? 1.0 : std::sin(angle) / angle;
+    return 2.0 * cutoff * sinc * window;
+}
+
+// The smooth step before its edge: entry j is the step's value j / 512 of a
+// sample before the edge, from one half at the edge down to zero at
+// kEdgeReach samples. The step is symmetric about its edge (after the edge it
+// is one less the value as far before), and normalised so that it rises by
+// exactly one: an edge leaves no offset once it is out of reach.
+struct SmoothStep {
+    std::array<double, kStepPoints + 2> before{};
+
+    SmoothStep() {
+        // Simpson's rule over each table interval, from the far end inwards.
+        constexpr double h = 1.0 / kStepPointsPerSample;
+        std::vector<double> integral(kStepPoints + 1);
+        double sum = 0.0;
+        for (int j = kStepPoints; j > 0; --j) {
+            const double a = -j * h;
+            sum += h / 6.0 * (edgeKernel(a) + 4.0 * edgeKernel(a + h / 2.0) + edgeKernel(a + h));
+            integral[static_cast<std::size_t>(j - 1)] = sum;
+        }
+        // integral[j] holds the area from the far end up to j points before
+        // the edge; the area up to the edge is half the whole.
+        const double half = integral[0];
+        for (int j = 0; j < kStepPoints; ++j) {
+            before[static_cast<std::size_t>(j)] =
+                0.5 * integral[static_cast<std::size_t>(j)] / half;
+        }
+        before[kStepPoints] = 0.0;
+        before[kStepPoints + 1] = 0.0;
+    }
+};
+
+const SmoothStep& smoothStep() {
+    static const SmoothStep step;
+    return step;
+}
+
+// The smooth step less the jump, `since` samples after the edge (negative:
+// before it): zero far from the edge either way.
+inline double stepResidual(const SmoothStep& step, double since) {
+    const double distance = std::abs(since) * kStepPointsPerSample;
+    const auto index = static_cast<std::size_t>(distance);
+    const double fraction = distance - static_cast<double>(index);
+    const double before =
+        step.before[index] + fraction * (step.before[index + 1] - step.before[index]);
+    return since >= 0.0 ? -before : before;
+}
+
+// The level of the square wave at full volume: its band-limited edges
+// overshoot by about 18 %, which puts the peaks near -12 dBFS (a quarter of
+// full scale).
 constexpr double kFullVolumeLevel = 32767.0 * 0.2512 / 1.18;
 
 // Filter state this far from zero is no longer heard or even rounded to a
@@ -85,7 +162,10 @@ bool OutputStage::settled() const {
 }
 
 std::int16_t Synth::toSample(double value) {
-    return static_cast<std::int16_t>(std::clamp(std::round(value), -32768.0, 32767.0));
+    // Rounds half away from zero, without a library call per sample.
+    const double clamped = std::clamp(value, -32768.0, 32767.0);
+    return static_cast<std::int16_t>(clamped >= 0.0 ? static_cast<int>(clamped + 0.5)
+                                                    : -static_cast<int>(0.5 - clamped));
 }
 
 std::uint64_t Synth::tickStartSample(std::uint64_t tick) {
@@ -154,16 +234,13 @@ void Synth::tune(std::uint16_t period) {
     cycle_ = cycle;
     step_ = 2ULL * kTimerHz;
     phase_ %= cycle_;
-    harmonics_ = 0;
-    while (harmonics_ < kMaxHarmonics &&
-           (2ULL * harmonics_ + 1) * kTimerHz < kBandLimitHz * period) {
-        ++harmonics_;
-    }
+    audible_ = period >= kLowestAudiblePeriod;
 }
 
 void Synth::renderSpan(std::uint16_t period, std::span<std::int16_t> out) {
-    if (period == 0) {
-        period_ = 0;
+    if (period != 0) tune(period);
+    if (period == 0 || !audible_) {
+        period_ = period;
         // What the output stage still holds from the last tone fades out.
         for (std::int16_t& sample : out) {
             if (stage_.settled()) {
@@ -172,29 +249,40 @@ void Synth::renderSpan(std::uint16_t period, std::span<std::int16_t> out) {
             }
             sample = toSample(stage_.filter(0.0));
         }
+        if (period != 0) advance(out.size());
         return;
     }
-    tune(period);
-    const double amplitude = kFullVolumeLevel * kSquareScale * volume_ / 100.0;
-    const double radiansPerUnit = 2.0 * std::numbers::pi / static_cast<double>(cycle_);
+    const SmoothStep& step = smoothStep();
+    const double amplitude = kFullVolumeLevel * volume_ / 100.0;
+    // Edges fall every half cycle: the rising ones at phase 0, the falling
+    // ones at half a cycle. Positions are counted in half cycles from the
+    // start of the cycle the sample is in.
+    const std::uint64_t halfCycle = cycle_ / 2;
+    const double halfCyclesPerUnit = 1.0 / static_cast<double>(halfCycle);
+    const double samplesPerHalfCycle = static_cast<double>(halfCycle) / static_cast<double>(step_);
+    const double reach = kEdgeReach / samplesPerHalfCycle;
+    // Edge numbers are offset by an even count to keep them positive while
+    // they are cut to whole numbers (reach stays below 28 half cycles).
+    constexpr long kOffset = 64;
     for (std::int16_t& sample : out) {
-        // sin((2k + 1) x) for k = 0, 1, ... by the recurrence
-        // sin((2k + 3) x) = 2 cos(2x) sin((2k + 1) x) - sin((2k - 1) x).
-        const double sinX = std::sin(radiansPerUnit * static_cast<double>(phase_));
-        const double twoCos2X = 2.0 - 4.0 * sinX * sinX;
-        double before = -sinX;
-        double current = sinX;
-        double sum = 0.0;
-        for (int k = 0; k < harmonics_; ++k) {
-            sum += current * kOddHarmonicWeights[k];
-            const double next = twoCos2X * current - before;
-            before = current;
-            current = next;
+        const double at = static_cast<double>(phase_) * halfCyclesPerUnit;
+        double wave = phase_ < halfCycle ? 1.0 : -1.0;
+        const long first = static_cast<long>(at - reach + kOffset) - kOffset + 1;
+        const long last = static_cast<long>(at + reach + kOffset) - kOffset;
+        for (long edge = first; edge <= last; ++edge) {
+            // Rising edges (even) step by +2, falling ones (odd) by -2.
+            const double residual =
+                stepResidual(step, (at - static_cast<double>(edge)) * samplesPerHalfCycle);
+            wave += (edge & 1) != 0 ? -2.0 * residual : 2.0 * residual;
         }
-        sample = toSample(stage_.filter(amplitude * sum));
+        sample = toSample(stage_.filter(amplitude * wave));
         phase_ += step_;
-        if (phase_ >= cycle_) phase_ %= cycle_;
+        if (phase_ >= cycle_) phase_ -= cycle_;
     }
+}
+
+void Synth::advance(std::size_t samples) {
+    phase_ = (phase_ + samples % cycle_ * step_) % cycle_;
 }
 
 }  // namespace plix

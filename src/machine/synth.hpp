@@ -117,6 +117,8 @@ class Synth {
     // Sets the oscillator to a new period: a tone after silence starts on its
     // rising edge, a tone after another tone keeps its place in the cycle.
     void tune(std::uint16_t period);
+    // Moves an inaudible tone's phase on by `samples`, as if it had sounded.
+    void advance(std::size_t samples);
     static std::int16_t toSample(double value);
 
     std::uint64_t ticks_ = 0;
@@ -124,13 +126,13 @@ class Synth {
     int volume_ = 100;
     OutputStage stage_;
     // The oscillator: the period it sounds (0: silent), its phase as the exact
-    // fraction phase_ / cycle_ of one cycle, the phase step per sample and the
-    // number of odd harmonics below the band limit.
+    // fraction phase_ / cycle_ of one cycle, the phase step per sample, and
+    // whether its fundamental lies below the band limit at all.
     std::uint16_t period_ = 0;
     std::uint64_t phase_ = 0;
     std::uint64_t cycle_ = 1;
     std::uint64_t step_ = 0;
-    int harmonics_ = 0;
+    bool audible_ = false;
 };
 
 }  // namespace plix

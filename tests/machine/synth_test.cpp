@@ -383,5 +383,143 @@ TEST(SynthBandLimit, AliasesStayFortyDecibelsDown) {
     }
 }
 
+// A steady tone of any generator period, from tick 300 on (well after it
+// started), for `ticks` ticks.
+std::vector<std::int16_t> steadyPeriod(std::uint16_t period, std::uint64_t ticks) {
+    NoteQueue queue;
+    Synth synth;
+    queue.append({60000, period});
+    std::vector<std::int16_t> out;
+    synth.renderToTick(queue, 300, out);
+    out.clear();
+    synth.renderToTick(queue, 300 + ticks, out);
+    return out;
+}
+
+// Where each cycle of a low tone rises: the steepest rise in each cycle.
+std::vector<std::size_t> risingEdges(const std::vector<std::int16_t>& out, double cycle) {
+    std::vector<std::size_t> edges;
+    const auto length = static_cast<std::size_t>(cycle);
+    for (std::size_t from = 1; from + length <= out.size(); from += length) {
+        std::size_t steepest = from;
+        for (std::size_t i = from; i < from + length; ++i) {
+            if (out[i] - out[i - 1] > out[steepest] - out[steepest - 1]) steepest = i;
+        }
+        if (edges.empty() || steepest != edges.back()) edges.push_back(steepest);
+    }
+    return edges;
+}
+
+TEST(SynthBandLimit, LowestAndHighestTonesKeepPitchAndStayClean) {
+    // The generator's lowest tones (below the lowest note), the highest note
+    // and tones far above it, up to just under the band limit.
+    for (const std::uint16_t period :
+         {std::uint16_t{65535}, std::uint16_t{40000}, std::uint16_t{18356}, std::uint16_t{151},
+          std::uint16_t{100}, std::uint16_t{75}}) {
+        const double hertz = 1193182.0 / period;
+        // Ten seconds of the low tones, enough cycles to time; a second of
+        // the high ones.
+        const std::vector<std::int16_t> out = steadyPeriod(period, period < 18356 ? 600 : 5830);
+        EXPECT_LT(spectrum::worstAliasDb(out, hertz), -90.0) << period;
+        if (period < 18356) {
+            EXPECT_NEAR(spectrum::measuredHertz(out, 0, out.size()), hertz, hertz * 5e-4) << period;
+            continue;
+        }
+        // Low tones: the centring high-pass lets the plateaus sink toward
+        // zero, so the pitch is taken from the edges. Far from an edge the
+        // wave only sinks, smoothly: it neither rings nor creeps back.
+        const double cycle = 48000.0 / hertz;
+        const std::vector<std::size_t> edges = risingEdges(out, cycle);
+        ASSERT_GE(edges.size(), 10u) << period;
+        const double measured = static_cast<double>(edges.back() - edges.front()) /
+                                static_cast<double>(edges.size() - 1);
+        EXPECT_NEAR(measured, cycle, cycle * 5e-4) << period;
+        for (std::size_t i = edges[1] + 40; i < edges[1] + static_cast<std::size_t>(cycle / 2) - 40;
+             ++i) {
+            ASSERT_LE(out[i], out[i - 1]) << period << " at " << i;
+            ASSERT_GE(out[i], 0) << period << " at " << i;
+        }
+    }
+}
+
+TEST(SynthBandLimit, TonesAtOrAboveTheBandLimitAreSilentAndKeepTheirPlace) {
+    // A tone the band limit leaves nothing of is silence, exactly; the tone
+    // after it still starts on its tick.
+    for (const std::uint16_t period : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{59}}) {
+        NoteQueue queue;
+        Synth synth;
+        queue.append({10, period});
+        queue.append({10, notePeriod(50)});
+        std::vector<std::int16_t> out;
+        synth.renderToTick(queue, 30, out);
+        const std::size_t toneStart = Synth::tickStartSample(10);
+        EXPECT_TRUE(std::all_of(out.begin(), out.begin() + toneStart, [](auto s) {
+            return s == 0;
+        })) << period;
+        EXPECT_NE(out[toneStart], 0) << period;
+    }
+}
+
+TEST(SynthTiming, ANoteChangeMidCycleKeepsThePlaceInTheCycle) {
+    // A tone straight after another goes on from the same fraction of its
+    // cycle: its next rising edge comes where that fraction puts it, the
+    // first tone having risen half a sample before sample 0.
+    const struct {
+        int from;
+        int to;
+    } changes[] = {{1, 74}, {74, 1}, {34, 35}, {50, 20}, {84, 60}, {60, 84}};
+    for (const auto& change : changes) {
+        const double fromCycle = 48000.0 * notePeriod(change.from) / 1193182.0;
+        const double toCycle = 48000.0 * notePeriod(change.to) / 1193182.0;
+        for (const std::uint16_t ticks : {std::uint16_t{3}, std::uint16_t{7}, std::uint16_t{12}}) {
+            NoteQueue queue;
+            Synth synth;
+            queue.append({ticks, notePeriod(change.from)});
+            queue.append({60, notePeriod(change.to)});
+            std::vector<std::int16_t> out;
+            synth.renderToTick(queue, ticks + 60u, out);
+            const auto at = static_cast<double>(Synth::tickStartSample(ticks));
+            const double fraction = std::fmod((at + 0.5) / fromCycle, 1.0);
+            // The first rising edge at least a few samples after the change.
+            double expected = at + (1.0 - fraction) * toCycle;
+            while (expected < at + 4.0) expected += toCycle;
+            // The rising zero crossing nearest to it, between samples.
+            double nearest = -1e9;
+            for (auto i = static_cast<std::size_t>(at) + 1; i < out.size(); ++i) {
+                if (out[i - 1] < 0 && out[i] >= 0) {
+                    const double crossing = static_cast<double>(i - 1) +
+                                            -out[i - 1] / static_cast<double>(out[i] - out[i - 1]);
+                    if (std::abs(crossing - expected) < std::abs(nearest - expected)) {
+                        nearest = crossing;
+                    }
+                }
+            }
+            EXPECT_NEAR(nearest, expected, 0.5)
+                << "N" << change.from << " to N" << change.to << " after " << ticks << " ticks";
+        }
+    }
+}
+
+TEST(SynthTiming, SilenceAfterAToneIsExactlyZero) {
+    // Whatever the tone and the speaker, the output stage comes to rest
+    // exactly within half a second and stays there.
+    for (const Speaker speaker : {Speaker::Clean, Speaker::Classic}) {
+        for (const std::uint16_t period : {std::uint16_t{65535}, notePeriod(1), notePeriod(50),
+                                           notePeriod(84), std::uint16_t{60}}) {
+            NoteQueue queue;
+            Synth synth;
+            synth.setSpeaker(speaker);
+            queue.append({7, period});
+            queue.append({1200, 0});
+            std::vector<std::int16_t> out;
+            synth.renderToTick(queue, 1207, out);
+            const std::size_t quiet = Synth::tickStartSample(7) + Synth::kSampleRate / 2;
+            EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(quiet), out.end(),
+                                    [](auto s) { return s == 0; }))
+                << static_cast<int>(speaker) << " after period " << period;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plix
