@@ -118,6 +118,13 @@ void BM_MusicAndSynthesisLowestNote(benchmark::State& state) {
 }
 BENCHMARK(BM_MusicAndSynthesisLowestNote)->Unit(benchmark::kMillisecond);
 
+// The highest note held: its edges come closest together, so the most of
+// them are within reach of every sample.
+void BM_MusicAndSynthesisHighestNote(benchmark::State& state) {
+    runStrings(state, {"O0T32L1MLMBN84N84N84N84"});
+}
+BENCHMARK(BM_MusicAndSynthesisHighestNote)->Unit(benchmark::kMillisecond);
+
 // Collects the music strings of a run's Plays, and stops the run where the
 // demo starts up a second time.
 class DemoPlays final : public TraceSink {
