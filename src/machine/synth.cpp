@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <numeric>
 
@@ -37,10 +38,13 @@ constexpr double kKaiserBeta = 11.2;
 constexpr int kStepPointsPerSample = 512;
 constexpr int kStepPoints = kEdgeReach * kStepPointsPerSample;
 
-// A tone whose fundamental lies at or above the band limit has nothing left
-// to sound.
-constexpr std::uint64_t kLowestAudiblePeriod =
-    static_cast<std::uint64_t>(kTimerHz / kBandLimitHz) + 1;
+// High tones have only a few odd harmonics below the band limit, and their
+// edges come close together: up to this many harmonics the wave is their sum
+// (each a sine turned on by one complex product a sample), which costs less
+// than the many edges within reach. Both are the band-limited square.
+constexpr int kMostSummedHarmonics = 6;
+// Samples whose harmonics are summed in one pass.
+constexpr std::size_t kSummedChunk = 128;
 
 // The modified Bessel function I0, by its power series.
 double besselI0(double x) {
@@ -117,10 +121,6 @@ inline double stepResidual(const SmoothStep& step, double since) {
 // full scale).
 constexpr double kFullVolumeLevel = 32767.0 * 0.2512 / 1.18;
 
-// Filter state this far from zero is no longer heard or even rounded to a
-// sample: it is dropped, so a filter comes to rest exactly.
-constexpr double kRestLevel = 1e-6;
-
 // The pole of a one-pole filter with its corner at `hertz`.
 double poleAt(double hertz) {
     return std::exp(-2.0 * std::numbers::pi * hertz / Synth::kSampleRate);
@@ -130,31 +130,10 @@ double poleAt(double hertz) {
 
 HighPass::HighPass(double cornerHz) : pole_(poleAt(cornerHz)) {}
 
-double HighPass::filter(double input) {
-    double output = input - previousInput_ + pole_ * previousOutput_;
-    if (input == 0.0 && std::abs(output) < kRestLevel) output = 0.0;
-    previousInput_ = input;
-    previousOutput_ = output;
-    return output;
-}
-
 LowPass::LowPass(double cornerHz) : pole_(poleAt(cornerHz)) {}
-
-double LowPass::filter(double input) {
-    double output = previousOutput_ + (1.0 - pole_) * (input - previousOutput_);
-    if (input == 0.0 && std::abs(output) < kRestLevel) output = 0.0;
-    previousOutput_ = output;
-    return output;
-}
 
 OutputStage::OutputStage(Speaker speaker)
     : speaker_(speaker), centring_(kCentringHz), bass_(kBassHz), treble_(kTrebleHz) {}
-
-double OutputStage::filter(double input) {
-    const double centred = centring_.filter(input);
-    if (speaker_ == Speaker::Clean) return centred;
-    return treble_.filter(bass_.filter(centred));
-}
 
 bool OutputStage::settled() const {
     return centring_.settled() &&
@@ -234,12 +213,19 @@ void Synth::tune(std::uint16_t period) {
     cycle_ = cycle;
     step_ = 2ULL * kTimerHz;
     phase_ %= cycle_;
-    audible_ = period >= kLowestAudiblePeriod;
+    // Odd harmonics below the band limit, counted as far as one past the
+    // most that are summed; none for a tone at or above the band limit.
+    const auto limit = static_cast<std::uint64_t>(kBandLimitHz);
+    harmonics_ = 0;
+    while (harmonics_ <= kMostSummedHarmonics &&
+           (2ULL * static_cast<std::uint64_t>(harmonics_) + 1) * kTimerHz < limit * period) {
+        ++harmonics_;
+    }
 }
 
 void Synth::renderSpan(std::uint16_t period, std::span<std::int16_t> out) {
     if (period != 0) tune(period);
-    if (period == 0 || !audible_) {
+    if (period == 0 || harmonics_ == 0) {
         period_ = period;
         // What the output stage still holds from the last tone fades out.
         for (std::int16_t& sample : out) {
@@ -252,8 +238,12 @@ void Synth::renderSpan(std::uint16_t period, std::span<std::int16_t> out) {
         if (period != 0) advance(out.size());
         return;
     }
-    const SmoothStep& step = smoothStep();
     const double amplitude = kFullVolumeLevel * volume_ / 100.0;
+    if (harmonics_ <= kMostSummedHarmonics) {
+        renderHarmonics(amplitude, out);
+        return;
+    }
+    const SmoothStep& step = smoothStep();
     // Edges fall every half cycle: the rising ones at phase 0, the falling
     // ones at half a cycle. Positions are counted in half cycles from the
     // start of the cycle the sample is in.
@@ -271,13 +261,48 @@ void Synth::renderSpan(std::uint16_t period, std::span<std::int16_t> out) {
         const long last = static_cast<long>(at + reach + kOffset) - kOffset;
         for (long edge = first; edge <= last; ++edge) {
             // Rising edges (even) step by +2, falling ones (odd) by -2.
-            const double residual =
-                stepResidual(step, (at - static_cast<double>(edge)) * samplesPerHalfCycle);
-            wave += (edge & 1) != 0 ? -2.0 * residual : 2.0 * residual;
+            const double height = 2.0 - 4.0 * static_cast<double>(edge & 1);
+            wave +=
+                height * stepResidual(step, (at - static_cast<double>(edge)) * samplesPerHalfCycle);
         }
         sample = toSample(stage_.filter(amplitude * wave));
         phase_ += step_;
         if (phase_ >= cycle_) phase_ -= cycle_;
+    }
+}
+
+void Synth::renderHarmonics(double amplitude, std::span<std::int16_t> out) {
+    // A square wave of +-1 is (4 / pi) times the sum of its odd sines, the
+    // k-th weighted 1 / (2k + 1).
+    const double scale = amplitude * 4.0 / std::numbers::pi;
+    const double radiansPerUnit = 2.0 * std::numbers::pi / static_cast<double>(cycle_);
+    const std::complex<double> turn = std::polar(1.0, radiansPerUnit * static_cast<double>(step_));
+    std::array<double, kSummedChunk> wave{};
+    for (std::size_t done = 0; done < out.size(); done += kSummedChunk) {
+        const std::size_t count = std::min(kSummedChunk, out.size() - done);
+        std::fill(wave.begin(), wave.end(), 0.0);
+        // Harmonic 2k + 1 starts at (2k + 1) times the phase and turns by
+        // (2k + 1) times the step; both follow from the fundamental's by
+        // multiplying on by its square.
+        const std::complex<double> start =
+            std::polar(1.0, radiansPerUnit * static_cast<double>(phase_));
+        const std::complex<double> startSquared = start * start;
+        const std::complex<double> turnSquared = turn * turn;
+        std::complex<double> at = start;
+        std::complex<double> by = turn;
+        for (int k = 0; k < harmonics_; ++k) {
+            const double weight = scale / (2 * k + 1);
+            std::complex<double> z = at;
+            for (std::size_t i = 0; i < count; ++i) {
+                wave[i] += weight * z.imag();
+                z = std::complex<double>(z.real() * by.real() - z.imag() * by.imag(),
+                                         z.real() * by.imag() + z.imag() * by.real());
+            }
+            at *= startSquared;
+            by *= turnSquared;
+        }
+        for (std::size_t i = 0; i < count; ++i) out[done + i] = toSample(stage_.filter(wave[i]));
+        phase_ = (phase_ + count * step_) % cycle_;
     }
 }
 

@@ -15,6 +15,7 @@
 // settles back to zero smoothly.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,6 +25,10 @@
 
 namespace plix {
 
+// Filter state this far from zero is no longer heard or even rounded to a
+// sample: it is dropped, so a filter comes to rest exactly.
+inline constexpr double kFilterRestLevel = 1e-6;
+
 // A one-pole high-pass: y[n] = x[n] - x[n-1] + pole x y[n-1]. A step in
 // passes whole and then fades with the filter's time constant; a constant
 // input fades to nothing. State that has faded below a millionth of a
@@ -31,7 +36,14 @@ namespace plix {
 class HighPass {
   public:
     explicit HighPass(double cornerHz);
-    double filter(double input);
+    // Defined here so that the synthesiser's per-sample loop inlines it.
+    double filter(double input) {
+        double output = input - previousInput_ + pole_ * previousOutput_;
+        if (input == 0.0 && std::abs(output) < kFilterRestLevel) output = 0.0;
+        previousInput_ = input;
+        previousOutput_ = output;
+        return output;
+    }
     bool settled() const { return previousInput_ == 0.0 && previousOutput_ == 0.0; }
 
   private:
@@ -44,7 +56,12 @@ class HighPass {
 class LowPass {
   public:
     explicit LowPass(double cornerHz);
-    double filter(double input);
+    double filter(double input) {
+        double output = previousOutput_ + (1.0 - pole_) * (input - previousOutput_);
+        if (input == 0.0 && std::abs(output) < kFilterRestLevel) output = 0.0;
+        previousOutput_ = output;
+        return output;
+    }
     bool settled() const { return previousOutput_ == 0.0; }
 
   private:
@@ -62,7 +79,11 @@ class OutputStage {
     static constexpr double kTrebleHz = 6000.0;
 
     explicit OutputStage(Speaker speaker = Speaker::Clean);
-    double filter(double input);
+    double filter(double input) {
+        const double centred = centring_.filter(input);
+        if (speaker_ == Speaker::Clean) return centred;
+        return treble_.filter(bass_.filter(centred));
+    }
     // No input has left anything behind: silence stays exactly zero.
     bool settled() const;
 
@@ -117,6 +138,8 @@ class Synth {
     // Sets the oscillator to a new period: a tone after silence starts on its
     // rising edge, a tone after another tone keeps its place in the cycle.
     void tune(std::uint16_t period);
+    // Renders `out` as the sum of the tone's few odd harmonics.
+    void renderHarmonics(double amplitude, std::span<std::int16_t> out);
     // Moves an inaudible tone's phase on by `samples`, as if it had sounded.
     void advance(std::size_t samples);
     static std::int16_t toSample(double value);
@@ -127,12 +150,13 @@ class Synth {
     OutputStage stage_;
     // The oscillator: the period it sounds (0: silent), its phase as the exact
     // fraction phase_ / cycle_ of one cycle, the phase step per sample, and
-    // whether its fundamental lies below the band limit at all.
+    // its odd harmonics below the band limit (counted up to one past the most
+    // that are summed).
     std::uint16_t period_ = 0;
     std::uint64_t phase_ = 0;
     std::uint64_t cycle_ = 1;
     std::uint64_t step_ = 0;
-    bool audible_ = false;
+    int harmonics_ = 0;
 };
 
 }  // namespace plix
