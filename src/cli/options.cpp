@@ -546,7 +546,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     bool queuePacing = false;
     bool speedGiven = false;
     bool startTimeGiven = false;
-    bool gifScaleGiven = false;
     // The first option other than --recordings, which goes with none.
     std::string_view firstOther;
 
@@ -580,7 +579,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         if (name == "--pacing") queuePacing = options.pacing == Pacing::Queue;
         if (name == "--speed") speedGiven = true;
         if (name == "--start-time") startTimeGiven = true;
-        if (name == "--gif-scale") gifScaleGiven = true;
         if (name != "--recordings" && firstOther.empty()) firstOther = name;
     }
 
@@ -617,7 +615,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     if ((options.from || options.to) && options.replayPath.empty()) {
         return std::string(options.from ? "--from" : "--to") + " works only with --replay";
     }
-    if (gifScaleGiven && options.gifPath.empty()) return "--gif-scale works only with --gif";
     // Two times compare now; a round's time is known once the recording has run.
     if (options.from && options.to && options.from->round == 0 && options.to->round == 0 &&
         options.to->ticks < options.from->ticks) {
