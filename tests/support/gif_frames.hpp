@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/screen.hpp"
@@ -24,29 +26,24 @@ struct ShownRun {
     friend bool operator==(const ShownRun&, const ShownRun&) = default;
 };
 
-class ImageHash {
-  public:
-    void add(Rgb colour) {
-        for (std::uint8_t byte : {colour.r, colour.g, colour.b}) {
-            hash_ = (hash_ ^ byte) * 1099511628211ULL;
-        }
-    }
-    std::uint64_t value() const { return hash_; }
-
-  private:
-    std::uint64_t hash_ = 14695981039346656037ULL;
-};
+// A picture's colours, row by row, as one hash.
+inline std::uint64_t imageHash(const std::vector<Rgb>& picture) {
+    static_assert(sizeof(Rgb) == 3);
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size() * 3));
+}
 
 // The screen as a GIF of `scale` shows it.
 inline std::uint64_t screenImage(const Screen& screen, int scale) {
     const auto colours = screen.shownColours();
-    ImageHash hash;
+    const auto pixels = screen.pixels();
+    std::vector<Rgb> picture;
+    picture.reserve(static_cast<std::size_t>(kScreenWidth * kScreenHeight * scale * scale));
     for (int y = 0; y < kScreenHeight * scale; ++y) {
-        for (int x = 0; x < kScreenWidth * scale; ++x) {
-            hash.add(colours[screen.pixel(x / scale, y / scale)]);
-        }
+        const std::uint8_t* row = pixels.data() + (y / scale) * kScreenWidth;
+        for (int x = 0; x < kScreenWidth * scale; ++x) picture.push_back(colours[row[x / scale]]);
     }
-    return hash.value();
+    return imageHash(picture);
 }
 
 // Adds `run` to `runs`, into the last one if it shows the same picture.
@@ -150,9 +147,7 @@ inline DecodedGif decodeGif(std::span<const std::uint8_t> bytes) {
                                                                          colour.Blue};
             }
         }
-        ImageHash hash;
-        for (const Rgb& colour : canvas) hash.add(colour);
-        frame.image = hash.value();
+        frame.image = imageHash(canvas);
         out.frames.push_back(frame);
     }
     DGifCloseFile(file, &error);
