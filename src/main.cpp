@@ -37,6 +37,10 @@ HeadlessConfig headlessConfig(const Options& options, RunConfig run, const RunOu
     config.keysPath = options.keysPath;
     config.stopAfterPlays = options.stopAfterPlays;
     config.wav = outputs.wav;
+    config.gif = outputs.gif;
+    config.gifScale = options.gifScale;
+    config.from = options.from;
+    config.to = options.to;
     return config;
 }
 

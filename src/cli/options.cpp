@@ -116,6 +116,53 @@ Problem setStartTime(const OptionDescription&, std::string_view value, Options& 
     return std::nullopt;
 }
 
+// TIME of --from and --to: mm:ss or seconds (either with up to two decimals
+// after a point), or round:N.
+std::optional<SpanTime> spanTime(std::string_view text) {
+    if (text.starts_with("round:")) {
+        const std::optional<int> round = wholeNumber(text.substr(6), 1, 1'000'000'000);
+        if (!round) return std::nullopt;
+        return SpanTime{.round = *round};
+    }
+    std::uint64_t minutes = 0;
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos) {
+        const std::optional<std::uint64_t> m =
+            wholeNumber<std::uint64_t>(text.substr(0, colon), 0, 10'000'000);
+        text.remove_prefix(colon + 1);
+        // The seconds of mm:ss are two digits below 60.
+        if (!m || text.size() < 2 || text.substr(0, text.find('.')).size() != 2) {
+            return std::nullopt;
+        }
+        minutes = *m;
+    }
+    const std::size_t point = text.find('.');
+    const std::optional<std::uint64_t> seconds = wholeNumber<std::uint64_t>(
+        text.substr(0, point), 0, colon != std::string_view::npos ? 59 : 600'000'000);
+    if (!seconds) return std::nullopt;
+    std::uint64_t hundredths = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view decimals = text.substr(point + 1);
+        const std::optional<std::uint64_t> digits = wholeNumber<std::uint64_t>(decimals, 0, 99);
+        if (!digits || decimals.size() > 2) return std::nullopt;
+        hundredths = decimals.size() == 1 ? *digits * 10 : *digits;
+    }
+    hundredths += (minutes * 60 + *seconds) * 100;
+    // The first tick at or after the time: a tick is kTimerPeriodsPerTick /
+    // kTimerHz seconds.
+    constexpr std::uint64_t kPerTick = 100ULL * kTimerPeriodsPerTick;
+    return SpanTime{.ticks = (hundredths * kTimerHz + kPerTick - 1) / kPerTick};
+}
+
+Problem setSpanTime(const OptionDescription& about, std::string_view value,
+                    std::optional<SpanTime>& target) {
+    target = spanTime(value);
+    if (!target) {
+        return std::string(about.name) + " needs mm:ss, seconds or round:N, not " + quoted(value);
+    }
+    return std::nullopt;
+}
+
 Problem setStopAfterPlays(const OptionDescription&, std::string_view value, Options& options) {
     const std::optional<std::uint64_t> plays = wholeNumber<std::uint64_t>(value, 1, UINT64_MAX);
     if (!plays) return "--stop-after-plays needs a whole number of 1 or more, not " + quoted(value);
@@ -295,6 +342,41 @@ constexpr std::array kOptions{
                Scope::Headless,
                Section::Headless,
                [](O about, V v, Options& o) { return setPath(about, v, o.wavPath); }},
+    OptionRule{{.name = "--gif",
+                .kind = Kind::File,
+                .values = "FILE.gif",
+                .help = "the run (or its span) as an animated GIF at the game's\n"
+                        "pace, the screen every 2 hundredths of a second"},
+               Scope::Headless,
+               Section::Headless,
+               [](O about, V v, Options& o) { return setPath(about, v, o.gifPath); }},
+    OptionRule{{.name = "--gif-scale",
+                .kind = Kind::Number,
+                .values = "N",
+                .help = "the GIF's pixels N x N, 1 to 8 (default 1: 320 x 200)",
+                .low = 1,
+                .high = 8},
+               Scope::Headless,
+               Section::Headless,
+               [](O about, V v, Options& o) { return setNumber(about, v, o.gifScale); }},
+    OptionRule{{.name = "--from",
+                .kind = Kind::Time,
+                .values = "TIME",
+                .help = "with --replay: the outputs start at TIME of game time,\n"
+                        "mm:ss or seconds, or round:N (the setup of round N);\n"
+                        "the replay is still checked from its start"},
+               Scope::Headless,
+               Section::Headless,
+               [](O about, V v, Options& o) { return setSpanTime(about, v, o.from); }},
+    OptionRule{{.name = "--to",
+                .kind = Kind::Time,
+                .values = "TIME",
+                .help = "with --replay: the outputs end at TIME (the screenshot\n"
+                        "shows it), or round:N (the frame that decides round N);\n"
+                        "the replay is still checked to its end"},
+               Scope::Headless,
+               Section::Headless,
+               [](O about, V v, Options& o) { return setSpanTime(about, v, o.to); }},
     OptionRule{{.name = "--scale",
                 .kind = Kind::Number,
                 .values = "N",
@@ -528,6 +610,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     }
     if (!options.replayPath.empty() && !options.recordPath.empty()) {
         return "--record cannot go with --replay: the recording is already made";
+    }
+    // A span is a stretch of a recording's run.
+    if ((options.from || options.to) && options.replayPath.empty()) {
+        return std::string(options.from ? "--from" : "--to") + " works only with --replay";
+    }
+    // Two times compare now; a round's time is known once the recording has run.
+    if (options.from && options.to && options.from->round == 0 && options.to->round == 0 &&
+        options.to->ticks < options.from->ticks) {
+        return "--to is before --from";
+    }
+    if (options.from && options.to && options.from->round != 0 && options.to->round != 0 &&
+        options.to->round < options.from->round) {
+        return "--to is before --from";
     }
     return options;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "shared/option_description.hpp"
 #include "shared/pacing_mode.hpp"
 #include "shared/screen_shape.hpp"
+#include "shared/span_time.hpp"
 
 namespace plix {
 
@@ -39,6 +41,11 @@ struct Options {
     std::uint64_t stopAfterPlays = 0;                       // --stop-after-plays N (0 = never)
     std::string screenshotPath;                             // --screenshot FILE.png
     std::string wavPath;                                    // --wav FILE.wav
+    std::string gifPath;                                    // --gif FILE.gif
+    int gifScale = 1;                                       // --gif-scale N
+    // The span of a replay the outputs cover (--from, --to); none: all of it.
+    std::optional<SpanTime> from;
+    std::optional<SpanTime> to;
 
     // Window only.
     int scale = 0;                                      // --scale N (0 = default 960 x 720)

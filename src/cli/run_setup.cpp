@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kTrace = "--trace";
 constexpr std::string_view kScreenshot = "--screenshot";
 constexpr std::string_view kWav = "--wav";
+constexpr std::string_view kGif = "--gif";
 constexpr std::string_view kRecord = "--record";
 
 }  // namespace
@@ -23,6 +24,7 @@ std::vector<OutputRequest> outputRequests(const Options& options, const std::str
         {.option = kTrace, .path = options.tracePath},
         {.option = kScreenshot, .path = options.screenshotPath},
         {.option = kWav, .path = options.wavPath},
+        {.option = kGif, .path = options.gifPath},
         {.option = kRecord, .path = options.recordPath, .log = true},
     };
     if (options.recordPath.empty() && !historyFile.empty()) {
@@ -41,6 +43,7 @@ RunOutputs namedOutputs(OutputFiles& files, std::span<const OutputRequest> reque
         if (option == kTrace) outputs.trace = sink;
         if (option == kScreenshot) outputs.screenshot = sink;
         if (option == kWav) outputs.wav = sink;
+        if (option == kGif) outputs.gif = sink;
         if (option == kRecord) outputs.record = sink;
     }
     return outputs;

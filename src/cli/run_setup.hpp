@@ -21,6 +21,7 @@ struct RunOutputs {
     ByteSink* trace = nullptr;
     ByteSink* screenshot = nullptr;
     ByteSink* wav = nullptr;
+    ByteSink* gif = nullptr;
     ByteSink* record = nullptr;
 };
 

@@ -4,6 +4,10 @@
 // when the screen (or its colours) changed, and the samples it stayed the
 // same add their time to the frame before. A frame holds only the part of
 // the screen that changed, the rest left as the frame before drew it.
+//
+// Browsers show a frame shorter than 2 hundredths for 10, so whoever
+// samples the screen does it every 2 hundredths (or more): every frame then
+// lasts at least that long. The file loops forever.
 #pragma once
 
 #include <array>
@@ -19,12 +23,17 @@ class GifWriter {
   public:
     static constexpr int kLargestScale = 8;
 
-    // Writes to `sink`; `scale` 1 to kLargestScale. Nothing is written
-    // before the first sample.
+    // The longest a frame can say it is shown; a longer one is written as
+    // several frames that change nothing after the first.
+    static constexpr std::uint64_t kLongestDelay = 65535;
+
+    // Writes to `sink`; `scale` 1 to kLargestScale (std::invalid_argument
+    // otherwise). Nothing is written before the first sample.
     GifWriter(ByteSink& sink, int scale);
 
     // The screen as it stands, shown for `hundredths` hundredths of a second
-    // from now (at least 1).
+    // from now (at least 1; std::invalid_argument otherwise, and after
+    // finish).
     void sample(const Screen& screen, int hundredths);
     // Writes the last frame and the file's end; no sample after it. A
     // writer that had no sample writes nothing.
@@ -34,8 +43,14 @@ class GifWriter {
     std::uint64_t framesWritten() const { return framesWritten_; }
 
   private:
+    // The file's header, its colours and its looping.
+    void writeStart();
     // Ends the pending frame: written with the time it was shown.
     void writePending();
+    // One frame shown for `hundredths`: if `drawn`, the rectangle of the
+    // pending screen that differs from the shown one (all of it for the
+    // first frame); if not, a frame that changes nothing.
+    void writeFrame(std::uint64_t hundredths, bool drawn);
 
     ByteSink& sink_;
     int scale_;
@@ -48,7 +63,12 @@ class GifWriter {
     std::array<Rgb, 4> pendingColours_{};
     std::vector<std::uint8_t> shown_;
     std::array<Rgb, 4> shownColours_{};
-    int pendingHundredths_ = 0;
+    // The file's own table: the first frame's colours.
+    std::array<Rgb, 4> globalColours_{};
+    std::uint64_t pendingHundredths_ = 0;
+    // One frame's bytes, made whole before they go to the sink.
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> indices_;
 };
 
 }  // namespace plix

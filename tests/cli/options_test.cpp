@@ -330,5 +330,53 @@ TEST(CommandLine, UsageListsTheGameKeysByTheirPcNames) {
     EXPECT_NE(usage.find("the default window with\n"), std::string::npos);
 }
 
+// --from and --to: each form of TIME, the first tick at or after it (a
+// tick is 2048 / 1193182 s), and the lines that are refused.
+TEST(CommandLine, SpanTimesAreMinutesSecondsOrRounds) {
+    struct Good {
+        std::string_view line;
+        std::optional<SpanTime> from, to;
+    };
+    const Good good[] = {
+        {"--headless --replay r --from 0:10", SpanTime{.ticks = 5827}, std::nullopt},
+        {"--headless --replay r --from 10", SpanTime{.ticks = 5827}, std::nullopt},
+        {"--headless --replay r --to 1:00.5", std::nullopt, SpanTime{.ticks = 35248}},
+        {"--headless --replay r --to 0.01", std::nullopt, SpanTime{.ticks = 6}},
+        {"--headless --replay r --from 0 --to 0", SpanTime{}, SpanTime{}},
+        {"--headless --replay r --from round:2 --to round:2", SpanTime{.round = 2},
+         SpanTime{.round = 2}},
+        {"--headless --replay r --from round:3 --to 5", SpanTime{.round = 3},
+         SpanTime{.ticks = 2914}},
+    };
+    for (const Good& c : good) {
+        const ParsedCommandLine parsed = parseCommandLine(split(c.line));
+        const auto* options = std::get_if<Options>(&parsed);
+        ASSERT_NE(options, nullptr) << c.line << ": " << std::get<std::string>(parsed);
+        EXPECT_EQ(options->from, c.from) << c.line;
+        EXPECT_EQ(options->to, c.to) << c.line;
+    }
+    const BadLine bad[] = {
+        {"--headless --replay r --from 1:5", "--from needs mm:ss, seconds or round:N, not '1:5'"},
+        {"--headless --replay r --to 1:60", "--to needs mm:ss, seconds or round:N, not '1:60'"},
+        {"--headless --replay r --to round:0",
+         "--to needs mm:ss, seconds or round:N, not 'round:0'"},
+        {"--headless --replay r --from 1.234",
+         "--from needs mm:ss, seconds or round:N, not '1.234'"},
+        {"--headless --replay r --from -3", "--from needs mm:ss, seconds or round:N, not '-3'"},
+        {"--headless --replay r --from 20 --to 0:10", "--to is before --from"},
+        {"--headless --replay r --from round:3 --to round:2", "--to is before --from"},
+        {"--headless --keys k --to 5", "--to works only with --replay"},
+        {"--replay r --from 5", "--from works only with --headless"},
+        {"--headless --gif g.gif --gif-scale 9",
+         "--gif-scale needs a whole number from 1 to 8, not '9'"},
+    };
+    for (const BadLine& c : bad) {
+        const ParsedCommandLine parsed = parseCommandLine(split(c.line));
+        const auto* message = std::get_if<std::string>(&parsed);
+        ASSERT_NE(message, nullptr) << c.line;
+        EXPECT_EQ(*message, c.message) << c.line;
+    }
+}
+
 }  // namespace
 }  // namespace plix

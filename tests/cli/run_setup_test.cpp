@@ -21,10 +21,10 @@ Options optionsOf(std::vector<std::string_view> args) {
 // come in: each file holds its own option's name.
 TEST(RunSetup, OutputsAreFoundByName) {
     testing::ScratchFolder scratch;
-    const Options options = optionsOf(
-        {"--headless", "--trace", "t", "--screenshot", "s", "--wav", "w", "--record", "r"});
+    const Options options = optionsOf({"--headless", "--trace", "t", "--screenshot", "s", "--wav",
+                                       "w", "--gif", "g", "--record", "r"});
     std::vector<OutputRequest> requests = outputRequests(options, "");
-    ASSERT_EQ(requests.size(), 4u);
+    ASSERT_EQ(requests.size(), 5u);
     std::reverse(requests.begin(), requests.end());
     for (OutputRequest& request : requests) request.path = scratch / request.path;
     auto opened = OutputFiles::open(requests, std::string_view(), OutputMode::Whole);
@@ -38,10 +38,14 @@ TEST(RunSetup, OutputsAreFoundByName) {
     say(outputs.trace, "--trace");
     say(outputs.screenshot, "--screenshot");
     say(outputs.wav, "--wav");
+    say(outputs.gif, "--gif");
     say(outputs.record, "--record");
     EXPECT_TRUE(files.commit().empty());
-    for (const auto& [file, option] :
-         {std::pair{"t", "--trace"}, {"s", "--screenshot"}, {"w", "--wav"}, {"r", "--record"}}) {
+    for (const auto& [file, option] : {std::pair{"t", "--trace"},
+                                       {"s", "--screenshot"},
+                                       {"w", "--wav"},
+                                       {"g", "--gif"},
+                                       {"r", "--record"}}) {
         EXPECT_EQ(scratch.read(file), option);
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/program.hpp"
@@ -11,6 +12,7 @@
 #include "replay/run_config.hpp"
 #include "replay/run_report.hpp"
 #include "shared/pacing_mode.hpp"
+#include "shared/span_time.hpp"
 
 namespace plix {
 
@@ -23,6 +25,12 @@ struct HeadlessConfig : RunConfig {
     std::string keysPath;                                   // the key script
     std::uint64_t stopAfterPlays = 0;                       // stop after that Play; 0 = never
     ByteSink* wav = nullptr;  // the sound of the whole run, 48 000 Hz mono
+    ByteSink* gif = nullptr;  // the screen as an animated GIF
+    int gifScale = 1;
+    // The span of a replay the outputs cover: the trace's lines, the sound,
+    // the GIF, and the screenshot (the screen at its end). None: all of it.
+    std::optional<SpanTime> from;
+    std::optional<SpanTime> to;
     // The WAV format's limit; only tests lower it.
     std::uint64_t largestWavDataBytes = WavWriter::kLargestDataBytes;
 };

@@ -4,6 +4,7 @@
 
 #include "machine/clock.hpp"
 #include "machine/fatal.hpp"
+#include "media/png.hpp"
 #include "replay/run_recording.hpp"
 
 namespace plix {
@@ -59,11 +60,82 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& options, KeyScript script)
     noteFirstLine();
     if (options.wav != nullptr) {
         wav_.emplace(*options.wav, Synth::kSampleRate, options.largestWavDataBytes);
-        synth_.emplace();
-        synth_->setVolume(options.volumePercent);
-        synth_->setSpeaker(options.speaker);
+        // A span's sound starts afresh at the span's start.
+        if (!options.from) makeSynth();
     }
     updateNeedsCatchUp();
+}
+
+void HeadlessHost::makeSynth() {
+    synth_.emplace();
+    synth_->setVolume(volumePercent_);
+    synth_->setSpeaker(speaker_);
+}
+
+void HeadlessHost::setSpan(SpanEdge from, std::optional<SpanEdge> to, GifWriter* gif,
+                           ByteSink* screenshot, const Screen& screen) {
+    from_ = from;
+    to_ = to;
+    gif_ = gif;
+    spanScreenshot_ = screenshot;
+    screen_ = &screen;
+    span_ = SpanPhase::Before;
+    if (from_.event == 0 && now_ >= from_.tick) openSpan();
+}
+
+void HeadlessHost::openSpan() {
+    span_ = SpanPhase::Open;
+    spanStart_ = now_;
+    samples_ = 0;
+    if (wav_ && !synth_) {
+        makeSynth();
+        synth_->startAt(now_);
+    }
+}
+
+void HeadlessHost::closeSpan() {
+    sampleUntil(now_ + 1);
+    span_ = SpanPhase::Closed;
+    if (gif_ != nullptr) gif_->finish();
+    if (spanScreenshot_ != nullptr) spanScreenshot_->write(encodePng(*screen_));
+    if (wav_) synth_.reset();
+}
+
+void HeadlessHost::sampleUntil(std::uint64_t before) {
+    if (gif_ == nullptr || span_ != SpanPhase::Open) return;
+    // Sample k falls on the first tick at or after 2k hundredths from the
+    // span's start: whole numbers from the start, so no rounding adds up.
+    constexpr std::uint64_t kPerTick = 100ULL * kTimerPeriodsPerTick;
+    for (;;) {
+        const std::uint64_t due = spanStart_ + (samples_ * 2 * kTimerHz + kPerTick - 1) / kPerTick;
+        if (due >= before) return;
+        gif_->sample(*screen_, 2);
+        ++samples_;
+    }
+}
+
+std::uint64_t HeadlessHost::spanStop() const {
+    if (span_ == SpanPhase::Before && from_.event == 0 && from_.tick > now_) return from_.tick;
+    if (span_ == SpanPhase::Open && to_ && to_->event == 0 && to_->tick > now_) return to_->tick;
+    return UINT64_MAX;
+}
+
+void HeadlessHost::roundSeen() {
+    ++roundsSeen_;
+    if (span_ == SpanPhase::Before && from_.event == roundsSeen_) openSpan();
+}
+
+void HeadlessHost::frameSeen() {
+    ++framesSeen_;
+    if (span_ == SpanPhase::Open && to_ && to_->event == framesSeen_) closeSpan();
+}
+
+bool HeadlessHost::endSpan() {
+    if (span_ == SpanPhase::None || span_ == SpanPhase::Closed) return false;
+    const bool cut = span_ == SpanPhase::Before || to_.has_value();
+    if (span_ == SpanPhase::Before) openSpan();
+    closeSpan();
+    return cut;
 }
 
 void HeadlessHost::start(KeyInput& keys) {
@@ -80,7 +152,8 @@ void HeadlessHost::waitForNotePlayer(MachinePort machine) {
     // start. Then the wait is what advanceTo below would do: the player alone
     // moves to that start (a later tick than now, as a stretch at the end of
     // the clock is never below dueTick_), and no key falls due on the way.
-    if (replay_ == nullptr && pacing_ == Pacing::Queue && !synth_ && machine.plays < duePlays_) {
+    if (replay_ == nullptr && pacing_ == Pacing::Queue && !synth_ && span_ == SpanPhase::None &&
+        machine.plays < duePlays_) {
         const std::uint32_t untilNextStart = machine.notes.ticksUntilNextStart();
         const std::uint64_t next = later(now_, std::max<std::uint32_t>(untilNextStart, 1));
         if (next < dueTick_) {
@@ -171,9 +244,19 @@ bool HeadlessHost::advanceTo(MachinePort machine, std::uint64_t target, bool ret
     while (now_ < target) {
         // Every line before the next one is in; only a tick line can fall due
         // as the clock moves, and it is always later than now.
-        const std::uint64_t stop = std::min(target, dueTick_);
+        std::uint64_t stop = std::min(target, dueTick_);
+        if (span_ != SpanPhase::None) {
+            // The span's ends are ticks the clock stops at; it closes as
+            // the clock leaves its last tick.
+            if (span_ == SpanPhase::Open && to_ && to_->event == 0 && now_ >= to_->tick) {
+                closeSpan();
+            }
+            stop = std::min(stop, spanStop());
+            sampleUntil(stop);
+        }
         advanceNotePlayer(machine.notes, stop - now_);
         now_ = stop;
+        if (span_ == SpanPhase::Before && from_.event == 0 && now_ >= from_.tick) openSpan();
         if (enterDueKeys(machine.keys, machine.plays)) {
             entered = true;
             if (returnOnKey) break;

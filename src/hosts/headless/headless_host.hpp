@@ -18,6 +18,7 @@
 #include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "machine/synth.hpp"
+#include "media/gif.hpp"
 #include "media/wav.hpp"
 #include "replay/replay_player.hpp"
 #include "replay/replay_steps.hpp"
@@ -64,6 +65,25 @@ class HeadlessHost final : public Host, public ReplayClock, public ReplaySoundSw
     // for a run that records its sound into a WAV file.
     void soundInto(SampleSink* sink) override;
 
+    // One end of the span the outputs cover: a tick, or (`event` from 1) the
+    // event-th round setup as a start, the event-th frame's end as an end.
+    struct SpanEdge {
+        std::uint64_t tick = 0;
+        std::uint64_t event = 0;
+    };
+    // Before start: the trace, sound, GIF and screenshot cover only the
+    // span from `from` to `to` (none: the run's end). The GIF samples
+    // `screen` every 2 hundredths of game time from the span's start.
+    void setSpan(SpanEdge from, std::optional<SpanEdge> to, GifWriter* gif, ByteSink* screenshot,
+                 const Screen& screen);
+    bool spanOpen() const { return span_ == SpanPhase::Open; }
+    // A round set up, a frame ended: the span may open or close there.
+    void roundSeen();
+    void frameSeen();
+    // The run is over: the span closes if it has not. True when the run
+    // ended before the span's end (or start) came.
+    bool endSpan();
+
     bool recordsSound() const { return wav_.has_value(); }
     // Ends the WAV file of the sound from tick 0 to now: its header gets its sizes.
     void finishSound();
@@ -94,6 +114,26 @@ class HeadlessHost final : public Host, public ReplayClock, public ReplaySoundSw
     void enterNext(KeyInput& keys);
     // Copies where the first line falls due into dueTick_ and duePlays_.
     void noteFirstLine();
+
+    enum class SpanPhase { None, Before, Open, Closed };
+    void openSpan();
+    void closeSpan();
+    // The screen samples due before tick `before`, of the screen as it stands.
+    void sampleUntil(std::uint64_t before);
+    // The tick the clock stops at for the span (UINT64_MAX: none).
+    std::uint64_t spanStop() const;
+    void makeSynth();
+
+    SpanPhase span_ = SpanPhase::None;
+    SpanEdge from_;
+    std::optional<SpanEdge> to_;
+    GifWriter* gif_ = nullptr;
+    ByteSink* spanScreenshot_ = nullptr;
+    const Screen* screen_ = nullptr;
+    std::uint64_t spanStart_ = 0;
+    std::uint64_t samples_ = 0;  // GIF samples taken
+    std::uint64_t roundsSeen_ = 0;
+    std::uint64_t framesSeen_ = 0;
 
     Pacing pacing_;
     std::uint64_t speedPercent_;
