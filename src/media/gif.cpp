@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
 namespace plix {
 namespace {
+
+// Appends `list` to `out` a byte at a time (GCC 12 takes a list inserted
+// into a vector just cleared for a write past its end, in release builds).
+void putBytes(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> list) {
+    for (const std::uint8_t byte : list) out.push_back(byte);
+}
 
 constexpr int kPixels = kScreenWidth * kScreenHeight;
 
@@ -187,9 +194,9 @@ void GifWriter::writeStart() {
     bytes_.push_back(0);
     putTable(bytes_, globalColours_);
     // The NETSCAPE2.0 application block: loop forever.
-    bytes_.insert(bytes_.end(), {0x21, 0xFF, 0x0B});
+    putBytes(bytes_, {0x21, 0xFF, 0x0B});
     putText(bytes_, "NETSCAPE2.0");
-    bytes_.insert(bytes_.end(), {0x03, 0x01, 0x00, 0x00, 0x00});
+    putBytes(bytes_, {0x03, 0x01, 0x00, 0x00, 0x00});
     sink_.write(bytes_);
 }
 
@@ -240,9 +247,9 @@ void GifWriter::writeFrame(std::uint64_t hundredths, bool drawn) {
 
     bytes_.clear();
     // Graphic control: left in place for the next frame, index 4 transparent.
-    bytes_.insert(bytes_.end(), {0x21, 0xF9, 0x04, (1 << 2) | 1});
+    putBytes(bytes_, {0x21, 0xF9, 0x04, (1 << 2) | 1});
     put16(bytes_, hundredths);
-    bytes_.insert(bytes_.end(), {kTransparent, 0x00});
+    putBytes(bytes_, {kTransparent, 0x00});
     // The image's place and size, scaled.
     bytes_.push_back(0x2C);
     put16(bytes_, static_cast<std::uint64_t>(left * scale_));
