@@ -22,11 +22,13 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "cli/finish.hpp"
 #include "cli/options.hpp"
 #include "cli/run_setup.hpp"
 #include "game/program.hpp"
+#include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_replay_runner.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/web/page_frontend.hpp"
@@ -36,6 +38,7 @@
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_sound.hpp"
 #include "media/byte_sink.hpp"
+#include "media/gif.hpp"
 #include "media/replay_file.hpp"
 #include "media/trace_json.hpp"
 #include "replay/replay_theatre.hpp"
@@ -123,6 +126,27 @@ plix::RunReport watchReplay(const plix::Replay& replay, int speedPercent, int vo
     return report;
 }
 
+// The bytes of a clip, kept whole until the run is over.
+class ClipBytes final : public plix::ByteSink {
+  public:
+    void write(std::span<const std::uint8_t> data) override {
+        bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+    bool canRewrite() const override { return false; }
+    void rewrite(std::uint64_t, std::span<const std::uint8_t>) override {}
+    void flush() override {}
+    void endShort(std::string_view) override {}
+
+    std::vector<std::uint8_t> bytes;
+};
+
+// A clip's lines go nowhere: the page says itself whether it made one.
+class QuietMessages final : public plix::RunMessages {
+  public:
+    void note(std::string_view) override {}
+    void fatalStop(std::string_view) override {}
+};
+
 }  // namespace
 
 extern "C" {
@@ -192,6 +216,44 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
     if (report.program->outcome != RunOutcome::Fatal) machine.screen.enterTextMode();
     host.presentNow(machine.screen);
     return finishRun(report, messages);
+}
+
+// The viewer's "Save clip": the recording of `replayLength` bytes at
+// `replayText` replayed headless on the viewer's clock, as plix3d
+// --headless --replay --from --to --gif does, its screen from tick
+// `fromTick` to `toTick` as an animated GIF at `scale`. The replay runs and
+// is checked to its end; only a clip of a run that agreed with its recording
+// goes to plix_page_clip. Returns the run's exit status as plix3d's (2 for a
+// recording that cannot be replayed or `toTick` before `fromTick`).
+EMSCRIPTEN_KEEPALIVE int plix_web_clip(const char* replayText, int replayLength, double fromTick,
+                                       double toTick, int scale) {
+    using namespace plix;
+    QuietMessages messages;
+    if (replayText == nullptr || !(fromTick >= 0) || !(toTick >= 0) || scale < 1 ||
+        scale > GifWriter::kLargestScale) {
+        return finishRun(RunReport{std::nullopt, {"clip: no such span"}}, messages);
+    }
+    try {
+        const std::string text(replayText, static_cast<std::size_t>(std::max(replayLength, 0)));
+        std::variant<Replay, std::string> parsed = parseRecording(text, "recording");
+        if (auto* problem = std::get_if<std::string>(&parsed)) {
+            return finishRun(RunReport{std::nullopt, {*problem}}, messages);
+        }
+        const Replay replay = std::get<Replay>(std::move(parsed));
+        ClipBytes gif;
+        HeadlessConfig config = viewerClock(RunConfig{}, replay);
+        config.gif = &gif;
+        config.gifScale = scale;
+        config.from = SpanTime{.ticks = static_cast<std::uint64_t>(fromTick)};
+        config.to = SpanTime{.ticks = static_cast<std::uint64_t>(toTick)};
+        const int status = finishRun(runHeadlessReplay(config), messages);
+        if (status == kExitEnded && !gif.bytes.empty()) {
+            plix_page_clip(gif.bytes.data(), static_cast<int>(gif.bytes.size()));
+        }
+        return status;
+    } catch (const std::exception& error) {
+        return finishFailedRun(error.what(), messages);
+    }
 }
 
 // What a keydown means (web_keys.hpp): the encoded key, or -1 for none.

@@ -20,8 +20,8 @@ import { giveKeysBackOnClick, inControl, KeyInput, listenToKeyboard } from './ke
 import { offerFullscreen, offerMenu, Picture } from './layout.js';
 import { Library, RunStore, summarize } from './library.js';
 import { PagePause } from './pause.js';
-import { runProgram } from './program_run.js';
-import { RunRecordings, takeReplayFiles } from './replays.js';
+import { makeClip, runProgram } from './program_run.js';
+import { recordingName, RunRecordings, takeReplayFiles } from './replays.js';
 import { addressChoices, loadSettings, saveSettings } from './settings.js';
 import { shareLink, unpackFragment } from './share.js';
 import { PageSound } from './sound.js';
@@ -98,8 +98,30 @@ let module = null;  // the game's module, once it is ready
 const viewer = new PageViewer({
     app, stage, canvas, band: element('timeline'), left: element('timeline-left'),
     right: element('timeline-right'), bar: element('timeline-bar'),
-    fill: element('timeline-fill'), buttons: element('viewer-buttons'),
+    fill: element('timeline-fill'), buttons: element('viewer-buttons'), clip: element('clip'),
 }, plix, sound, inControl);
+// The replay the viewer shows, for its clips.
+let viewedReplay = null;
+let clipBytes = null;
+// A clip of the span the viewer marked, made in the module and downloaded
+// as plix3d-YYYYMMDD-HHMMSS.gif; `plix.viewer.saved` says how it went.
+viewer.onClip = (fromTick, toTick) => {
+    if (!viewedReplay) return;
+    clipBytes = null;
+    const status = makeClip(module, viewedReplay, fromTick, toTick);
+    const saved = { status, fromTick, toTick, bytes: clipBytes ? clipBytes.length : 0, name: '' };
+    if (status === 0 && clipBytes) {
+        saved.name = recordingName(new Date(), '.gif');
+        const url = URL.createObjectURL(new Blob([clipBytes], { type: 'image/gif' }));
+        const link = document.createElement('a');
+        link.href = url;
+        link.download = saved.name;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
+    clipBytes = null;
+    plix.viewer.saved = saved;
+};
 
 // One run of the program; with `replay` ({ name, bytes }), a replay of that file.
 function run(replay) {
@@ -116,6 +138,7 @@ function run(replay) {
     replayOpen.disabled = true;
     if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
     pause.update();
+    viewedReplay = replay || null;
     if (replay) viewer.begin();
     runProgram(module, choices, replay, endPage).then((status) => {
         viewer.end();
@@ -222,6 +245,9 @@ const calls = {
     stopped: (message) => endPage.stopped(message),
     note: (line) => endPage.note(line),
     record: (bytes) => recordings.record(bytes),
+    clip: (bytes) => {
+        clipBytes = bytes;
+    },
     // The replay viewer's.
     audioDrop: () => sound.drop(),
     viewerNext: () => viewer.next(),

@@ -65,3 +65,19 @@ export function runProgram(module, choices, replay, notes) {
         return status;
     }, failed);
 }
+
+// A clip of `replay` ({ name, bytes }) from tick `fromTick` to `toTick`
+// (the viewer's marks), made by plix_web_clip: a headless replay of the
+// recording with a GIF of that span, which the module hands to the page's
+// clip call. Runs to its end before it returns the run's exit status.
+export function makeClip(module, replay, fromTick, toTick) {
+    const memory = copyReplayIn(module, replay);
+    if (!memory) return kExitUsageError;
+    try {
+        // Called as it is, not through ccall: while the viewer's run sleeps,
+        // ccall would take this call for one that slept too.
+        return module._plix_web_clip(memory.text, memory.length, fromTick, toTick, 1);
+    } finally {
+        memory.free();
+    }
+}

@@ -6,12 +6,13 @@
 // handed over one byte longer, and the game says why it is refused.
 const kReplayBytes = 64 * 1024 * 1024;
 
-// plix3d-YYYYMMDD-HHMMSS.replay, by the local time `date` the run started.
-export function recordingName(date) {
+// plix3d-YYYYMMDD-HHMMSS.replay, by the local time `date` the run started;
+// with `extension` '.gif', a clip's name, by the time it was saved.
+export function recordingName(date, extension = '.replay') {
     const two = (n) => String(n).padStart(2, '0');
     return 'plix3d-' + date.getFullYear() + two(date.getMonth() + 1) + two(date.getDate()) +
            '-' + two(date.getHours()) + two(date.getMinutes()) + two(date.getSeconds()) +
-           '.replay';
+           extension;
 }
 
 // The recording of the run going on, and the last one's on `downloadLink`;

@@ -64,7 +64,8 @@ export function tickAt(box, clientX, endTick) {
 
 export class PageViewer {
     // `elements`: { app, stage, canvas, band (the timeline), left, right
-    // (its text), bar, fill, buttons (the action buttons' box) }; `status`
+    // (its text), bar, fill, buttons (the action buttons' box), clip (the
+    // "Save clip" button) }; `status`
     // (window.plix) is told the viewer's last view; `sound` starts at a key
     // where it was held.
     constructor(elements, status, sound, inControl) {
@@ -77,7 +78,9 @@ export class PageViewer {
         this.last = null;
         this.touchedAt = -Infinity;
         this.dragging = null;  // the pointer seeking on the bar
-        status.viewer = { active: false, views: 0, view: null, shownAt: 0, marks: null };
+        status.viewer = {
+            active: false, views: 0, view: null, shownAt: 0, marks: null, clip: null,
+        };
 
         // Before the game's own key listener: the viewer's keys are its alone.
         window.addEventListener('keydown', (event) => {
@@ -98,6 +101,15 @@ export class PageViewer {
                 this.sound.resumeOnKey();
                 this.push(actionNumber(button.dataset.action));
             });
+        }
+
+        // "Save clip": the first press marks in, the second marks out and
+        // hands the span, in ticks, to `onClip`.
+        this.onClip = null;
+        this.markIn = null;
+        if (elements.clip) {
+            elements.clip.addEventListener('pointerdown', (event) => event.preventDefault());
+            elements.clip.addEventListener('click', () => this.clipPressed());
         }
 
         const bar = elements.bar;
@@ -139,9 +151,34 @@ export class PageViewer {
         this.queue = [];
         this.last = null;
         this.endTick = 0;
+        this.markIn = null;
+        this.showClipMark();
         this.elements.app.classList.add('viewing');
         this.elements.buttons.hidden = false;
-        Object.assign(this.status.viewer, { active: true, views: 0, view: null, marks: null });
+        Object.assign(this.status.viewer,
+                      { active: true, views: 0, view: null, marks: null, clip: null });
+    }
+
+    // The moment the viewer shows, as the mark in or (the second press) the
+    // mark out of a clip; the span goes from the earlier mark to the later.
+    clipPressed() {
+        if (!this.active || !this.last) return;
+        const tick = this.last.tick;
+        if (this.markIn === null) {
+            this.markIn = tick;
+            this.status.viewer.clip = { markIn: tick, markOut: null };
+        } else {
+            const span = [Math.min(this.markIn, tick), Math.max(this.markIn, tick)];
+            this.markIn = null;
+            this.status.viewer.clip = { markIn: span[0], markOut: span[1] };
+            if (this.onClip) this.onClip(span[0], span[1]);
+        }
+        this.showClipMark();
+    }
+
+    showClipMark() {
+        const clip = this.elements.clip;
+        if (clip) clip.textContent = this.markIn === null ? 'Save clip' : 'Mark out';
     }
 
     // The viewer has ended.

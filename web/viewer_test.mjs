@@ -6,6 +6,7 @@
 // - its timeline: a press and a drag on the bar with the mouse, a touch on
 //   a phone, each seeking to the moment under it;
 // - its sound: samples at 1x, none at other speeds;
+// - "Save clip": a mark in and a mark out download a GIF of that span;
 // - its layout on a phone, upright and turned: the picture, the timeline
 //   and every button inside the viewport and clear of each other.
 // Screenshots of the viewer on a desktop and on a phone go to OUTPUT_DIR.
@@ -185,6 +186,54 @@ for (const by of ['key', 'button']) {
     } else {
         console.log('skip the page has no sound output here: its sound is not checked');
     }
+    await context.close();
+}
+
+// --- "Save clip": mark in, mark out, a GIF of that span downloaded ---
+// ImageMagick's identify reads the download: every frame 320 x 200, the
+// delays adding up to the span's samples, one each 2 hundredths from the
+// mark in to the mark out (the first tick at or after each, in exact timer
+// periods), and nothing written for a span the recording has not.
+{
+    const { context, page, errors, marks } = await openViewer();
+    await pause(page, () => page.keyboard.press('Space'));
+    const seek = async (tick) => {
+        await page.evaluate((t) => document.getElementById('timeline-bar')
+            .dispatchEvent(new CustomEvent('plix-seek', { detail: t })), tick);
+        return viewWhere(page, `(v) => v.tick >= ${tick}`);
+    };
+    const from = (await seek(marks.rounds[1])).tick;
+    await page.click('#clip');
+    const marked = await page.evaluate(() => ({
+        label: document.getElementById('clip').textContent, clip: plix.viewer.clip }));
+    check(marked.label === 'Mark out' && marked.clip.markIn === from,
+          'Save clip marks in at the moment shown, and asks for the mark out',
+          JSON.stringify(marked));
+    const to = (await seek(from + 5 * 1193182 / 2048)).tick;
+    const [download] = await Promise.all([
+        page.waitForEvent('download', { timeout: 60000 }).catch(() => null), page.click('#clip')]);
+    const saved = path.join(scratch, 'clip.gif');
+    if (download) await download.saveAs(saved);
+    const info = await page.evaluate(() => ({
+        label: document.getElementById('clip').textContent, saved: plix.viewer.saved }));
+    info.errors = errors;
+    check(download && /^plix3d-\d{8}-\d{6}\.gif$/.test(download.suggestedFilename()) &&
+              info.label === 'Save clip' && info.saved.status === 0,
+          `the mark out downloads the clip (${download && download.suggestedFilename()})`,
+          JSON.stringify(info));
+    const frames = spawnSync('identify', ['-format', '%m %W %H %T\n', saved], { encoding: 'utf8' });
+    const rows = frames.stdout.trim().split('\n').map((line) => line.split(' '));
+    let samples = 0;
+    const perTick = 100 * 2048;
+    while (from + Math.ceil(samples * 2 * 1193182 / perTick) <= to) samples += 1;
+    const hundredths = rows.reduce((sum, row) => sum + Number(row[3]), 0);
+    check(frames.status === 0 && rows.length > 1 &&
+              rows.every((row) => row[0] === 'GIF' && row[1] === '320' && row[2] === '200') &&
+              hundredths === 2 * samples,
+          `the clip decodes as a GIF of the span: ${rows.length} frames, ${hundredths} ` +
+              `hundredths for ticks ${from} to ${to}`,
+          frames.stderr + JSON.stringify(rows.slice(0, 3)) + ' wanted ' + 2 * samples);
+    check(errors.length === 0, 'Save clip: no script errors', errors.join('; '));
     await context.close();
 }
 

@@ -53,6 +53,76 @@ std::function<void(Screen&)> colours(int background, int palette) {
     return [=](Screen& screen) { screen.setColours(background, palette); };
 }
 
+// Every frame's codes as the strictest decoder reads them, which giflib
+// is not (it stops at the last pixel): each code as wide as the table then
+// needs, the end code right after the last pixel, no byte after it. Empty
+// when all is well, else what is wrong.
+std::string strictCodeFaults(const std::vector<std::uint8_t>& file) {
+    std::size_t at = 13;
+    const auto tableBytes = [](std::uint8_t flags) {
+        return (flags & 0x80) ? std::size_t{3} << ((flags & 7) + 1) : std::size_t{0};
+    };
+    at += tableBytes(file.at(10));
+    const auto subBlocks = [&file, &at] {
+        std::vector<std::uint8_t> data;
+        while (const std::size_t length = file.at(at++)) {
+            data.insert(data.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                        file.begin() + static_cast<std::ptrdiff_t>(at + length));
+            at += length;
+        }
+        return data;
+    };
+    for (int frame = 0;;) {
+        const std::uint8_t block = file.at(at++);
+        if (block == 0x3B) return at == file.size() ? "" : "bytes after the trailer";
+        if (block == 0x21) {
+            ++at;
+            subBlocks();
+            continue;
+        }
+        if (block != 0x2C) return "an unknown block";
+        const std::size_t pixels = std::size_t{file.at(at + 4)} + 256u * file.at(at + 5);
+        const std::size_t rows = std::size_t{file.at(at + 6)} + 256u * file.at(at + 7);
+        at += 9 + tableBytes(file.at(at + 8));
+        const int minCodeSize = file.at(at++);
+        const std::vector<std::uint8_t> data = subBlocks();
+        const int clear = 1 << minCodeSize, end = clear + 1;
+        std::vector<std::size_t> length(4096, 1);
+        int width = minCodeSize + 1, next = end + 1, previous = -1;
+        std::size_t bit = 0, decoded = 0;
+        const std::string where = "frame " + std::to_string(frame++) + ": ";
+        for (;;) {
+            if (bit + static_cast<std::size_t>(width) > data.size() * 8)
+                return where + "no end code";
+            int code = 0;
+            for (int i = 0; i < width; ++i, ++bit) code |= ((data[bit / 8] >> (bit % 8)) & 1) << i;
+            if (code == end) break;
+            if (code == clear) {
+                width = minCodeSize + 1;
+                next = end + 1;
+                previous = -1;
+                continue;
+            }
+            if (previous < 0) {
+                if (code > clear) return where + "a first code not in the table";
+                decoded += 1;
+            } else {
+                if (code > next) return where + "a code past the table";
+                const std::size_t made = length[static_cast<std::size_t>(previous)] + 1;
+                decoded += code == next ? made : length[static_cast<std::size_t>(code)];
+                if (next < 4096) {
+                    length[static_cast<std::size_t>(next)] = made;
+                    ++next;
+                    if (next == (1 << width) && width < 12) ++width;
+                }
+            }
+            previous = code;
+        }
+        if (decoded != pixels * rows) return where + "the end code not after the last pixel";
+        if ((bit + 7) / 8 != data.size()) return where + "bytes after the end code";
+    }
+}
+
 struct Case {
     const char* name;
     int scale;
@@ -135,6 +205,7 @@ TEST(Gif, EveryFrameShowsTheScreensSampledForAsLongAsTheyWere) {
         EXPECT_EQ(gif.height, kScreenHeight * test.scale);
         EXPECT_TRUE(gif.loops);
         EXPECT_EQ(gif.runs(), expected);
+        EXPECT_EQ(strictCodeFaults(sink.bytes), "");
         ASSERT_EQ(gif.frames.size(), test.frames);
         EXPECT_EQ(writer.framesWritten(), test.frames);
         std::size_t localTables = 0;
@@ -171,6 +242,7 @@ TEST(Gif, EveryScaleDrawsEachPixelAsASquare) {
         ASSERT_EQ(gif.error, "");
         EXPECT_EQ(gif.width, kScreenWidth * scale);
         EXPECT_EQ(gif.runs(), expected);
+        EXPECT_EQ(strictCodeFaults(sink.bytes), "");
     }
 }
 

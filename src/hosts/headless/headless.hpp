@@ -40,5 +40,9 @@ struct HeadlessConfig : RunConfig {
 // cannot be read or parsed stops the run before anything runs (and before
 // anything is written); what a sink could not write its owner reports.
 RunReport runHeadless(const HeadlessConfig& config);
+// The same for a config with a replay (its keys are the recording's): no
+// key script is read, so that a build without files (the page's) need not
+// carry the reading of one.
+RunReport runHeadlessReplay(const HeadlessConfig& config);
 
 }  // namespace plix

@@ -202,16 +202,11 @@ std::variant<SpanEdges, std::string> spanEdges(const HeadlessConfig& config) {
 
 }  // namespace
 
-RunReport runHeadless(const HeadlessConfig& config) {
-    RunReport report;
-    // Everything that can be checked beforehand is, so that a bad script
-    // stops the run before anything runs and before any file is made.
-    std::variant<KeyScript, std::string> script = loadKeyScript(config.keysPath);
-    if (auto* error = std::get_if<std::string>(&script)) {
-        report.problems.push_back(std::move(*error));
-        return report;
-    }
+namespace {
 
+// The run of `config` with the keys of `script`, checked beforehand.
+RunReport runWithScript(const HeadlessConfig& config, KeyScript script) {
+    RunReport report;
     const bool spanned = config.from || config.to || config.gif != nullptr;
     SpanEdges edges;
     if (config.replay != nullptr && (config.from || config.to)) {
@@ -228,7 +223,7 @@ RunReport runHeadless(const HeadlessConfig& config) {
     // A replay's script is its recorded arrivals: the clock wakes at each
     // one's tick, so that the waits end where they did.
     if (config.replay != nullptr) script = replayArrivalScript(*config.replay);
-    HeadlessHost host(config, std::get<KeyScript>(std::move(script)));
+    HeadlessHost host(config, std::move(script));
     SpanTrace spanTrace(host, trace ? &*trace : nullptr);
     TraceSink* traceSink = trace ? &*trace : nullptr;
     if (spanned) traceSink = &spanTrace;
@@ -275,6 +270,24 @@ RunReport runHeadless(const HeadlessConfig& config) {
     if (result.outcome == RunOutcome::Ended) machine.screen.enterTextMode();
     host.finishSound();
     return report;
+}
+
+}  // namespace
+
+RunReport runHeadless(const HeadlessConfig& config) {
+    // Everything that can be checked beforehand is, so that a bad script
+    // stops the run before anything runs and before any file is made.
+    std::variant<KeyScript, std::string> script = loadKeyScript(config.keysPath);
+    if (auto* error = std::get_if<std::string>(&script)) {
+        RunReport report;
+        report.problems.push_back(std::move(*error));
+        return report;
+    }
+    return runWithScript(config, std::get<KeyScript>(std::move(script)));
+}
+
+RunReport runHeadlessReplay(const HeadlessConfig& config) {
+    return runWithScript(config, KeyScript{});
 }
 
 }  // namespace plix

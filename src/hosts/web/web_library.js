@@ -44,6 +44,10 @@ mergeInto(LibraryManager.library, {
     plix_page_record: function(bytes, count) {
         Module['plixPage'].record(HEAPU8.slice(bytes, bytes + count));
     },
+    // A copy, as the recording's.
+    plix_page_clip: function(bytes, count) {
+        Module['plixPage'].clip(HEAPU8.slice(bytes, bytes + count));
+    },
     plix_page_audio_drop: function() {
         Module['plixPage'].audioDrop();
     },

@@ -53,4 +53,6 @@ void plix_page_viewer_view(double step, double tick, int round, int level, int s
                            int flags, const char* played, const char* total, const char* speed);
 // Drops the samples the sound output holds and has not yet played.
 void plix_page_audio_drop();
+// The viewer's clip (plix_web_clip): the `count` bytes of its animated GIF.
+void plix_page_clip(const std::uint8_t* bytes, int count);
 }

@@ -122,7 +122,8 @@ TEST(SpanGif, EverySampleShowsTheScreenOfAnIndependentRun) {
         config.gifScale = c.scale;
         config.from = SpanTime{.ticks = c.from};
         config.to = SpanTime{.ticks = c.to};
-        const RunReport report = runHeadless(config);
+        // The page's clips run so, with no key script read.
+        const RunReport report = runHeadlessReplay(config);
         EXPECT_TRUE(report.problems.empty());
 
         const testing::DecodedGif gif = testing::decodeGif(gifBytes.bytes);
