@@ -17,6 +17,7 @@
 #include "media/gif.hpp"
 #include "replay/replay_steps.hpp"
 #include "support/gif_frames.hpp"
+#include "support/level_up_recording.hpp"
 #include "support/memory_sink.hpp"
 #include "support/parsed_replay.hpp"
 
@@ -25,19 +26,9 @@ namespace {
 
 using testing::MemorySink;
 
-constexpr const char* kLevelUpKeys = PLIX_GOLDEN_DIR "/beginners-level-up/keys";
 constexpr std::int64_t kSamplePeriod = 2;  // hundredths
 
-std::string levelUpRecording() {
-    MemorySink recording;
-    HeadlessConfig config;
-    config.pacing = Pacing::Queue;
-    config.keysPath = kLevelUpKeys;
-    config.record = &recording;
-    config.programVersion = "test";
-    runHeadless(config);
-    return recording.text();
-}
+using testing::levelUpRecording;
 
 // A clip from a round's setup, `length` hundredths of game time long: the
 // screen offered to its writer at every 2-hundredths mark a step passes (a

@@ -15,6 +15,7 @@
 #include "machine/clock.hpp"
 #include "replay/replay_steps.hpp"
 #include "support/gif_frames.hpp"
+#include "support/level_up_recording.hpp"
 #include "support/memory_sink.hpp"
 #include "support/parsed_replay.hpp"
 
@@ -23,18 +24,7 @@ namespace {
 
 using testing::MemorySink;
 
-constexpr const char* kLevelUpKeys = PLIX_GOLDEN_DIR "/beginners-level-up/keys";
-
-std::string levelUpRecording() {
-    MemorySink recording;
-    HeadlessConfig config;
-    config.pacing = Pacing::Queue;
-    config.keysPath = kLevelUpKeys;
-    config.record = &recording;
-    config.programVersion = "test";
-    runHeadless(config);
-    return recording.text();
-}
+using testing::levelUpRecording;
 
 // The tick of the span's k-th sample: the first at or after 2k hundredths
 // from `start`, in exact fractions of the timer.
