@@ -22,6 +22,11 @@ enum class OptionKind {
     KeyPair,  // NAME=PCKEY, repeatable: each one adds a pair
 };
 
+// Where the in-game menu shows a setting: on its first page, or on the page
+// of its kind; None keeps it out of the menu (the settings file and the
+// command line still have it).
+enum class MenuPage { None, Main, Sound, Display, Controls };
+
 struct OptionDescription {
     std::string_view name = {};  // as given on the command line: "--scale"
     OptionKind kind = OptionKind::Switch;
@@ -38,6 +43,12 @@ struct OptionDescription {
     // What a written settings file shows, commented out, for a setting
     // with no value in force; empty: the shape of its value.
     std::string_view example = {};
+    // The menu's page and line for it, and how far Left and Right move a
+    // number. A setting given a page here is in the menu, changed there by
+    // its kind: a number stepped, a choice or yes-or-no turned over.
+    MenuPage menu = MenuPage::None;
+    std::string_view label = {};
+    int step = 1;
 
     bool takesValue() const { return kind != OptionKind::Switch; }
     // The words a choice or a yes-or-no value may be, in order; empty for
