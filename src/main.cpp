@@ -44,9 +44,10 @@ HeadlessConfig headlessConfig(const Options& options, RunConfig run, const RunOu
     return config;
 }
 
-DesktopConfig desktopConfig(const Options& options, RunConfig run) {
-    DesktopConfig config;
-    static_cast<RunConfig&>(config) = std::move(run);
+// The window's fields that its settings decide.
+void windowSettings(const Options& options, DesktopConfig& config) {
+    config.volumePercent = options.volumePercent;
+    config.speaker = options.speaker;
     config.scale = options.scale;
     config.fullscreen = options.fullscreen;
     config.aspect = options.aspect;
@@ -57,9 +58,73 @@ DesktopConfig desktopConfig(const Options& options, RunConfig run) {
     config.gamepads = !options.noGamepad;
     config.padBindings = options.padBindings;
     config.screenshotScale = options.screenshotScale;
-    config.screenshotFolder = screenshotFolder();
     config.pauseOnFocusLoss = options.pauseOnFocusLoss;
+}
+
+// The settings of the menu as the options they stand for, checked by the
+// option table; the window's fields from them.
+std::optional<std::string> settingsIntoConfig(const std::vector<SettingInForce>& settings,
+                                              DesktopConfig& config) {
+    std::vector<std::string> args;
+    for (const SettingInForce& setting : settings) {
+        if (setting.option == nullptr) continue;
+        for (const std::string& value : setting.values) {
+            if (setting.option->takesValue()) {
+                args.push_back(std::string(setting.option->name) + "=" + value);
+            } else if (value == "yes") {
+                args.emplace_back(setting.option->name);
+            }
+        }
+    }
+    const ParsedCommandLine parsed =
+        parseCommandLine(std::vector<std::string_view>(args.begin(), args.end()));
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return *problem;
+    windowSettings(std::get<Options>(parsed), config);
+    return std::nullopt;
+}
+
+// The history's recordings as the menu lists them.
+std::vector<realtime::MenuRecording> menuRecordings() {
+    std::vector<realtime::MenuRecording> listed;
+    const auto found = historyRecordings(replayHistoryFolder(UserEnvironment::ofProcess()));
+    if (const auto* recordings = std::get_if<std::vector<HistoryRecording>>(&found)) {
+        for (const HistoryRecording& recording : *recordings) {
+            if (recording.problem.empty())
+                listed.push_back({recordingSummary(recording), recording.path});
+        }
+    }
+    return listed;
+}
+
+// The keys' help as the menu shows it: each key's names on a line, what it
+// does on the lines under them.
+std::vector<std::string> keysHelpLines() {
+    std::vector<std::string> lines;
+    for (const KeyHelpSection& section : helpKeySections()) {
+        if (!lines.empty()) lines.emplace_back();
+        lines.push_back(section.title);
+        for (const KeyHelp& key : section.keys) {
+            lines.push_back(key.keys);
+            std::size_t at = 0;
+            while (at < key.what.size()) {
+                const std::size_t end = std::min(key.what.find('\n', at), key.what.size());
+                lines.push_back("  " + key.what.substr(at, end - at));
+                at = end + 1;
+            }
+        }
+    }
+    return lines;
+}
+
+DesktopConfig desktopConfig(const Options& options, RunConfig run) {
+    DesktopConfig config;
+    static_cast<RunConfig&>(config) = std::move(run);
+    windowSettings(options, config);
+    config.screenshotFolder = screenshotFolder();
     config.startPlace = rememberedPlace(options);
+    config.configFor = settingsIntoConfig;
+    config.recordings = menuRecordings;
+    config.keysHelp = keysHelpLines();
     // The viewer's runs of a recording, on the headless host's virtual
     // clock. Only the command line's recording has the run's trace and
     // screenshot: its first run (the scan, to its end) writes them as a

@@ -163,6 +163,15 @@ std::string gameTimeText(std::uint64_t ticks) {
     return std::to_string(seconds / 3600) + ":" + minutesAndSeconds;
 }
 
+std::string recordingSummary(const HistoryRecording& recording) {
+    std::string line = recording.date + "  ";
+    if (!recording.problem.empty()) return line + std::string(recording.problem);
+    line += gameTimeText(recording.lastTick);
+    if (!recording.lastRound) return line + "  no round";
+    return line + "  " + levelText(recording.lastRound->level) + " round " +
+           std::to_string(recording.lastRound->round);
+}
+
 std::string recordingsTable(const std::vector<HistoryRecording>& recordings,
                             const std::string& folder) {
     if (recordings.empty()) {

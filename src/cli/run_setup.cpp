@@ -68,6 +68,7 @@ RunConfig runConfig(const Options& options, const RunOutputs& outputs, const Rep
     config.programVersion = PLIX_VERSION;
     config.replay = replay;
     config.settings = settingsInForce(options);
+    config.settingDefaults = settingsInForce(Options{});
     return config;
 }
 

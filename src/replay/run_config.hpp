@@ -29,6 +29,8 @@ struct RunConfig {
     // The player's settings as they stand for this run, in the order of the
     // option table: what a menu shows and may change.
     std::vector<SettingInForce> settings;
+    // The same settings as no one has set them: the option table's defaults.
+    std::vector<SettingInForce> settingDefaults;
 };
 
 }  // namespace plix

@@ -249,6 +249,60 @@ RunReport watchReplay(const DesktopConfig& config, const Replay& replay, const P
     return report;
 }
 
+// What the menu shows besides the settings, as it stands now.
+realtime::MenuFacts menuFacts(const DesktopConfig& config) {
+    realtime::MenuFacts facts;
+    facts.defaults = config.settingDefaults;
+    facts.canShowRecordings = config.recordings && config.replayRunner;
+    if (facts.canShowRecordings) facts.recordings = config.recordings();
+    facts.keysHelp = config.keysHelp;
+    return facts;
+}
+
+// The menu over the window: what it changes applies at once, what it asks
+// for is done as the window's own keys do it.
+std::unique_ptr<MenuOverlay> makeMenu(const DesktopConfig& config, SdlFrontend& frontend,
+                                      Window& window) {
+    if (config.settings.empty()) return nullptr;
+    auto facts = std::make_shared<realtime::MenuFacts>(menuFacts(config));
+    MenuOverlay::Actions actions;
+    // The menu the actions belong to, once it is made.
+    auto made = std::make_shared<MenuOverlay*>(nullptr);
+    actions.apply = [&config, &frontend, made](const std::vector<SettingInForce>& settings) {
+        if (!config.configFor) return;
+        DesktopConfig now;
+        if (std::optional<std::string> problem = config.configFor(settings, now)) {
+            (*made)->menu().setNote(*problem);
+            return;
+        }
+        frontend.setVolume(now.volumePercent);
+    };
+    actions.screenshot = [&frontend] { frontend.takeScreenshot(); };
+    // Quitting and opening a recording go the way of a closed window and a
+    // recording dropped onto it.
+    actions.quit = [] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    };
+    actions.openRecording = [facts](std::size_t index) {
+        if (index >= facts->recordings.size()) return;
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = SDL_strdup(facts->recordings[index].path.c_str());
+        if (SDL_PushEvent(&drop) != 1) SDL_free(drop.drop.file);
+    };
+    actions.refresh = [&config, facts] {
+        *facts = menuFacts(config);
+        return *facts;
+    };
+    actions.pixelsAt = [&window](int x, int y) { return window.pixelsAt(x, y); };
+    auto menu = std::make_unique<MenuOverlay>(realtime::GameMenu(config.settings, *facts),
+                                              std::move(actions));
+    *made = menu.get();
+    return menu;
+}
+
 // Opens the window, then runs the program or shows the replay in it; when
 // the window cannot be made, nothing starts.
 RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, KeyTranslator keys,
@@ -277,6 +331,8 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     if (config.verbose) warn(window.drawing());
 
     SdlFrontend frontend(clock, window, std::move(keys), std::move(comfort));
+    const std::unique_ptr<MenuOverlay> menu = makeMenu(config, frontend, window);
+    frontend.attachMenu(menu.get());
     // The recording shown: the command line's, or the last one dropped.
     std::optional<Replay> dropped;
     const Replay* replay = config.replay;

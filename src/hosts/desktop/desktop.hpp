@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/program.hpp"
+#include "hosts/realtime/game_menu.hpp"
 #include "machine/keyboard.hpp"
 #include "media/replay_file.hpp"
 #include "replay/replay_runner.hpp"
@@ -54,6 +55,19 @@ struct DesktopConfig : RunConfig {
     // recording named by `replay`, or one dropped onto the window); the
     // recording outlives what it makes. Empty: the window cannot show a replay.
     std::function<std::shared_ptr<ReplayRunner>(const Replay&)> replayRunner;
+
+    // The in-game menu (hosts/realtime/game_menu.hpp), shown when `settings`
+    // holds any. `configFor` puts the window's fields for the settings the
+    // menu holds into `config`, checked through the option table as the
+    // command line is; on a value the table refuses, the line that says so.
+    std::function<std::optional<std::string>(const std::vector<SettingInForce>& settings,
+                                             DesktopConfig& config)>
+        configFor;
+    // The replay history's recordings as the menu lists them, newest first;
+    // asked each time the menu opens. Empty: the menu has no Recordings.
+    std::function<std::vector<realtime::MenuRecording>()> recordings;
+    // The game's keys and the window's, one line each, for the menu's help.
+    std::vector<std::string> keysHelp;
 };
 
 // Runs the program in a window until it ends, the window is closed, or

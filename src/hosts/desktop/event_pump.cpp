@@ -1,5 +1,6 @@
 #include "hosts/desktop/event_pump.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -84,13 +85,23 @@ PumpStep EventPump::take(PumpMode mode, const SDL_Event& event, KeyInput& keys) 
             for (const Key key : keys_.textInput(event.text.text)) keys.pressKey(key);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+                startDownMillis_ = std::max<std::uint64_t>(1, event.cbutton.timestamp);
+            }
             if (overlay_ != nullptr &&
                 overlay_->takePadButton(
                     static_cast<SDL_GameControllerButton>(event.cbutton.button))) {
                 services_.redraw();
                 break;
             }
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_GUIDE && mode == PumpMode::Playing) {
+                pauseAsked_ = menuAsked_ = true;
+                return PumpStep::Pause;
+            }
             services_.takePadEvent(event, mode == PumpMode::Playing ? &keys : nullptr);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) startDownMillis_ = 0;
             break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -210,6 +221,12 @@ PumpStep EventPump::takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, Key
         }
         return PumpStep::GoOn;
     }
+    // F1 is the window's: it opens the menu, and the game never hears it.
+    if (sym == SDLK_F1) {
+        if (mode != PumpMode::Playing || repeat) return PumpStep::GoOn;
+        pauseAsked_ = menuAsked_ = true;
+        return PumpStep::Pause;
+    }
     const KeyDownResult result = keys_.keyDown(sym, key.keysym.mod, repeat);
     if (result.kind == KeyDownResult::Kind::ToggleFullscreen) {
         services_.toggleFullscreen();
@@ -227,6 +244,15 @@ PumpStep EventPump::takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, Key
             return repeat || isModifier(sym) ? PumpStep::GoOn : PumpStep::Dismiss;
     }
     return PumpStep::GoOn;
+}
+
+bool EventPump::menuByHeldButton(std::uint64_t nowMillis) {
+    if (startDownMillis_ == 0 || nowMillis < startDownMillis_ + kMenuHoldMillis || pauseAsked_) {
+        return false;
+    }
+    startDownMillis_ = 0;
+    pauseAsked_ = menuAsked_ = true;
+    return true;
 }
 
 PumpStep EventPump::takeFocus(PumpMode mode, const SDL_WindowEvent& event) {

@@ -12,6 +12,7 @@
 #include <SDL_events.h>
 
 #include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,7 +88,14 @@ class EventPump {
 
     // True from the event that asked for a pause until endPause.
     bool pauseAsked() const { return pauseAsked_; }
-    void endPause() { pauseAsked_ = pausedByFocus_ = false; }
+    void endPause() { pauseAsked_ = pausedByFocus_ = menuAsked_ = false; }
+    // The pause asked is the menu's: F1, the pad's Guide button, or its
+    // Start button held for kMenuHoldMillis (pads without a Guide button).
+    bool menuAsked() const { return menuAsked_; }
+    // In Playing: whether the Start button has now been held long enough
+    // to ask for the menu (then a pause is asked, as F1 asks it).
+    bool menuByHeldButton(std::uint64_t nowMillis);
+    static constexpr std::uint64_t kMenuHoldMillis = 1000;
     // The pause asked was the lost focus's, not the Pause key's.
     bool pausedByFocus() const { return pausedByFocus_; }
 
@@ -114,6 +122,9 @@ class EventPump {
     bool hadFocus_ = false;
     bool pauseAsked_ = false;
     bool pausedByFocus_ = false;
+    bool menuAsked_ = false;
+    // When the pad's Start button went down and is still held; 0: it is not.
+    std::uint64_t startDownMillis_ = 0;
     // A key is a press only when it goes down while the window has the
     // focus: the keys down when the focus came, until they come up, and
     // whether the window system's last key down was one of them (then the

@@ -140,6 +140,19 @@ void ReplayViewer::takeInput(ReplayTheatre& theatre, std::uint64_t waitNanos) {
             case PumpStep::GoOn:
                 return;
             case PumpStep::Pause:
+                if (frontend_.menuAskedInWatch()) {
+                    // The menu holds the replay where it is until it closes.
+                    const bool playing = !theatre.view().paused;
+                    if (playing) theatre.act(PlayPause);
+                    const PumpStep ended = frontend_.runMenu(shown_);
+                    if (ended == PumpStep::Open) dropped_ = frontend_.takeDroppedReplay();
+                    if (ended == PumpStep::Quit || ended == PumpStep::Open) {
+                        theatre.act(Close);
+                        return;
+                    }
+                    if (playing) theatre.act(PlayPause);
+                    break;
+                }
                 // The Pause key pauses and plays as Space does; a lost
                 // focus only pauses.
                 if (!frontend_.pausedByFocus() || !theatre.view().paused) {

@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kWaitStatus = "press Space to continue, Esc to end";
 constexpr const char* kPausedStatus = "Paused (press Pause to go on)";
 constexpr const char* kStoppedStatus = "press any key to close";
+constexpr const char* kMenuStatus = "menu (F1 or Esc closes it)";
+// What the title says until the player has opened the menu once.
+constexpr const char* kMenuHint = "F1: menu";
 // How long a note (a screenshot saved, the volume) stays in the title.
 constexpr std::uint64_t kNoteNanos = 2'000'000'000;
 // How often a held screen looks at its title note and its picture.
@@ -106,6 +109,10 @@ PumpStep SdlFrontend::takeEvents(PumpMode mode, KeyInput& keys, int waitMillis) 
         note_.clear();
         updateTitle();
     }
+    if (step == PumpStep::GoOn && mode == PumpMode::Playing && menu_ != nullptr &&
+        events_.menuByHeldButton(SDL_GetTicks64())) {
+        return PumpStep::Pause;
+    }
     return step;
 }
 
@@ -139,6 +146,7 @@ PumpStep SdlFrontend::watchEvents(std::uint64_t waitNanos) {
     const PumpStep step = takeEvents(PumpMode::Playing, dropped, waitMillis);
     if (step == PumpStep::Pause) {
         pausedByFocus_ = events_.pausedByFocus();
+        menuAskedInWatch_ = events_.menuAsked();
         events_.endPause();
     }
     return step;
@@ -160,6 +168,12 @@ void SdlFrontend::hold(PumpMode mode, const Screen& screen, const char* status) 
 }
 
 void SdlFrontend::waitWhilePaused(const Screen& screen) {
+    if (events_.menuAsked() && menu_ != nullptr) {
+        const PumpStep step = runMenu(screen);
+        // A closed window or a dropped recording ends the run, as in play.
+        if (step == PumpStep::Quit || step == PumpStep::Open) throw RunStop{};
+        return;
+    }
     // What the game waited for before the pause, after it.
     const char* before = status_;
     hold(PumpMode::Paused, screen, kPausedStatus);
@@ -167,6 +181,45 @@ void SdlFrontend::waitWhilePaused(const Screen& screen) {
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     events_.endPause();
     setStatus(before);
+}
+
+PumpStep SdlFrontend::runMenu(const Screen& screen) {
+    const char* before = status_;
+    Overlay* under = events_.overlay();
+    comfort_.menuSeen = true;
+    menu_->open(under);
+    events_.showOverlay(menu_);
+    note_.clear();
+    setStatus(kMenuStatus);
+    present(screen);
+    // Whatever ends it, the layer beneath comes back and the game hears none
+    // of the keys the menu took.
+    struct Restore {
+        SdlFrontend& frontend;
+        Overlay* under;
+        const char* before;
+        ~Restore() {
+            frontend.menu_->close();
+            frontend.events_.showOverlay(under);
+            frontend.window_.invalidate();
+            SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+            frontend.events_.endPause();
+            frontend.setStatus(before);
+        }
+    } restore{*this, under, before};
+    DroppedKeys dropped;
+    while (menu_->isOpen()) {
+        const PumpStep step = takeEvents(PumpMode::Paused, dropped, kHoldWaitMillis);
+        if (step == PumpStep::Resume) break;
+        if (step == PumpStep::Quit || step == PumpStep::Open) return step;
+        present(screen);
+    }
+    return PumpStep::GoOn;
+}
+
+void SdlFrontend::setVolume(int percent) {
+    volume_ = std::clamp(percent, 0, 100);
+    if (sound_ != nullptr) sound_->setVolume(volume_);
 }
 
 void SdlFrontend::showUntilDismissed(const Screen& screen) {
@@ -271,8 +324,10 @@ void SdlFrontend::setStatus(const char* status) {
 }
 
 void SdlFrontend::updateTitle() {
+    const char* idle = menu_ != nullptr && !comfort_.menuSeen ? kMenuHint : nullptr;
     window_.showInTitle(!note_.empty()       ? std::string_view(note_)
                         : status_ != nullptr ? std::string_view(status_)
+                        : idle != nullptr    ? std::string_view(idle)
                                              : std::string_view());
 }
 

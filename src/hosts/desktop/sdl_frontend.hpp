@@ -20,6 +20,7 @@
 #include "hosts/desktop/event_pump.hpp"
 #include "hosts/desktop/gamepad.hpp"
 #include "hosts/desktop/key_map.hpp"
+#include "hosts/desktop/menu_overlay.hpp"
 #include "hosts/desktop/overlay.hpp"
 #include "hosts/desktop/program_clock.hpp"
 #include "hosts/desktop/volume_control.hpp"
@@ -39,6 +40,8 @@ struct Comfort {
     int screenshotScale = 1;
     bool pauseOnFocusLoss = true;
     int volumePercent = 100;
+    // The menu was opened in an earlier run: the title need not say how.
+    bool menuSeen = true;
 };
 
 // The recording in the file at `path`, or the one line that says why it is none.
@@ -101,6 +104,23 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     // The window the frontend shows in.
     Window& window() { return window_; }
 
+    // The in-game menu, which F1, the pad's Guide button or its Start
+    // button held opens; null: none, and those do nothing.
+    void attachMenu(MenuOverlay* menu) { menu_ = menu; }
+    // Shows the menu over `screen`, the game held as the Pause key holds
+    // it, until the menu closes or Pause closes it (GoOn), or the window
+    // closes (Quit) or a recording is dropped or opened from it (Open:
+    // takeDroppedReplay).
+    PumpStep runMenu(const Screen& screen);
+    // The last Pause watchEvents gave asked for the menu.
+    bool menuAskedInWatch() const { return menuAskedInWatch_; }
+    // The menu has been opened, in this run or an earlier one.
+    bool menuSeen() const { return comfort_.menuSeen; }
+    // Saves the screen shown as F12 does.
+    void takeScreenshot() { saveScreenshot(); }
+    // The volume as the menu sets it, heard at once; no note.
+    void setVolume(int percent);
+
     // What the title bar says before its notes: the game's name, or
     // "PLIX-3D replay" while a replay is watched.
     void nameInTitle(std::string name) { window_.nameInTitle(std::move(name)); }
@@ -151,6 +171,8 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     std::uint64_t noteEndsNanos_ = 0;
     std::optional<Replay> dropped_;
     bool pausedByFocus_ = false;
+    MenuOverlay* menu_ = nullptr;
+    bool menuAskedInWatch_ = false;
 };
 
 }  // namespace plix::desktop

@@ -413,6 +413,13 @@ MenuView GameMenu::view() const {
     return shown;
 }
 
+void GameMenu::select(std::size_t line) {
+    const MenuPageDescription& described = page();
+    if (line < described.entries.size()) {
+        selected_[static_cast<std::size_t>(&described - pages_.data())] = line;
+    }
+}
+
 MenuOutcome GameMenu::press(MenuInput input) {
     if (capture_) {
         // Only a clash's answer comes here: the keys go to keyPressed.

@@ -143,6 +143,12 @@ class GameMenu {
     // Esc while a key is awaited, and the Back button while a button is.
     MenuOutcome cancelCapture();
 
+    // Chooses line `line` of the page shown (the mouse points at it).
+    void select(std::size_t line);
+    // A rebinding awaits a pad button (not a key); a clash awaits its answer.
+    bool awaitsButton() const { return capture_ && capture_->pad; }
+    bool clashAwaited() const { return capture_ && capture_->clash; }
+
     MenuView view() const;
     void setNote(std::string note) { note_ = std::move(note); }
     // The host's facts changed (the recordings, the records).
