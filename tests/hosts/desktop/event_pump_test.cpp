@@ -392,6 +392,58 @@ TEST(EventPump, AShownOverlayHasTheFirstSayOverPadButtonsAndTheMouse) {
     EXPECT_EQ(pump.recorder.take(), Log{});
 }
 
+TEST(EventPump, F1AndTheGuideButtonAskForTheMenuAndReachNoGame) {
+    struct Case {
+        PumpMode mode;
+        SDL_Event event;
+        PumpStep step;
+        bool menu;
+    };
+    SDL_Event guide = padButton(SDL_CONTROLLER_BUTTON_GUIDE);
+    const Case cases[] = {
+        {kPlaying, keyDown(SDLK_F1), PumpStep::Pause, true},
+        {kPlaying, keyDown(SDLK_F1, KMOD_NONE, true), PumpStep::GoOn, false},
+        {kPlaying, keyDown(SDLK_F1, kCtrl), PumpStep::Pause, true},
+        {kPaused, keyDown(SDLK_F1), PumpStep::GoOn, false},
+        {kDismissing, keyDown(SDLK_F1), PumpStep::GoOn, false},
+        {kPlaying, guide, PumpStep::Pause, true},
+        {kPaused, guide, PumpStep::GoOn, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.mode)) + " " + std::to_string(c.event.type));
+        Pump pump;
+        EXPECT_EQ(pump.take(c.mode, c.event), c.step);
+        EXPECT_EQ(pump.pump.menuAsked(), c.menu);
+        EXPECT_EQ(pump.pump.pauseAsked(), c.menu);
+        // Nothing of it reaches the game or the pads.
+        const Log log = pump.recorder.take();
+        EXPECT_TRUE(log.empty() || log == Log{"pad without keys"}) << log.front();
+        pump.pump.endPause();
+        EXPECT_FALSE(pump.pump.menuAsked());
+    }
+}
+
+TEST(EventPump, StartHeldForASecondAsksForTheMenu) {
+    Pump pump;
+    SDL_Event down = padButton(SDL_CONTROLLER_BUTTON_START);
+    down.cbutton.timestamp = 5000;
+    SDL_Event up = down;
+    up.type = SDL_CONTROLLERBUTTONUP;
+    // A press is the game's key (the level choice of the title).
+    EXPECT_EQ(pump.take(kPlaying, down), PumpStep::GoOn);
+    EXPECT_EQ(pump.recorder.take(), Log{"pad with keys"});
+    EXPECT_FALSE(pump.pump.menuByHeldButton(5999));
+    EXPECT_TRUE(pump.pump.menuByHeldButton(6000));
+    EXPECT_TRUE(pump.pump.menuAsked());
+    // Once per hold.
+    pump.pump.endPause();
+    EXPECT_FALSE(pump.pump.menuByHeldButton(9000));
+    // Let go before the second: no menu.
+    pump.take(kPlaying, down);
+    pump.take(kPlaying, up);
+    EXPECT_FALSE(pump.pump.menuByHeldButton(7000));
+}
+
 TEST(EventPump, ADroppedFileEndsEveryModeAndIsTakenOnce) {
     char name[] = "/tmp/a run.replay";
     for (const PumpMode mode : {kPlaying, kPaused, kDismissing}) {
