@@ -321,6 +321,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     comfort.screenshotScale = config.screenshotScale;
     comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
     comfort.volumePercent = config.volumePercent;
+    comfort.menuSeen = config.menuSeen || config.settings.empty();
     followSystemEvents();
     auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {

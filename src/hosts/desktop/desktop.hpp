@@ -68,6 +68,9 @@ struct DesktopConfig : RunConfig {
     std::function<std::vector<realtime::MenuRecording>()> recordings;
     // The game's keys and the window's, one line each, for the menu's help.
     std::vector<std::string> keysHelp;
+    // The menu was opened in an earlier run (the title then no longer says
+    // that F1 opens it).
+    bool menuSeen = false;
 };
 
 // Runs the program in a window until it ends, the window is closed, or

@@ -106,7 +106,10 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
 
     // The in-game menu, which F1, the pad's Guide button or its Start
     // button held opens; null: none, and those do nothing.
-    void attachMenu(MenuOverlay* menu) { menu_ = menu; }
+    void attachMenu(MenuOverlay* menu) {
+        menu_ = menu;
+        updateTitle();
+    }
     // Shows the menu over `screen`, the game held as the Pause key holds
     // it, until the menu closes or Pause closes it (GoOn), or the window
     // closes (Quit) or a recording is dropped or opened from it (Open:

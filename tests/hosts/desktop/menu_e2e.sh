@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# The in-game menu in a real window: plix3d under Xvfb, driven by keys
+# (xdotool key), checked by what a player sees and keeps: the title bar, the
+# window's picture, the screen F12 saves, the settings file, the recording.
+#
+#   bash tests/hosts/desktop/menu_e2e.sh [PATH/TO/plix3d [SHOT_FOLDER]]
+#
+# Checks:
+#   - until the menu has been opened once the title says F1 opens it; F1
+#     opens it in a round and in the end-of-round wait, and the game holds
+#     (no Play goes by) while it is open; Esc closes it and the game goes on;
+#   - the volume changed and a turn key rebound in the menu are in the
+#     settings file after it closes, the player's comment and other lines
+#     as they were; the rebound key turns the racer in the next round (the
+#     recording has the PC key it pressed);
+#   - a screenshot (F12) taken with the menu open is the game's screen alone;
+#   - the window run, menu and all, replays headless to its own trace (ticks
+#     and milliseconds aside);
+#   - the next start keeps the settings and no longer names F1 in the title;
+#   - a golden case's recording in the window's replay viewer, with the menu
+#     opened and closed over it, ends with status 0 and the golden trace
+#     (ticks and milliseconds aside);
+#   - screenshots of the menu at 320 x 240, 960 x 720 and in full screen go to
+#     SHOT_FOLDER (the build folder's menu-shots/).
+# Needs Debian's xvfb, xdotool, openbox (for the full screen) and imagemagick;
+# exit status 77 without them.
+set -uo pipefail
+
+binary=$(realpath "${1:-build/debug/plix3d}")
+shots=${2:-$(dirname "$binary")/menu-shots}
+here=$(cd "$(dirname "$0")" && pwd)
+golden="$here/../../golden/cases"
+
+fail() {
+    echo "menu_e2e: FAIL: $*" >&2
+    [[ -n "${work:-}" ]] && echo "menu_e2e: files kept in $work" >&2
+    exit 1
+}
+note() { echo "menu_e2e: $*"; }
+
+if [[ "${3:-}" != --inner ]]; then
+    [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
+    for tool in xvfb-run Xvfb xdotool openbox import compare; do
+        command -v "$tool" >/dev/null || { echo "menu_e2e: skipped: no $tool" >&2; exit 77; }
+    done
+    mkdir -p "$shots"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$binary" "$(realpath "$shots")" --inner
+fi
+
+work=$(mktemp -d /tmp/plix3d-menu-e2e.XXXXXX)
+export SDL_AUDIODRIVER=dummy
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME/plix3d" "$XDG_STATE_HOME"
+pictures="$work/pictures"
+printf 'XDG_PICTURES_DIR="%s"\n' "$pictures" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+settings="$XDG_CONFIG_HOME/plix3d/plix3d.ini"
+game_pid=
+wm_pid=
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
+    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+# wait_until SECONDS COMMAND...: COMMAND every 0.05 s until it holds.
+wait_until() {
+    local deadline=$((${EPOCHREALTIME/[.,]/} + $1 * 1000000))
+    shift
+    until "$@"; do
+        ((${EPOCHREALTIME/[.,]/} < deadline)) ||
+            fail "waited in vain for $* (title '$(title)'; trace tail: $(tail -1 "$trace" 2>/dev/null))"
+        sleep 0.05
+    done
+}
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+title_has() { [[ $(title) == *"$1"* ]]; }
+title_lacks() { [[ $(title) != *"$1"* ]]; }
+plays() { grep -c '"ev":"play"' "$trace" 2>/dev/null || echo 0; }
+count_at_least() { (($(grep -c -E "$1" "$trace" 2>/dev/null || echo 0) >= $2)); }
+found_window() {
+    window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D' 2>/dev/null | head -1)
+    [[ -n "$window" ]]
+}
+key() { xdotool key --delay 60 --window "$window" "$@"; }
+
+# start NAME OPTIONS...: the game in its window, with a trace.
+start() {
+    trace="$work/$1.jsonl"
+    stderr="$work/$1.stderr"
+    shift
+    "$binary" --trace "$trace" "$@" 2>"$stderr" &
+    game_pid=$!
+    window=
+    wait_until 10 found_window
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+}
+finish() {
+    wait "$game_pid"
+    status=$?
+    game_pid=
+    ((status == ${1:-0})) || fail "the game ended with status $status ($(cat "$stderr"))"
+}
+# shot FILE: the window's picture as the player sees it.
+shot() { import -window "$window" "$1" 2>/dev/null || fail "no picture of the window for $1"; }
+# holds: no Play goes by for half a second.
+holds() {
+    local before
+    before=$(plays)
+    sleep 0.5
+    (($(plays) == before)) || fail "the game went on while the menu was open ($before, then $(plays) Plays)"
+}
+
+cat >"$settings" <<'EOF'
+# the player's own comment, kept as it is
+volume = 80
+speaker = clean ; an inline note
+EOF
+
+# ---- A round and its wait, with the menu opened in both. ----
+start round --scale 3 --record "$work/round.replay"
+wait_until 5 title_has "F1: menu"
+key 1
+wait_until 10 count_at_least '"ev":"round"' 1
+key F1
+wait_until 5 title_has "menu"
+holds
+shot "$shots/menu-960x720.png"
+# Sound, Volume one step down; then back to the game.
+key Down Return Down Left Escape Escape
+wait_until 5 title_lacks "menu"
+before=$(plays)
+wait_until 5 count_at_least '"ev":"play"' $((before + 5))
+# Controls: Turn left rebound to z.
+key F1
+wait_until 5 title_has "menu"
+# Controls; past Laptop keys and Key repeat to Turn left.
+key Down Down Down Return
+key Down Down Return z Escape Escape
+wait_until 5 title_lacks "menu"
+key z
+# The end of the round: its wait, with the menu over it.
+wait_until 30 title_has "Space"
+mkdir -p "$pictures"
+key F12
+wait_until 5 test -n "$(ls "$pictures"/plix3d 2>/dev/null)"
+plain=$(ls "$pictures"/plix3d/*.png | head -1)
+key F1
+wait_until 5 title_has "menu"
+holds
+shot "$shots/menu-wait.png"
+sleep 1.1 # a new second: the next screenshot's name differs
+key F12
+wait_until 5 test "$(ls "$pictures"/plix3d/*.png | wc -l)" -ge 2
+over=$(ls -t "$pictures"/plix3d/*.png | head -1)
+[[ "$(compare -metric AE "$plain" "$over" null: 2>&1)" == 0 ]] ||
+    fail "the screenshot taken with the menu open is not the game's screen alone"
+key Escape
+wait_until 5 title_lacks "menu"
+key Escape
+finish 0
+
+head -1 "$settings" | grep -qx '# the player.s own comment, kept as it is' ||
+    fail "the player's comment is gone: $(head -1 "$settings")"
+grep -qx 'volume = 70' "$settings" || fail "the volume was not saved: $(cat "$settings")"
+sed -n 2p "$settings" | grep -q '^volume' || fail "the volume's line moved: $(cat "$settings")"
+grep -q '^speaker = clean ; an inline note$' "$settings" || fail "a line the menu did not change changed"
+grep -qx 'bind = z=Ins' "$settings" || fail "the rebinding was not saved: $(cat "$settings")"
+grep -q '^key [0-9]* Ins' "$work/round.replay" ||
+    fail "z did not turn the racer after the menu rebound it"
+
+# ---- The window's run replays headless to its own trace. ----
+"$binary" --headless --replay "$work/round.replay" --trace "$work/replayed.jsonl" 2>"$work/replayed.stderr" ||
+    fail "the window run's recording does not replay: $(cat "$work/replayed.stderr")"
+strip() { sed -E 's/,"tick":[0-9]+//; s/,"ms":[0-9]+//' "$1"; }
+cmp -s <(strip "$work/round.jsonl") <(strip "$work/replayed.jsonl") ||
+    fail "the replay's trace is not the window's: $(diff <(strip "$work/round.jsonl") <(strip "$work/replayed.jsonl") | head -4)"
+
+# ---- The next start: 320 x 240, the settings kept, no F1 in the title. ----
+start small --scale 1
+sleep 0.5
+title_lacks "F1: menu" || fail "the title still names F1 after the menu was opened: $(title)"
+key F1
+wait_until 5 title_has "menu"
+sleep 0.3
+shot "$shots/menu-320x240.png"
+key Escape
+wait_until 5 title_lacks "menu"
+key Escape
+finish 0
+
+# ---- Full screen, under a window manager. ----
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+sleep 0.5
+start full --fullscreen
+sleep 0.5
+key F1
+wait_until 5 title_has "menu"
+sleep 0.3
+import -window root "$shots/menu-fullscreen.png" 2>/dev/null || fail "no picture of the full screen"
+key Escape
+wait_until 5 title_lacks "menu"
+key Escape
+finish 0
+
+# ---- The menu over the replay viewer. ----
+case_dir="$golden/esc-in-match-end-wait"
+read -ra case_args <"$case_dir/args"
+"$binary" --headless "${case_args[@]}" --keys "$case_dir/keys" --record "$work/golden.replay" \
+    >/dev/null 2>&1 || fail "the golden case does not record"
+start viewer --replay "$work/golden.replay"
+sleep 0.5
+key F1
+wait_until 5 title_has "menu"
+key Down Down
+sleep 0.3
+shot "$shots/menu-viewer.png"
+key Escape Escape
+wait_until 5 title_lacks "menu"
+key Escape
+finish 0
+cmp -s <(strip "$case_dir/expected.jsonl") <(strip "$work/viewer.jsonl") ||
+    fail "the viewer's trace is not the golden one: $(diff <(strip "$case_dir/expected.jsonl") <(strip "$work/viewer.jsonl") | head -4)"
+
+note "passed; screenshots in $shots"
+rm -rf "$work"
