@@ -758,6 +758,10 @@ const GameKeysHelp kGameKeysHelp[] = {
 
 // The keys the window answers itself; none of them reaches the game.
 const KeyHelp kWindowKeys[] = {
+    {"F1",
+     "the menu: every setting, the recordings, the records, these keys;\n"
+     "Up, Down, Left, Right, Enter, Esc in it (a pad's Guide button, or\n"
+     "Start held a second, opens it too)"},
     {"Alt+Enter", "full screen on and off"},
     {"Ctrl+Break", "break: stops the game as on the PC (Ctrl+Pause)"},
     {"F12, Print Screen", "save the screen as a PNG in the pictures folder"},

@@ -7,7 +7,8 @@
 #   bash tests/hosts/desktop/viewer_e2e.sh [PATH/TO/plix3d [SHOT_FOLDER]]
 #
 # Checks:
-#   - the title says "PLIX-3D replay" throughout;
+#   - the title says "PLIX-3D replay" throughout (with "F1: menu" after it
+#     until the menu has been opened once);
 #   - End shows the recording's last screen (the headless replay's), Home
 #     another; the viewer holds at the end until Esc;
 #   - a click at the bar's right end seeks to the end, one at its left end
@@ -132,7 +133,7 @@ bar_geometry() {
 
 # ---- Keys: the title, End, Home, the hold at the end, Esc. ----
 open_viewer
-title_is "PLIX-3D replay" || fail "the viewer's title is '$(title)', not 'PLIX-3D replay'"
+title_is "PLIX-3D replay" || title_is "PLIX-3D replay: F1: menu" || fail "the viewer's title is '$(title)', not 'PLIX-3D replay'"
 key End
 sleep 0.5
 saved_screen at-end
