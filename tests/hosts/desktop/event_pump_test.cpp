@@ -3,6 +3,7 @@
 // the picture, the focus, the game controllers and the quit request.
 #include "hosts/desktop/event_pump.hpp"
 
+#include <SDL.h>
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "hosts/desktop/menu_overlay.hpp"
 
 namespace plix::desktop {
 namespace {
@@ -442,6 +445,100 @@ TEST(EventPump, StartHeldForASecondAsksForTheMenu) {
     pump.take(kPlaying, down);
     pump.take(kPlaying, up);
     EXPECT_FALSE(pump.pump.menuByHeldButton(7000));
+}
+
+// A pad SDL makes itself (a virtual joystick of the game controller type):
+// its buttons come through SDL's own events, as a real pad's do.
+class VirtualPad {
+  public:
+    VirtualPad() {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "virtual pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) pad_ = SDL_GameControllerOpen(index);
+        joystick_ = pad_ != nullptr ? SDL_GameControllerGetJoystick(pad_) : nullptr;
+        drain();
+    }
+    ~VirtualPad() {
+        if (pad_ != nullptr) SDL_GameControllerClose(pad_);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    bool there() const { return joystick_ != nullptr; }
+    // Presses and lets go of `button`; the events SDL made of it.
+    std::vector<SDL_Event> press(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(joystick_, button, 1);
+        SDL_GameControllerUpdate();
+        std::vector<SDL_Event> events = drain();
+        // SDL holds back a Guide button's release that comes within a
+        // quarter of a second of its press.
+        if (button == SDL_CONTROLLER_BUTTON_GUIDE) SDL_Delay(300);
+        SDL_JoystickSetVirtualButton(joystick_, button, 0);
+        SDL_GameControllerUpdate();
+        const std::vector<SDL_Event> up = drain();
+        events.insert(events.end(), up.begin(), up.end());
+        return events;
+    }
+
+  private:
+    static std::vector<SDL_Event> drain() {
+        std::vector<SDL_Event> events;
+        SDL_Event event;
+        SDL_PumpEvents();
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP) {
+                events.push_back(event);
+            }
+        }
+        return events;
+    }
+
+    SDL_GameController* pad_ = nullptr;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST(EventPump, AVirtualPadsGuideButtonOpensTheMenuAndItsDpadMovesInIt) {
+    VirtualPad pad;
+    if (!pad.there()) GTEST_SKIP() << "SDL offers no virtual pad here: " << SDL_GetError();
+    Pump pump;
+    PumpStep step = PumpStep::GoOn;
+    for (const SDL_Event& event : pad.press(SDL_CONTROLLER_BUTTON_GUIDE)) {
+        step = pump.take(kPlaying, event);
+        if (step != PumpStep::GoOn) break;
+    }
+    EXPECT_EQ(step, PumpStep::Pause);
+    EXPECT_TRUE(pump.pump.menuAsked());
+    pump.pump.endPause();
+
+    // The menu shown: the d-pad moves in it and the south button chooses.
+    const OptionDescription row{
+        .name = "--fullscreen", .setting = true, .menu = MenuPage::Main, .label = "Full screen"};
+    realtime::GameMenu menu({{&row, {"no"}}}, {});
+    MenuOverlay overlay(std::move(menu), {});
+    overlay.open(nullptr);
+    pump.pump.showOverlay(&overlay);
+    for (const SDL_GameControllerButton button :
+         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+          SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+          SDL_CONTROLLER_BUTTON_A}) {
+        for (const SDL_Event& event : pad.press(button)) pump.take(kPaused, event);
+    }
+    // Resume, Sound, Display, Controls, then the row: turned on.
+    EXPECT_EQ(overlay.menu().settings().front().values, std::vector<std::string>{"yes"});
+    const std::vector<SDL_Event> guide = pad.press(SDL_CONTROLLER_BUTTON_GUIDE);
+    EXPECT_EQ(guide.size(), 2U);
+    for (const SDL_Event& event : guide) pump.take(kPaused, event);
+    EXPECT_FALSE(overlay.isOpen());
+    // Nothing of it pressed a key.
+    for (const std::string& line : pump.recorder.take())
+        EXPECT_EQ(line.find("key"), std::string::npos);
 }
 
 TEST(EventPump, ADroppedFileEndsEveryModeAndIsTakenOnce) {
