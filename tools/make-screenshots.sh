@@ -3,7 +3,9 @@
 # and a round of Beginners as the autopilot's golden case plays it, each the
 # 320 x 200 screen as the headless run's --screenshot writes it; and, where
 # Xvfb, xdotool and ImageMagick are installed, the replay viewer's timeline
-# as the window draws it (docs/images/timeline.png, from viewer_e2e.sh); and,
+# as the window draws it (docs/images/timeline.png, from viewer_e2e.sh) and
+# the in-game menu over a round (docs/images/menu.png, from menu_e2e.sh, at
+# half its size); and,
 # where the page is built (tools/web-build.sh) and chromium is installed, the
 # page's viewer on a phone (docs/images/viewer-phone.png, from
 # web/viewer_test.mjs, at half its size).
@@ -28,6 +30,12 @@ if bash tests/hosts/desktop/viewer_e2e.sh "$binary" "$shots" >/dev/null; then
     echo "make-screenshots: wrote docs/images/timeline.png"
 else
     echo "make-screenshots: docs/images/timeline.png not remade (the viewer's window check did not pass)" >&2
+fi
+if bash tests/hosts/desktop/menu_e2e.sh "$binary" "$shots" >/dev/null; then
+    convert "$shots/menu-960x720.png" -sample 50% -strip -colors 8 PNG8:docs/images/menu.png
+    echo "make-screenshots: wrote docs/images/menu.png"
+else
+    echo "make-screenshots: docs/images/menu.png not remade (the menu's window check did not pass)" >&2
 fi
 if [[ -f build/web-page/page/plix3d.js ]] && command -v node >/dev/null &&
     node web/viewer_test.mjs build/web-page/page "$binary" "$shots" >/dev/null; then
