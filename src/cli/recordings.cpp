@@ -164,11 +164,12 @@ std::string gameTimeText(std::uint64_t ticks) {
 }
 
 std::string recordingSummary(const HistoryRecording& recording) {
-    std::string line = recording.date + "  ";
+    // The year goes: the history keeps the last runs, and a menu's line is short.
+    std::string line = recording.date.substr(recording.date.size() > 5 ? 5 : 0) + "  ";
     if (!recording.problem.empty()) return line + std::string(recording.problem);
     line += gameTimeText(recording.lastTick);
     if (!recording.lastRound) return line + "  no round";
-    return line + "  " + levelText(recording.lastRound->level) + " round " +
+    return line + "  level " + levelText(recording.lastRound->level) + " round " +
            std::to_string(recording.lastRound->round);
 }
 

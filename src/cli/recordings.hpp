@@ -47,8 +47,9 @@ std::variant<std::vector<HistoryRecording>, std::string> historyRecordings(
 // Game time as the table shows it: mm:ss, from an hour on h:mm:ss.
 std::string gameTimeText(std::uint64_t ticks);
 
-// One recording in a line of its own: date, length, level and round
-// reached (or why they are unknown).
+// One recording in a short line of its own, as the menu lists it: date
+// (without the year), length, level and round reached (or why they are
+// unknown).
 std::string recordingSummary(const HistoryRecording& recording);
 
 // The table of `recordings` (found in `folder`): a header line, then one

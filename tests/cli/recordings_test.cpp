@@ -96,6 +96,34 @@ TEST(Recordings, ListsTheHistorysOwnNewestFirstWithWhatEachReached) {
     EXPECT_EQ(recordingsTable(std::get<std::vector<HistoryRecording>>(found), folder), expected);
 }
 
+TEST(Recordings, TheMenusLineIsShortAndSaysWhatEachReached) {
+    const auto made = [](std::string date, std::string_view problem, std::uint64_t lastTick,
+                         std::optional<RoundCheckpoint> lastRound) {
+        HistoryRecording recording;
+        recording.path = "x.replay";
+        recording.date = std::move(date);
+        recording.problem = problem;
+        recording.lastTick = lastTick;
+        recording.lastRound = lastRound;
+        return recording;
+    };
+    struct Case {
+        HistoryRecording recording;
+        std::string line;
+    };
+    const Case cases[] = {
+        {made("2025-03-04 20:15:07", "", 22760, RoundCheckpoint{.round = 3, .level = 50}),
+         "03-04 20:15:07  00:39  level 2 round 3"},
+        {made("2025-03-05 00:00:01", "", 1200, std::nullopt), "03-05 00:00:01  00:02  no round"},
+        {made("2025-03-01 12:00:00", "malformed", 0, std::nullopt), "03-01 12:00:00  malformed"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordingSummary(c.recording), c.line);
+        // The menu's widest line holds it.
+        EXPECT_LE(recordingSummary(c.recording).size(), 38U);
+    }
+}
+
 // A path is shown as it is where nothing in it needs quoting, else quoted
 // as every line of the program quotes a file; so is the folder an empty
 // history names.

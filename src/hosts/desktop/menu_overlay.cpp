@@ -24,7 +24,7 @@ constexpr Rgb kCyan{0, 170, 170};
 constexpr Rgb kMagenta{170, 0, 170};
 constexpr Rgb kGrey{170, 170, 170};
 
-constexpr int kWidestColumns = 36;
+constexpr int kWidestColumns = 38;
 constexpr int kHelpRows = 3;
 // The marks of a page that scrolls and of a line that opens a page (the
 // font holds the printable characters alone).

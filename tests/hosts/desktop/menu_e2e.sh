@@ -179,16 +179,20 @@ cmp -s <(strip "$work/round.jsonl") <(strip "$work/replayed.jsonl") ||
 start small --scale 1
 sleep 0.5
 title_lacks "F1: menu" || fail "the title still names F1 after the menu was opened: $(title)"
+key 1
+wait_until 10 count_at_least '"ev":"round"' 1
 key F1
 wait_until 5 title_has "menu"
 sleep 0.3
 shot "$shots/menu-320x240.png"
 key Escape
 wait_until 5 title_lacks "menu"
-key Escape
+# A closed terminal's signal ends the run as a closed window does; the
+# history keeps it.
+kill -TERM "$game_pid"
 finish 0
 
-# ---- Full screen, under a window manager. ----
+# ---- Full screen, under a window manager; a recording opened from the menu. ----
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 0.5
@@ -198,8 +202,12 @@ key F1
 wait_until 5 title_has "menu"
 sleep 0.3
 import -window root "$shots/menu-fullscreen.png" 2>/dev/null || fail "no picture of the full screen"
-key Escape
-wait_until 5 title_lacks "menu"
+# Recordings, the newest: the last run, in the replay viewer.
+key Down Down Down Down Down Return
+sleep 0.3
+shot "$shots/menu-recordings.png"
+key Return
+wait_until 10 title_has "PLIX-3D replay"
 key Escape
 finish 0
 
