@@ -267,6 +267,13 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     comfort.screenshotScale = config.screenshotScale;
     comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
     comfort.volumePercent = config.volumePercent;
+    // What the settings changed as the game runs are compared with.
+    comfort.speaker = config.speaker;
+    comfort.scale = config.scale;
+    comfort.laptopKeys = config.laptopKeys;
+    comfort.bindings = config.bindings;
+    comfort.padBindings = config.padBindings;
+    comfort.keyRepeat = config.keyRepeat;
     followSystemEvents();
     auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {

@@ -54,6 +54,14 @@ struct DesktopConfig : RunConfig {
     // recording named by `replay`, or one dropped onto the window); the
     // recording outlives what it makes. Empty: the window cannot show a replay.
     std::function<std::shared_ptr<ReplayRunner>(const Replay&)> replayRunner;
+    // ---- The window's look and its keyboard's repeat.
+    // Darken the lower third of each screen row of the window's picture
+    // when rows are 3 pixels tall or more (never the game's screen).
+    bool scanlines = false;
+    // Held keys repeat as the PC's keyboard repeats them; false: a held key
+    // presses once (Ctrl+Break and the window's keys are alike either way).
+    bool keyRepeat = true;
+    // ---- (end of the look and key repeat)
 };
 
 // Runs the program in a window until it ends, the window is closed, or

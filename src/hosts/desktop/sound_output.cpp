@@ -70,7 +70,9 @@ SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, Speaker speaker,
       warn_(warn),
       silent_(queue),
       volume_(volumePercent),
-      volumeApplied_(volumePercent) {
+      volumeApplied_(volumePercent),
+      speaker_(speaker),
+      speakerApplied_(speaker) {
     synth_.setVolume(volumePercent);
     synth_.setSpeaker(speaker);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -150,6 +152,11 @@ void SDLCALL SoundOutput::fill(void* self, Uint8* stream, int bytes) {
     if (volume != output.volumeApplied_) {
         output.synth_.setVolume(volume);
         output.volumeApplied_ = volume;
+    }
+    const Speaker speaker = output.speaker_.load(std::memory_order_acquire);
+    if (speaker != output.speakerApplied_) {
+        output.synth_.changeSpeaker(speaker);
+        output.speakerApplied_ = speaker;
     }
     // ---- (end of pause and volume)
     const std::uint64_t now = output.clock_.nanos();
