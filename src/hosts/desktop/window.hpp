@@ -75,6 +75,8 @@ class Window {
 
     // How the window is drawn, in a line for --verbose.
     const std::string& drawing() const { return drawing_; }
+    // The SDL window itself, for what reads it back (a test of the picture).
+    SDL_Window* sdlWindow() const { return window_; }
 
     // ---- Settings changed as the game runs; each shows from the next present.
     void setAspect(Aspect aspect);
