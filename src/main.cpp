@@ -125,6 +125,9 @@ DesktopConfig desktopConfig(const Options& options, RunConfig run) {
     config.configFor = settingsIntoConfig;
     config.recordings = menuRecordings;
     config.keysHelp = keysHelpLines();
+    // The window's look and its keyboard's repeat.
+    config.scanlines = options.scanlines;
+    config.keyRepeat = options.keyRepeat;
     // The viewer's runs of a recording, on the headless host's virtual
     // clock. Only the command line's recording has the run's trace and
     // screenshot: its first run (the scan, to its end) writes them as a

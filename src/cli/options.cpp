@@ -79,6 +79,8 @@ constexpr std::array kYesNo{true, false};
 constexpr std::array kPacings{Pacing::Queue, Pacing::Machine};
 constexpr std::array kSpeakers{Speaker::Clean, Speaker::Classic};
 constexpr std::array kAspects{Aspect::Classic, Aspect::Square};
+// --key-repeat pc|off: whether a held key repeats.
+constexpr std::array kKeyRepeats{true, false};
 
 Values yesOrNo(bool on) {
     return {on ? "yes" : "no"};
@@ -537,6 +539,31 @@ constexpr std::array kOptions{
         Section::Window,
         [](O about, V v, Options& o) { return setChoice(about, v, kYesNo, o.pauseOnFocusLoss); },
         [](O, const Options& o) { return yesOrNo(o.pauseOnFocusLoss); }},
+    OptionRule{{.name = "--scanlines",
+                .help = "scan lines over the window's picture: the lower third of\n"
+                        "each screen row darkened, where rows are 3 pixels tall or\n"
+                        "more (never in screenshots)",
+                .setting = true,
+                .menu = MenuPage::Display,
+                .label = "Scan lines"},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.scanlines = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.scanlines); }},
+    OptionRule{
+        {.name = "--key-repeat",
+         .kind = Kind::Choice,
+         .values = "pc|off",
+         .help = "pc: a held key repeats as the PC's keyboard repeats it\n"
+                 "(the default); off: a held key presses once, so a held\n"
+                 "turn key turns once",
+         .setting = true,
+         .menu = MenuPage::Controls,
+         .label = "Key repeat"},
+        Scope::Window,
+        Section::Window,
+        [](O about, V v, Options& o) { return setChoice(about, v, kKeyRepeats, o.keyRepeat); },
+        [](O about, const Options& o) { return choiceOf(about, kKeyRepeats, o.keyRepeat); }},
 };
 
 const OptionRule* findRule(std::string_view name) {

@@ -66,6 +66,9 @@ struct Options {
     bool pauseOnFocusLoss = true;                          // --pause-on-focus-loss yes|no
     bool noReplayHistory = false;                          // --no-replay-history
     int historyRuns = 10;                                  // --history-runs N
+    // The window's scan-line look and whether held keys repeat.
+    bool scanlines = false;  // --scanlines
+    bool keyRepeat = true;   // --key-repeat pc|off
 };
 
 // The parse of a command line: the options, or one line saying what is wrong.

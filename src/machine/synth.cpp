@@ -136,8 +136,30 @@ OutputStage::OutputStage(Speaker speaker)
     : speaker_(speaker), centring_(kCentringHz), bass_(kBassHz), treble_(kTrebleHz) {}
 
 bool OutputStage::settled() const {
-    return centring_.settled() &&
-           (speaker_ == Speaker::Clean || (bass_.settled() && treble_.settled()));
+    return centring_.settled() && ((speaker_ == Speaker::Clean && fadeLeft_ == 0) ||
+                                   (bass_.settled() && treble_.settled()));
+}
+
+void OutputStage::changeSpeaker(Speaker speaker) {
+    if (speaker == speaker_) return;
+    // The small speaker's filters start from rest: they are heard only as
+    // the fade lets them in, and have settled (their slowest within a
+    // millisecond) by its end.
+    if (speaker == Speaker::Classic) {
+        bass_ = HighPass(kBassHz);
+        treble_ = LowPass(kTrebleHz);
+    }
+    speaker_ = speaker;
+    fadeLeft_ = kSpeakerFadeSamples;
+}
+
+double OutputStage::fadedFilter(double centred) {
+    const double classic = treble_.filter(bass_.filter(centred));
+    const double now = speaker_ == Speaker::Clean ? centred : classic;
+    const double before = speaker_ == Speaker::Clean ? classic : centred;
+    const double oldShare = static_cast<double>(fadeLeft_) / kSpeakerFadeSamples;
+    --fadeLeft_;
+    return now + (before - now) * oldShare;
 }
 
 std::int16_t Synth::toSample(double value) {

@@ -78,17 +78,30 @@ class OutputStage {
     static constexpr double kBassHz = 180.0;
     static constexpr double kTrebleHz = 6000.0;
 
+    // How long a change of speaker takes: 5 ms.
+    static constexpr int kSpeakerFadeSamples = 240;
+
     explicit OutputStage(Speaker speaker = Speaker::Clean);
     double filter(double input) {
         const double centred = centring_.filter(input);
+        if (fadeLeft_ > 0) return fadedFilter(centred);
         if (speaker_ == Speaker::Clean) return centred;
         return treble_.filter(bass_.filter(centred));
     }
     // No input has left anything behind: silence stays exactly zero.
     bool settled() const;
+    // Another speaker from the next sample on, as a sound already playing
+    // goes on: the centring keeps its state, and the output passes from the
+    // old speaker's to the new one's over kSpeakerFadeSamples, so the change
+    // adds no step of its own.
+    void changeSpeaker(Speaker speaker);
 
   private:
+    // A sample while the speakers change: both heard, the new one more and more.
+    double fadedFilter(double centred);
+
     Speaker speaker_;
+    int fadeLeft_ = 0;
     HighPass centring_;
     HighPass bass_;
     LowPass treble_;
@@ -114,6 +127,8 @@ class Synth {
     void setVolume(int percent);
     // The output stage after the square wave; set before the first sample.
     void setSpeaker(Speaker speaker) { stage_ = OutputStage(speaker); }
+    // The output stage changed while the sound plays (OutputStage::changeSpeaker).
+    void changeSpeaker(Speaker speaker) { stage_.changeSpeaker(speaker); }
 
     // Renders out.size() samples, ticking `queue` at every tick boundary the
     // samples cross (the tick starting at sample k is applied before sample k).

@@ -107,6 +107,10 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
          }},
         {"--pause-on-focus-loss no", [](const Options& o) { return !o.pauseOnFocusLoss; }},
         {"--pause-on-focus-loss=yes", [](const Options& o) { return o.pauseOnFocusLoss; }},
+        {"", [](const Options& o) { return !o.scanlines && o.keyRepeat; }},
+        {"--scanlines --key-repeat off",
+         [](const Options& o) { return o.scanlines && !o.keyRepeat; }},
+        {"--key-repeat=pc", [](const Options& o) { return o.keyRepeat; }},
     };
     for (const GoodLine& good : cases) {
         const ParsedCommandLine parsed = parseCommandLine(split(good.line));
@@ -190,6 +194,9 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
         {"--pad east=Nowhere", "--pad: 'Nowhere' is not a PC key name (see --help)"},
         {"--screenshot-scale 9", "--screenshot-scale needs a whole number from 1 to 8, not '9'"},
         {"--pause-on-focus-loss maybe", "--pause-on-focus-loss needs 'yes' or 'no', not 'maybe'"},
+        {"--key-repeat on", "--key-repeat needs 'pc' or 'off', not 'on'"},
+        {"--scanlines=yes", "--scanlines takes no value"},
+        {"--headless --scanlines", "--scanlines is for the window and cannot go with --headless"},
         {"--headless --config c.ini", "--config is for the window and cannot go with --headless"},
         {"--write-config --headless",
          "--write-config is for the window and cannot go with --headless"},
@@ -246,7 +253,8 @@ TEST(CommandLine, UsageNamesEveryOption) {
     }
     for (std::string_view name :
          {"--config", "--write-config", "--no-gamepad", "--pad", "--screenshot-scale",
-          "--pause-on-focus-loss", "--no-replay-history", "--history-runs"}) {
+          "--pause-on-focus-loss", "--no-replay-history", "--history-runs", "--scanlines",
+          "--key-repeat"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <numbers>
 #include <numeric>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -517,6 +519,62 @@ TEST(SynthTiming, SilenceAfterAToneIsExactlyZero) {
             EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(quiet), out.end(),
                                     [](auto s) { return s == 0; }))
                 << static_cast<int>(speaker) << " after period " << period;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plix
+
+namespace plix {
+namespace {
+
+// A change of speaker while a tone plays passes from the old speaker's sound
+// to the new one's over the fade, each sample between the two as far as it
+// has gone (the small speaker's filters, starting from rest, a little off
+// it at first), never a jump from the one to the other; once the change has
+// passed, the sound is that of a synthesiser that played through the new
+// speaker all along.
+TEST(SynthSpeaker, AChangeWhileAToneSoundsFadesFromTheOldSpeakerToTheNew) {
+    const struct {
+        Speaker from;
+        Speaker to;
+        int off;  // how far from the fade between the two a sample may be
+    } cases[] = {{Speaker::Clean, Speaker::Classic, 400}, {Speaker::Classic, Speaker::Clean, 1}};
+    constexpr std::size_t kChangeAt = 24000;  // half a second in
+    constexpr std::size_t kSamples = 48000;
+    constexpr std::size_t kFade = OutputStage::kSpeakerFadeSamples;
+    const auto tone = [](Speaker speaker, std::optional<Speaker> later) {
+        NoteQueue queue;
+        queue.append({60000, notePeriod(33)});
+        Synth synth;
+        synth.setSpeaker(speaker);
+        std::vector<std::int16_t> out(kSamples);
+        synth.render(queue, std::span(out).first(kChangeAt));
+        if (later) synth.changeSpeaker(*later);
+        synth.render(queue, std::span(out).subspan(kChangeAt));
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.to));
+        const std::vector<std::int16_t> changed = tone(c.from, c.to);
+        const std::vector<std::int16_t> before = tone(c.from, std::nullopt);
+        const std::vector<std::int16_t> after = tone(c.to, std::nullopt);
+        int apart = 0;
+        int off = 0;
+        for (std::size_t i = 0; i < kFade; ++i) {
+            const std::size_t at = kChangeAt + i;
+            const double oldShare = static_cast<double>(kFade - i) / kFade;
+            const double faded = after[at] + (before[at] - after[at]) * oldShare;
+            apart = std::max(apart, std::abs(before[at] - after[at]));
+            off = std::max(off, static_cast<int>(std::abs(changed[at] - faded) + 0.5));
+        }
+        EXPECT_LE(off, c.off);
+        // The two speakers part by far more than that.
+        EXPECT_GT(apart, 4 * c.off);
+        // 50 ms on, the new speaker's sound, to the rounding of a sample.
+        for (std::size_t i = kChangeAt + 2400; i < kSamples; ++i) {
+            ASSERT_NEAR(changed[i], after[i], 1) << i;
         }
     }
 }

@@ -271,11 +271,21 @@ std::unique_ptr<MenuOverlay> makeMenu(const DesktopConfig& config, SdlFrontend& 
     actions.apply = [&config, &frontend, made](const std::vector<SettingInForce>& settings) {
         if (!config.configFor) return;
         DesktopConfig now;
+        frontend.readBack(now);
         if (std::optional<std::string> problem = config.configFor(settings, now)) {
             (*made)->menu().setNote(*problem);
             return;
         }
-        frontend.setVolume(now.volumePercent);
+        const std::vector<std::string> problems = frontend.reconfigure(now);
+        if (!problems.empty()) (*made)->menu().setNote(problems.front());
+    };
+    // The volume keys and Alt+Enter change two settings outside the menu:
+    // it shows them as they stand.
+    actions.showValues = [&frontend](realtime::GameMenu& menu) {
+        DesktopConfig now;
+        frontend.readBack(now);
+        menu.setValues("--volume", {std::to_string(now.volumePercent)});
+        menu.setValues("--fullscreen", {now.fullscreen ? "yes" : "no"});
     };
     actions.screenshot = [&frontend] { frontend.takeScreenshot(); };
     // Quitting and opening a recording go the way of a closed window and a
@@ -322,6 +332,13 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     comfort.pauseOnFocusLoss = config.pauseOnFocusLoss;
     comfort.volumePercent = config.volumePercent;
     comfort.menuSeen = config.menuSeen || config.settings.empty();
+    // What the settings changed as the game runs are compared with.
+    comfort.speaker = config.speaker;
+    comfort.scale = config.scale;
+    comfort.laptopKeys = config.laptopKeys;
+    comfort.bindings = config.bindings;
+    comfort.padBindings = config.padBindings;
+    comfort.keyRepeat = config.keyRepeat;
     followSystemEvents();
     auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {

@@ -71,6 +71,13 @@ struct DesktopConfig : RunConfig {
     // The menu was opened in an earlier run (the title then no longer says
     // that F1 opens it).
     bool menuSeen = false;
+    // The window's look and its keyboard's repeat.
+    // Darken the lower third of each screen row of the window's picture
+    // when rows are 3 pixels tall or more (never the game's screen).
+    bool scanlines = false;
+    // Held keys repeat as the PC's keyboard repeats them; false: a held key
+    // presses once (Ctrl+Break and the window's keys are alike either way).
+    bool keyRepeat = true;
 };
 
 // Runs the program in a window until it ends, the window is closed, or

@@ -77,11 +77,16 @@ PumpStep EventPump::take(PumpMode mode, const SDL_Event& event, KeyInput& keys) 
             return PumpStep::Quit;
         case SDL_KEYDOWN:
             return takeKeyDown(mode, event.key, keys);
+        case SDL_KEYUP:
+            takeKeyUp(event.key);
+            break;
         case SDL_SYSWMEVENT:
             if (const auto note = services_.systemKeyNote(event)) takeSystemKey(*note);
             break;
         case SDL_TEXTINPUT:
-            if (mode != PumpMode::Playing || overlayTookKey_ || heldKeyDown_) break;
+            if (mode != PumpMode::Playing || overlayTookKey_ || heldKeyDown_ || ignoredKeyDown_) {
+                break;
+            }
             for (const Key key : keys_.textInput(event.text.text)) keys.pressKey(key);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -181,7 +186,28 @@ void EventPump::takeSystemKey(const SystemKeyNote& note) {
     }
 }
 
+void EventPump::replaceKeys(KeyTranslator keys) {
+    keys_ = std::move(keys);
+    downAtChange_ = down_;
+    // Text still to come was typed under the keys before: it is dropped.
+    ignoredKeyDown_ = true;
+}
+
+void EventPump::takeKeyUp(const SDL_KeyboardEvent& key) {
+    std::erase(down_, key.keysym.sym);
+    std::erase(downAtChange_, key.keysym.sym);
+}
+
 PumpStep EventPump::takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, KeyInput& keys) {
+    ignoredKeyDown_ = false;
+    {
+        const SDL_Keycode sym = key.keysym.sym;
+        if (key.repeat == 0) {
+            // A new press: whatever was down before is up again.
+            std::erase(downAtChange_, sym);
+            if (std::find(down_.begin(), down_.end(), sym) == down_.end()) down_.push_back(sym);
+        }
+    }
     // A key held since before the focus came: no press of any kind.
     heldKeyDown_ = std::exchange(nextDownHeld_, false);
     if (heldKeyDown_) {
@@ -226,6 +252,13 @@ PumpStep EventPump::takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, Key
         if (mode != PumpMode::Playing || repeat) return PumpStep::GoOn;
         pauseAsked_ = menuAsked_ = true;
         return PumpStep::Pause;
+    }
+    // A held key with key repeat off, or one held since the keys changed,
+    // presses nothing more.
+    if (repeat && (!keyRepeat_ || std::find(downAtChange_.begin(), downAtChange_.end(), sym) !=
+                                      downAtChange_.end())) {
+        ignoredKeyDown_ = true;
+        return PumpStep::GoOn;
     }
     const KeyDownResult result = keys_.keyDown(sym, key.keysym.mod, repeat);
     if (result.kind == KeyDownResult::Kind::ToggleFullscreen) {

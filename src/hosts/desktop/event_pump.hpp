@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/overlay.hpp"
@@ -106,8 +107,19 @@ class EventPump {
     void showOverlay(Overlay* overlay) { overlay_ = overlay; }
     Overlay* overlay() const { return overlay_; }
 
+    // Settings changed as the game runs.
+    // The game's keys as `keys` says from the next key down on. A key held
+    // down as they change presses nothing more (its repeats, its text)
+    // until it comes up: it was pressed for the keys before.
+    void replaceKeys(KeyTranslator keys);
+    // Whether a held key repeats (true, as the PC's keyboard repeats it) or
+    // presses once; the window's keys repeat as they do either way.
+    void setKeyRepeat(bool repeat) { keyRepeat_ = repeat; }
+    void setPauseOnFocusLoss(bool pause) { pauseOnFocusLoss_ = pause; }
+
   private:
     PumpStep takeKeyDown(PumpMode mode, const SDL_KeyboardEvent& key, KeyInput& keys);
+    void takeKeyUp(const SDL_KeyboardEvent& key);
     PumpStep takeFocus(PumpMode mode, const SDL_WindowEvent& event);
     void takeMouse(const SDL_Event& event);
     void takeSystemKey(const SystemKeyNote& note);
@@ -134,6 +146,13 @@ class EventPump {
     bool awaitingKeysDown_ = false;
     bool nextDownHeld_ = false;
     bool heldKeyDown_ = false;
+    // Key repeat, and the keys down now (by key code): those down when the
+    // game's keys changed press nothing until they come up. The last key
+    // down pressed nothing for either reason: nor does its text.
+    bool keyRepeat_ = true;
+    std::vector<SDL_Keycode> down_;
+    std::vector<SDL_Keycode> downAtChange_;
+    bool ignoredKeyDown_ = false;
 };
 
 }  // namespace plix::desktop

@@ -67,6 +67,23 @@ std::optional<PadButton> padButtonByName(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> padButtonName(SDL_GameControllerButton button) {
+    const std::optional<PadButton> pad = padButtonOf(button);
+    if (!pad) return std::nullopt;
+    for (const NamedButton& named : kButtonNames) {
+        if (named.button == *pad) return named.name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PadKeys::rebind(
+    const std::vector<std::pair<std::string, Key>>& bindings) {
+    auto made = make(bindings);
+    if (auto* problem = std::get_if<std::string>(&made)) return std::move(*problem);
+    keys_ = std::get<PadKeys>(made).keys_;
+    return std::nullopt;
+}
+
 std::variant<PadKeys, std::string> PadKeys::make(
     const std::vector<std::pair<std::string, Key>>& bindings) {
     PadKeys pad;

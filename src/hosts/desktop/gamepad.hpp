@@ -24,6 +24,9 @@ namespace plix::desktop {
 std::optional<PadButton> padButtonOf(SDL_GameControllerButton button);
 // A pad button by its setting's name ("south", "dpad_left").
 std::optional<PadButton> padButtonByName(std::string_view name);
+// The setting's name of the pad button at an SDL controller button, which
+// padButtonByName reads back; nothing for a button the game has no use for.
+std::optional<std::string_view> padButtonName(SDL_GameControllerButton button);
 
 class PadKeys {
   public:
@@ -31,6 +34,11 @@ class PadKeys {
     // order; fails with a line naming the first button it does not know.
     static std::variant<PadKeys, std::string> make(
         const std::vector<std::pair<std::string, Key>>& bindings);
+    // The buttons pressing as `bindings` say from now on (the default
+    // mapping, then the bindings), or the line naming the first button it
+    // does not know, the mapping left as it was. A stick leaning as this
+    // happens stays leant: it presses nothing until it leans anew.
+    std::optional<std::string> rebind(const std::vector<std::pair<std::string, Key>>& bindings);
 
     // The PC key a button press presses, if any.
     std::optional<Key> buttonDown(SDL_GameControllerButton button) const;

@@ -55,6 +55,25 @@ constexpr bool namesPcKeys(const std::array<DesktopKey, N>& keys) {
 static_assert(namesPcKeys(kDesktopKeys) && namesPcKeys(kKeypadMoves),
               "every desktop key maps to a PC key name");
 
+// Keys whose character cannot stand as a key name in a settings file line.
+constexpr std::array kWordNamedKeys{
+    std::pair<SDL_Keycode, std::string_view>{SDLK_SEMICOLON, "Semicolon"},
+};
+
+struct WindowKey {
+    SDL_Keycode keycode;
+    std::string_view use;
+};
+
+// The window's own keys (the event pump's host keys that act without Ctrl,
+// and the menu's F1).
+constexpr std::array kWindowKeys{
+    WindowKey{SDLK_F1, "it opens the menu"},
+    WindowKey{SDLK_F12, "it saves a screenshot"},
+    WindowKey{SDLK_PRINTSCREEN, "it saves a screenshot"},
+    WindowKey{SDLK_PAUSE, "it pauses the game"},
+};
+
 // Desktop key codes of printable keys are their unshifted ASCII character.
 bool typesText(SDL_Keycode keycode) {
     return keycode >= 32 && keycode < 127;
@@ -85,9 +104,46 @@ std::optional<SDL_Keycode> desktopKeyByName(std::string_view name) {
     for (const DesktopKey& desktop : kDesktopKeys) {
         if (desktop.pcKey == name) return desktop.keycode;
     }
+    for (const auto& [wordKey, word] : kWordNamedKeys) {
+        if (word == name) return wordKey;
+    }
     const SDL_Keycode keycode = SDL_GetKeyFromName(std::string(name).c_str());
     if (keycode == SDLK_UNKNOWN) return std::nullopt;
     return keycode;
+}
+
+std::optional<std::string> desktopKeyName(SDL_Keycode keycode) {
+    for (const auto& [wordKey, word] : kWordNamedKeys) {
+        if (wordKey == keycode) return std::string(word);
+    }
+    for (const DesktopKey& desktop : kDesktopKeys) {
+        // The first desktop key of a PC key's name is the one the name reads back to.
+        if (desktop.keycode == keycode && desktopKeyByName(desktop.pcKey) == keycode) {
+            return std::string(desktop.pcKey);
+        }
+    }
+    std::string name;
+    if (keycode > 32 && keycode < 127) {
+        name = std::string(1, static_cast<char>(keycode));
+    } else {
+        const char* systemName = SDL_GetKeyName(keycode);
+        if (systemName != nullptr) name = systemName;
+    }
+    // Only a name that brings the same key back, and that KEY=PCKEY and a
+    // settings line keep whole: no blank at its ends, no ';' (a comment
+    // there), and no '=' but the '=' key's own (which KEY=PCKEY takes first).
+    const bool keptWhole = !name.empty() && name.front() != ' ' && name.back() != ' ' &&
+                           name.find(';') == std::string::npos &&
+                           (name == "=" || name.find('=') == std::string::npos);
+    if (!keptWhole || desktopKeyByName(name) != keycode) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string_view> windowKeyUse(SDL_Keycode keycode) {
+    for (const WindowKey& key : kWindowKeys) {
+        if (key.keycode == keycode) return key.use;
+    }
+    return std::nullopt;
 }
 
 std::variant<KeyTranslator, std::string> KeyTranslator::make(
@@ -102,6 +158,10 @@ std::variant<KeyTranslator, std::string> KeyTranslator::make(
     for (const auto& [name, key] : bindings) {
         const std::optional<SDL_Keycode> keycode = desktopKeyByName(name);
         if (!keycode) return "--bind: unknown key name " + quoted(name);
+        if (const auto use = windowKeyUse(*keycode)) {
+            return "--bind: " + quoted(name) + " is the window's key (" + std::string(*use) +
+                   ") and cannot be bound";
+        }
         translator.bind(*keycode, key);
     }
     return translator;
@@ -129,6 +189,8 @@ KeyDownResult KeyTranslator::keyDown(SDL_Keycode keycode, std::uint16_t modifier
     // goes down; a new key-down means the swallowed key typed nothing.
     swallowText_ = false;
     using Kind = KeyDownResult::Kind;
+    // The window's keys are the window's alone, even where the PC has the key.
+    if (isWindowKey(keycode) && keycode != SDLK_PAUSE) return {};
     if (keycode == SDLK_PAUSE && (modifiers & KMOD_CTRL) != 0) {
         return repeat ? KeyDownResult{} : KeyDownResult{Kind::Break, {}};
     }

@@ -42,17 +42,32 @@ std::optional<Key> pcKeyOf(SDL_Keycode keycode, bool numLock);
 // on), or any key name the window system knows ("Right Ctrl", "Keypad 5").
 std::optional<SDL_Keycode> desktopKeyByName(std::string_view name);
 
+// The name of a desktop key as a binding gives it, which desktopKeyByName
+// reads back to the same key and a settings file line keeps as it is (';',
+// which starts a comment there, is "Semicolon"); nothing for a key without
+// such a name.
+std::optional<std::string> desktopKeyName(SDL_Keycode keycode);
+
+// What the window does with one of its own keys, which no binding may take
+// and which never reaches the game: F1 (the menu), F12 and Print Screen (a
+// screenshot), Pause. Nothing for any other key.
+std::optional<std::string_view> windowKeyUse(SDL_Keycode keycode);
+inline bool isWindowKey(SDL_Keycode keycode) {
+    return windowKeyUse(keycode).has_value();
+}
+
 class KeyTranslator {
   public:
     // The preset first (when asked for), then the bindings in order, so a
     // later binding of the same key wins. Fails with a message naming the
-    // first key name it does not know.
+    // first key name it does not know, or the first window key it is asked
+    // to bind.
     static std::variant<KeyTranslator, std::string> make(
         bool laptopKeys, const std::vector<std::pair<std::string, Key>>& bindings);
 
     // A key-down event, repeats included (`repeat` true): the PC keyboard
     // repeats a held key too, but Ctrl+Break and the fullscreen toggle act
-    // once per press.
+    // once per press. A window key gives the game nothing.
     KeyDownResult keyDown(SDL_Keycode keycode, std::uint16_t modifiers, bool repeat);
 
     // Text the key that went down typed: its printable ASCII characters, or

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <utility>
 
+#include "hosts/desktop/gamepad.hpp"
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/timeline_overlay.hpp"
 
@@ -58,52 +59,10 @@ constexpr MenuButton kMenuButtons[] = {
     {SDL_CONTROLLER_BUTTON_BACK, MenuInput::Back},
 };
 
-// The keys the window keeps for itself: they go on to it, never to a binding.
-bool windowKey(SDL_Keycode key) {
-    return key == SDLK_F1 || key == SDLK_F12 || key == SDLK_PRINTSCREEN || key == SDLK_PAUSE;
-}
-
 bool isModifier(SDL_Keycode key) {
     return key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL ||
            key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LGUI || key == SDLK_RGUI ||
            key == SDLK_CAPSLOCK || key == SDLK_NUMLOCKCLEAR;
-}
-
-// The name a binding of `key` is written with, read back by desktopKeyByName.
-std::string desktopKeyName(SDL_Keycode key) {
-    if (key > 0x20 && key < 0x7f) {
-        return std::string(1, static_cast<char>(std::tolower(static_cast<int>(key))));
-    }
-    return SDL_GetKeyName(key);
-}
-
-// A pad button by the name its binding is written with; null for a button
-// no binding names.
-const char* padButtonName(SDL_GameControllerButton button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return "dpad_left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return "dpad_right";
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            return "left_shoulder";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            return "right_shoulder";
-        case SDL_CONTROLLER_BUTTON_A:
-            return "south";
-        case SDL_CONTROLLER_BUTTON_B:
-            return "east";
-        case SDL_CONTROLLER_BUTTON_X:
-            return "west";
-        case SDL_CONTROLLER_BUTTON_Y:
-            return "north";
-        case SDL_CONTROLLER_BUTTON_START:
-            return "start";
-        case SDL_CONTROLLER_BUTTON_BACK:
-            return "back";
-        default:
-            return nullptr;
-    }
 }
 
 }  // namespace
@@ -202,6 +161,7 @@ void MenuOverlay::close() {
 void MenuOverlay::draw(OverlayCanvas& canvas) {
     if (under_ != nullptr) under_->draw(canvas);
     if (!open_) return;
+    if (actions_.showValues) actions_.showValues(menu_);
     const MenuView view = menu_.view();
     lineCount_ = view.lines.size();
     layout_ = layoutMenu(canvas.picture(), view.lines.size(), view.selected);
@@ -268,11 +228,13 @@ bool MenuOverlay::takeKey(const SDL_KeyboardEvent& key) {
         if (menu_.awaitsButton()) return true;
         const bool numLock = (key.keysym.mod & KMOD_NUM) != 0;
         std::optional<Key> natural = pcKeyOf(code, numLock);
-        std::string name = desktopKeyName(code);
         if (!natural && code >= 0x20 && code < 0x7f) {
             natural = Key::character(static_cast<std::uint8_t>(code));
         }
-        act(menu_.keyPressed(name, natural, windowKey(code)));
+        // A key no binding can name stays unbound; the menu goes on waiting.
+        if (const std::optional<std::string> name = desktopKeyName(code)) {
+            act(menu_.keyPressed(*name, natural, isWindowKey(code)));
+        }
         return true;
     }
     // The window's own keys go on: screenshots, the volume, Pause (which
@@ -303,8 +265,8 @@ bool MenuOverlay::takePadButton(SDL_GameControllerButton button) {
     if (menu_.awaitsButton() && !menu_.clashAwaited()) {
         if (button == SDL_CONTROLLER_BUTTON_BACK) {
             act(menu_.cancelCapture());
-        } else if (const char* name = padButtonName(button)) {
-            act(menu_.buttonPressed(name));
+        } else if (const std::optional<std::string_view> name = padButtonName(button)) {
+            act(menu_.buttonPressed(std::string(*name)));
         }
         return true;
     }

@@ -68,6 +68,9 @@ class MenuOverlay final : public Overlay {
         std::function<void(std::size_t recording)> openRecording;
         // The facts the menu shows (recordings, records), asked as it opens.
         std::function<realtime::MenuFacts()> refresh;
+        // Sets the values of settings that change outside the menu, before
+        // each drawing.
+        std::function<void(realtime::GameMenu& menu)> showValues;
         // Where a point of the window (as the mouse reports it) lies in pixels.
         std::function<std::pair<int, int>(int x, int y)> pixelsAt;
     };

@@ -22,6 +22,23 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int share) {
 
 }  // namespace
 
+void darkenBands(std::span<const ViewRect> bands, std::uint32_t alphaMask, std::uint32_t* target,
+                 Size size, int pitch) {
+    const std::uint32_t halves = 0x7F7F7F7Fu & ~alphaMask;
+    for (const ViewRect& band : bands) {
+        const int left = std::max(band.x, 0);
+        const int right = std::min(band.x + band.width, size.width);
+        const int top = std::max(band.y, 0);
+        const int bottom = std::min(band.y + band.height, size.height);
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * pitch;
+            for (int x = left; x < right; ++x) {
+                row[x] = ((row[x] >> 1) & halves) | (row[x] & alphaMask);
+            }
+        }
+    }
+}
+
 std::vector<ScreenScaler::Tap> ScreenScaler::tapsFor(int sourceCount, int outputCount) {
     // Output pixel d covers [d, d + 1) * sourceCount / outputCount of the
     // source, counted here in units of 1 / outputCount.

@@ -18,6 +18,12 @@
 
 namespace plix::desktop {
 
+// The scan-line look (view_layout.hpp's bands) on an image drawn already:
+// each pixel of `bands` within `size` at half its brightness, its bits of
+// `alphaMask` kept as they are.
+void darkenBands(std::span<const ViewRect> bands, std::uint32_t alphaMask, std::uint32_t* target,
+                 Size size, int pitch);
+
 class ScreenScaler {
   public:
     // Draws `indices` (320 x 200 colour numbers, 0 to 3) in `colours` into

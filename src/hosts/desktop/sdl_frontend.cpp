@@ -51,9 +51,11 @@ SdlFrontend::SdlFrontend(const ProgramClock& clock, Window& window, KeyTranslato
       window_(window),
       comfort_(std::move(comfort)),
       events_(std::move(keys), *this, comfort_.pauseOnFocusLoss),
-      volume_(comfort_.volumePercent) {
+      volume_(comfort_.volumePercent),
+      gamepadsAsked_(comfort_.pads.has_value()) {
     // Controllers already plugged in arrive as added devices, like later ones.
     if (comfort_.pads && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) comfort_.pads.reset();
+    events_.setKeyRepeat(comfort_.keyRepeat);
 }
 
 SdlFrontend::~SdlFrontend() {
@@ -329,6 +331,108 @@ void SdlFrontend::updateTitle() {
                         : status_ != nullptr ? std::string_view(status_)
                         : idle != nullptr    ? std::string_view(idle)
                                              : std::string_view());
+}
+
+// The settings changed as the game runs.
+
+std::vector<std::string> SdlFrontend::reconfigure(const DesktopConfig& now) {
+    std::vector<std::string> lines;
+    // The sound.
+    if (const int volume = std::clamp(now.volumePercent, 0, 100); volume != volume_) {
+        volume_ = volume;
+        if (sound_ != nullptr) sound_->setVolume(volume_);
+    }
+    if (now.speaker != comfort_.speaker) {
+        comfort_.speaker = now.speaker;
+        if (sound_ != nullptr) sound_->setSpeaker(now.speaker);
+    }
+    // The window: its look first, so that a new size has the new shape.
+    const bool shapeChanged =
+        now.aspect != window_.aspect() || now.integerScaling != window_.integerScaling();
+    if (now.aspect != window_.aspect()) window_.setAspect(now.aspect);
+    if (now.integerScaling != window_.integerScaling()) {
+        window_.setIntegerScaling(now.integerScaling);
+    }
+    if (now.scanlines != window_.scanlines()) window_.setScanlines(now.scanlines);
+    if (now.fullscreen != window_.fullscreen()) window_.setFullscreen(now.fullscreen);
+    if (now.scale != comfort_.scale || (shapeChanged && now.scale > 0)) {
+        comfort_.scale = now.scale;
+        const WindowPlan plan = window_.resize(now.scale);
+        if (plan.clamped) {
+            lines.push_back("a window " + std::to_string(now.scale) +
+                            " screens wide is larger than the display; the window is " +
+                            std::to_string(plan.size.width) + " x " +
+                            std::to_string(plan.size.height));
+        }
+    }
+    // The game's keys.
+    if (now.laptopKeys != comfort_.laptopKeys || now.bindings != comfort_.bindings) {
+        auto made = KeyTranslator::make(now.laptopKeys, now.bindings);
+        if (auto* problem = std::get_if<std::string>(&made)) {
+            lines.push_back(std::move(*problem) + "; the keys stay as they were");
+        } else {
+            events_.replaceKeys(std::get<KeyTranslator>(std::move(made)));
+            comfort_.laptopKeys = now.laptopKeys;
+            comfort_.bindings = now.bindings;
+        }
+    }
+    if (now.keyRepeat != comfort_.keyRepeat) {
+        comfort_.keyRepeat = now.keyRepeat;
+        events_.setKeyRepeat(now.keyRepeat);
+    }
+    // The game controllers.
+    if (now.gamepads != gamepadsAsked_) {
+        gamepadsAsked_ = now.gamepads;
+        if (!now.gamepads && comfort_.pads) {
+            for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+            pads_.clear();
+            comfort_.pads.reset();
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        } else if (now.gamepads) {
+            auto pads = PadKeys::make(now.padBindings);
+            if (auto* problem = std::get_if<std::string>(&pads)) {
+                lines.push_back(std::move(*problem));
+            } else if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+                // The controllers plugged in arrive as added devices.
+                comfort_.pads = std::get<PadKeys>(std::move(pads));
+                comfort_.padBindings = now.padBindings;
+            }
+        }
+    }
+    if (!comfort_.pads) {
+        // Checked when the controllers are wanted again.
+        comfort_.padBindings = now.padBindings;
+    } else if (now.padBindings != comfort_.padBindings) {
+        if (auto problem = comfort_.pads->rebind(now.padBindings)) {
+            lines.push_back(std::move(*problem) + "; the buttons stay as they were");
+        } else {
+            comfort_.padBindings = now.padBindings;
+        }
+    }
+    // The rest.
+    if (now.pauseOnFocusLoss != comfort_.pauseOnFocusLoss) {
+        comfort_.pauseOnFocusLoss = now.pauseOnFocusLoss;
+        events_.setPauseOnFocusLoss(now.pauseOnFocusLoss);
+    }
+    comfort_.screenshotScale = now.screenshotScale;
+    return lines;
+}
+
+void SdlFrontend::readBack(DesktopConfig& config) const {
+    config.volumePercent = volume_;
+    config.speaker = comfort_.speaker;
+    config.scale = comfort_.scale;
+    config.fullscreen = window_.fullscreen();
+    config.aspect = window_.aspect();
+    config.integerScaling = window_.integerScaling();
+    config.scanlines = window_.scanlines();
+    config.laptopKeys = comfort_.laptopKeys;
+    config.bindings = comfort_.bindings;
+    config.gamepads = gamepadsAsked_;
+    config.padBindings = comfort_.padBindings;
+    config.keyRepeat = comfort_.keyRepeat;
+    config.pauseOnFocusLoss = comfort_.pauseOnFocusLoss;
+    config.screenshotScale = comfort_.screenshotScale;
 }
 
 }  // namespace plix::desktop

@@ -28,6 +28,7 @@
 #include "hosts/desktop/x_keyboard.hpp"
 #include "hosts/realtime/frontend.hpp"
 #include "hosts/realtime/realtime_host.hpp"
+#include "machine/speaker.hpp"
 #include "media/replay_file.hpp"
 
 namespace plix::desktop {
@@ -42,6 +43,14 @@ struct Comfort {
     int volumePercent = 100;
     // The menu was opened in an earlier run: the title need not say how.
     bool menuSeen = true;
+    // The rest of the settings the window applies as the game runs
+    // (SdlFrontend::reconfigure), as the window opened with them.
+    Speaker speaker = Speaker::Clean;
+    int scale = 0;
+    bool laptopKeys = false;
+    std::vector<std::pair<std::string, Key>> bindings;
+    std::vector<std::pair<std::string, Key>> padBindings;
+    bool keyRepeat = true;
 };
 
 // The recording in the file at `path`, or the one line that says why it is none.
@@ -65,8 +74,31 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     // It takes the volume the keys have set so far.
     void attachSound(VolumeControl* sound) {
         sound_ = sound;
-        if (sound_ != nullptr) sound_->setVolume(volume_);
+        if (sound_ != nullptr) {
+            sound_->setVolume(volume_);
+            sound_->setSpeaker(comfort_.speaker);
+        }
     }
+
+    // The settings changed as the game runs (the menu's).
+    // Applies at once each setting of `now` that differs from the one in
+    // force: the volume and the speaker (from the next samples), the window
+    // (`scale` as Window::resize, 0 leaving the size; full screen; aspect;
+    // whole-pixel scaling; scan lines; each from the next present, the
+    // window resized for a `scale` given when the aspect or the scaling
+    // changes), the game's keys (`laptopKeys`, `bindings`: from the next
+    // key down, a key held meanwhile pressing nothing until it comes up),
+    // the game controllers (`gamepads`, `padBindings`), key repeat, pause on
+    // focus loss and the screenshot scale. The volume and full screen are
+    // compared with the window's own (the volume keys and Alt+Enter change
+    // them too), the rest with the last settings applied. Nothing reaches
+    // the game and the run goes on. Returns the lines the player should
+    // read: bindings refused (an unknown name, a window key: the keys
+    // before stay), a window clamped to the display.
+    std::vector<std::string> reconfigure(const DesktopConfig& now);
+    // Sets in `config` the settings reconfigure applies as they stand now,
+    // the volume and full screen as the window's keys left them.
+    void readBack(DesktopConfig& config) const;
 
     std::uint64_t nanos() const override { return clock_.nanos(); }
     std::int64_t timeOfDayHundredths() const override;
@@ -176,6 +208,9 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     bool pausedByFocus_ = false;
     MenuOverlay* menu_ = nullptr;
     bool menuAskedInWatch_ = false;
+    // The player asked for game controllers (comfort_.pads may still be
+    // none, when SDL has no controller support).
+    bool gamepadsAsked_ = false;
 };
 
 }  // namespace plix::desktop

@@ -70,7 +70,9 @@ SoundOutput::SoundOutput(NoteQueue& queue, int volumePercent, Speaker speaker,
       warn_(warn),
       silent_(queue),
       volume_(volumePercent),
-      volumeApplied_(volumePercent) {
+      volumeApplied_(volumePercent),
+      speaker_(speaker),
+      speakerApplied_(speaker) {
     synth_.setVolume(volumePercent);
     synth_.setSpeaker(speaker);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -134,7 +136,7 @@ void SDLCALL SoundOutput::fill(void* self, Uint8* stream, int bytes) {
     auto& output = *static_cast<SoundOutput*>(self);
     std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
                                     static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
-    // ---- Paused: the last level fades to silence over 5 ms (no click), and
+    // Paused: the last level fades to silence over 5 ms (no click), and
     // the note player stands still.
     if (output.paused_.load(std::memory_order_acquire)) {
         constexpr std::size_t kFadeSamples = Synth::kSampleRate / 200;
@@ -151,7 +153,11 @@ void SDLCALL SoundOutput::fill(void* self, Uint8* stream, int bytes) {
         output.synth_.setVolume(volume);
         output.volumeApplied_ = volume;
     }
-    // ---- (end of pause and volume)
+    const Speaker speaker = output.speaker_.load(std::memory_order_acquire);
+    if (speaker != output.speakerApplied_) {
+        output.synth_.changeSpeaker(speaker);
+        output.speakerApplied_ = speaker;
+    }
     const std::uint64_t now = output.clock_.nanos();
     std::uint64_t firstPlusOne = output.firstFillNanosPlusOne_.load(std::memory_order_relaxed);
     if (firstPlusOne == 0) {

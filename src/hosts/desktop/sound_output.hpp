@@ -67,6 +67,11 @@ class SoundOutput final : public realtime::SoundClock, public VolumeControl {
     void resume() override { paused_.store(false, std::memory_order_release); }
     // 0 to 100, from the next buffer on.
     void setVolume(int percent) override { volume_.store(percent, std::memory_order_release); }
+    // From the next buffer on, passing from the old speaker to the new one
+    // over 5 ms (OutputStage::changeSpeaker).
+    void setSpeaker(Speaker speaker) override {
+        speaker_.store(speaker, std::memory_order_release);
+    }
     // ---- (end of pause and volume)
 
   private:
@@ -96,10 +101,12 @@ class SoundOutput final : public realtime::SoundClock, public VolumeControl {
     // time: from then on the callback never holds it back (a sound card's
     // crystal and the steady clock part by a few milliseconds a minute).
     std::atomic<bool> keepsRealTime_{false};
-    // Pause and volume: set by the game thread; the rest the callback's own.
+    // Pause, volume and speaker: set by the game thread; the rest the callback's own.
     std::atomic<bool> paused_{false};
     std::atomic<int> volume_;
     int volumeApplied_;
+    std::atomic<Speaker> speaker_;
+    Speaker speakerApplied_;
     std::int16_t lastSample_ = 0;
 };
 

@@ -84,6 +84,23 @@ ViewLayout layoutView(Size output, Aspect aspect, bool integerScaling) {
     return integerScaling ? integerLayout(output, aspect) : smoothLayout(output, aspect);
 }
 
+std::vector<ViewRect> scanLineBands(ViewRect picture) {
+    std::vector<ViewRect> bands;
+    if (picture.width <= 0 || picture.height / kScreenHeight < 3) return bands;
+    bands.reserve(kScreenHeight);
+    // Row y covers the physical rows from y x height / 200 to (y + 1) x height / 200.
+    const auto rowTop = [&](int y) {
+        return static_cast<int>(static_cast<long long>(y) * picture.height / kScreenHeight);
+    };
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const int top = rowTop(y);
+        const int bottom = rowTop(y + 1);
+        const int band = (bottom - top) / 3;
+        bands.push_back(ViewRect{picture.x, picture.y + bottom - band, picture.width, band});
+    }
+    return bands;
+}
+
 Size integerBlock(int blockWidth, Aspect aspect) {
     if (aspect == Aspect::Square) return Size{blockWidth, blockWidth};
     // The nearest whole number to 6/5 of the width, halves rounded up.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "shared/screen_shape.hpp"
 
@@ -46,6 +47,12 @@ struct ViewLayout {
 
 // The layout for a drawable area of `output` pixels.
 ViewLayout layoutView(Size output, Aspect aspect, bool integerScaling);
+
+// The scan-line look over a picture at `picture`: in each of its 200
+// screen rows the band that is darkened, the lower third of the row (a
+// third of its height, rounded down, at its foot), as wide as the picture.
+// None when the picture's rows are under 3 pixels tall, too small to show it.
+std::vector<ViewRect> scanLineBands(ViewRect picture);
 
 // The whole-number block of integer scaling that is `blockWidth` pixels
 // wide: as tall with square pixels; with the classic aspect, the height

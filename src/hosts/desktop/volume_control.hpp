@@ -1,6 +1,8 @@
-// Whatever sound the window plays, as the volume keys see it: the game's
-// own (SoundOutput) or a watched replay's (ReplaySound).
+// Whatever sound the window plays, as the volume keys and the settings see
+// it: the game's own (SoundOutput) or a watched replay's (ReplaySound).
 #pragma once
+
+#include "machine/speaker.hpp"
 
 namespace plix::desktop {
 
@@ -8,6 +10,10 @@ class VolumeControl {
   public:
     // 0 to 100, from the next samples on.
     virtual void setVolume(int percent) = 0;
+    // The speaker the sound plays through, from the next samples on. A
+    // sound rendered elsewhere (a replay's, rendered with its run) keeps
+    // the speaker it was rendered with.
+    virtual void setSpeaker(Speaker) {}
 
   protected:
     ~VolumeControl() = default;

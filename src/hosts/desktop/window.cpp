@@ -1,5 +1,6 @@
 #include "hosts/desktop/window.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -270,6 +271,7 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& 
       title_(kTitle),
       aspect_(config.aspect),
       integerScaling_(config.integerScaling),
+      scanlines_(config.scanlines),
       argb_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
     if (renderer_ != nullptr) renderTargets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) SDL_ShowCursor(SDL_DISABLE);
@@ -339,6 +341,10 @@ void Window::presentIntoSurface(const Screen& screen, Overlay* overlay) {
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     scaler_.draw(screen.pixels(), colours, SDL_MapRGB(target->format, 0, 0, 0), layout.picture,
                  static_cast<std::uint32_t*>(target->pixels), size, target->pitch / 4);
+    if (scanlines_) {
+        darkenBands(scanLineBands(layout.picture), target->format->Amask,
+                    static_cast<std::uint32_t*>(target->pixels), size, target->pitch / 4);
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (overlay != nullptr) {
         WindowCanvas canvas(nullptr, target, size, layout.picture);
@@ -382,6 +388,17 @@ void Window::presentThroughRenderer(const Screen& screen, Overlay* overlay) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, source, nullptr, &picture);
+    if (scanlines_) {
+        // Black at half strength over each band: the band at half its brightness.
+        std::vector<SDL_Rect> bands;
+        for (const ViewRect& band : scanLineBands(layout.picture)) {
+            bands.push_back(SDL_Rect{band.x, band.y, band.width, band.height});
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 128);
+        SDL_RenderFillRects(renderer_, bands.data(), static_cast<int>(bands.size()));
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    }
     if (overlay != nullptr) {
         WindowCanvas canvas(renderer_, nullptr, Size{outputWidth, outputHeight}, layout.picture);
         overlay->draw(canvas);
@@ -447,6 +464,68 @@ void Window::toggleFullscreen() {
     if (fullscreen) SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
     SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
     needsRedraw_ = true;
+}
+
+void Window::setAspect(Aspect aspect) {
+    aspect_ = aspect;
+    needsRedraw_ = true;
+}
+
+void Window::setIntegerScaling(bool on) {
+    integerScaling_ = on;
+    needsRedraw_ = true;
+}
+
+void Window::setScanlines(bool on) {
+    scanlines_ = on;
+    needsRedraw_ = true;
+}
+
+bool Window::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Window::setFullscreen(bool on) {
+    if (on != fullscreen()) toggleFullscreen();
+}
+
+WindowPlan Window::resize(int scale) {
+    if (scale <= 0) return WindowPlan{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect sdlUsable{};
+    if (SDL_GetDisplayUsableBounds(display, &sdlUsable) != 0) sdlUsable = SDL_Rect{0, 0, 0, 0};
+    const ViewRect usable{sdlUsable.x, sdlUsable.y, sdlUsable.w, sdlUsable.h};
+    int unitsWide = 0;
+    int pixelsWide = 0;
+    int unused = 0;
+    SDL_GetWindowSize(window_, &unitsWide, &unused);
+    SDL_GetWindowSizeInPixels(window_, &pixelsWide, &unused);
+    const double pixelsPerUnit =
+        unitsWide > 0 && pixelsWide > 0 ? static_cast<double>(pixelsWide) / unitsWide : 1.0;
+    const bool full = fullscreen();
+    const Frame frame = full ? Frame{} : frameOf(window_);
+    const WindowPlan plan =
+        planWindow(scale, aspect_, integerScaling_, roomInside(usable, frame), pixelsPerUnit);
+    // Where it stands, out of full screen; its centre stays there if it can.
+    WindowPlace place = full ? windowed_ : windowedPlace();
+    place.x += (place.width - plan.size.width) / 2;
+    place.y += (place.height - plan.size.height) / 2;
+    place.width = plan.size.width;
+    place.height = plan.size.height;
+    if (usable.width > 0 && usable.height > 0 && !placeFits(place, frame, usable)) {
+        const ViewRect centred = centredPlace(plan.size, frame, usable);
+        place.x = centred.x;
+        place.y = centred.y;
+    }
+    if (full) {
+        windowed_ = place;
+    } else {
+        SDL_SetWindowSize(window_, place.width, place.height);
+        // SDL places the drawable area, inside the frame.
+        SDL_SetWindowPosition(window_, place.x + frame.left, place.y + frame.top);
+    }
+    needsRedraw_ = true;
+    return plan;
 }
 
 void Window::handleWindowEvent(const SDL_WindowEvent& event) {

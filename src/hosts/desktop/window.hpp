@@ -75,6 +75,26 @@ class Window {
 
     // How the window is drawn, in a line for --verbose.
     const std::string& drawing() const { return drawing_; }
+    // The SDL window itself, for what reads it back (a test of the picture).
+    SDL_Window* sdlWindow() const { return window_; }
+
+    // Settings changed as the game runs; each shows from the next present.
+    void setAspect(Aspect aspect);
+    Aspect aspect() const { return aspect_; }
+    void setIntegerScaling(bool on);
+    bool integerScaling() const { return integerScaling_; }
+    // The scan-line look over the picture (scanLineBands), drawn before any
+    // layer over it.
+    void setScanlines(bool on);
+    bool scanlines() const { return scanlines_; }
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    // Makes the window `scale` screens wide as --scale opens it (with the
+    // aspect and scaling in force), as large as fits the usable area of the
+    // display it stands on (clamped says it did not fit), its centre kept
+    // where the display can take it. In full screen, the size the window has
+    // again when it leaves full screen. 0: the size stays (nothing clamped).
+    WindowPlan resize(int scale);
 
   private:
     Window(SDL_Window* window, SDL_Renderer* renderer, const DesktopConfig& config);
@@ -103,6 +123,7 @@ class Window {
 
     Aspect aspect_;
     bool integerScaling_;
+    bool scanlines_;
     bool needsRedraw_ = true;
     std::uint64_t refreshNanos_ = 1'000'000'000 / 60;
     std::vector<std::uint32_t> argb_;

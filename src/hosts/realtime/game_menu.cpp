@@ -235,6 +235,14 @@ void GameMenu::setFacts(MenuFacts facts) {
     if (at_ == MenuPageId::Recordings && !facts_.canShowRecordings) at_ = MenuPageId::Main;
 }
 
+void GameMenu::setValues(std::string_view name, std::vector<std::string> values) {
+    for (SettingInForce& setting : settings_) {
+        if (setting.option != nullptr && setting.option->name == name) {
+            setting.values = std::move(values);
+        }
+    }
+}
+
 void GameMenu::open() {
     at_ = MenuPageId::Main;
     std::fill(selected_.begin(), selected_.end(), 0);

@@ -153,6 +153,9 @@ class GameMenu {
     void setNote(std::string note) { note_ = std::move(note); }
     // The host's facts changed (the recordings, the records).
     void setFacts(MenuFacts facts);
+    // The setting `name` ("--volume") has these values now, changed outside
+    // the menu (which neither saves them nor counts them as its change).
+    void setValues(std::string_view name, std::vector<std::string> values);
 
     // The settings as they stand now.
     const std::vector<SettingInForce>& settings() const { return settings_; }

@@ -150,6 +150,10 @@ const KeyCase kKeyCases[] = {
     {kDismissing, SDLK_m, kCtrl, false, PumpStep::GoOn, {"mute"}},
     // Minus without Ctrl is the game's, as text.
     {kPlaying, SDLK_MINUS, KMOD_NONE, false, PumpStep::GoOn, {}},
+    // F1 is the window's: it asks for the menu (a pause) while the game
+    // plays, once per press; the game never hears it.
+    {kPlaying, SDLK_F1, KMOD_NONE, false, PumpStep::Pause, {}},
+    {kPlaying, SDLK_F1, KMOD_NONE, true, PumpStep::GoOn, {}},
     // Alt+Enter, in every mode, once per press.
     {kPlaying, SDLK_RETURN, kAlt, false, PumpStep::GoOn, {"fullscreen"}},
     {kPlaying, SDLK_RETURN, kAlt, true, PumpStep::GoOn, {}},
@@ -643,6 +647,136 @@ TEST(EventPump, OtherEventsByMode) {
         EXPECT_EQ(pump.take(c.mode, ofType(c.type)), c.step);
         EXPECT_EQ(pump.recorder.take(), c.log);
     }
+}
+
+SDL_Event keyUp(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYUP;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+KeyTranslator boundKeys(std::vector<std::pair<std::string, Key>> bindings, bool laptop = false) {
+    auto made = KeyTranslator::make(laptop, bindings);
+    EXPECT_TRUE(std::holds_alternative<KeyTranslator>(made));
+    return std::get<KeyTranslator>(std::move(made));
+}
+
+// One event and what reached the game or the window of it, or a change of
+// the keys or of key repeat before it.
+struct LiveStep {
+    enum class Kind { Event, Keys, RepeatOff, RepeatOn } kind = Kind::Event;
+    SDL_Event event = {};
+    Log log = {};
+    std::vector<std::pair<std::string, Key>> bindings = {};
+};
+
+void runLive(const char* name, const std::vector<LiveStep>& steps) {
+    SCOPED_TRACE(name);
+    Pump pump;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        const LiveStep& step = steps[i];
+        switch (step.kind) {
+            case LiveStep::Kind::Keys:
+                pump.pump.replaceKeys(boundKeys(step.bindings));
+                break;
+            case LiveStep::Kind::RepeatOff:
+                pump.pump.setKeyRepeat(false);
+                break;
+            case LiveStep::Kind::RepeatOn:
+                pump.pump.setKeyRepeat(true);
+                break;
+            case LiveStep::Kind::Event:
+                pump.take(kPlaying, step.event);
+                break;
+        }
+        EXPECT_EQ(pump.recorder.take(), step.log);
+    }
+}
+
+// Key repeat off: a held key presses once, its repeated text too; the
+// window's keys repeat as ever, and a new press presses again.
+TEST(EventPump, KeyRepeatOffPressesAHeldKeyOnce) {
+    using K = LiveStep::Kind;
+    runLive("repeat off", {
+                              {K::RepeatOff},
+                              {K::Event, keyDown(SDLK_INSERT), {"key scan 82"}},
+                              {K::Event, keyDown(SDLK_INSERT, KMOD_NONE, true), {}},
+                              {K::Event, keyDown(SDLK_INSERT, KMOD_NONE, true), {}},
+                              {K::Event, keyUp(SDLK_INSERT), {}},
+                              {K::Event, keyDown(SDLK_INSERT), {"key scan 82"}},
+                              // A held character: its first text only.
+                              {K::Event, keyDown(SDLK_a), {}},
+                              {K::Event, text("a"), {"key a"}},
+                              {K::Event, keyDown(SDLK_a, KMOD_NONE, true), {}},
+                              {K::Event, text("a"), {}},
+                              // The volume keys repeat as they do.
+                              {K::Event, keyDown(SDLK_MINUS, kCtrl, true), {"volume -10"}},
+                              // Back on: held keys repeat again.
+                              {K::RepeatOn},
+                              {K::Event, keyDown(SDLK_INSERT, KMOD_NONE, true), {"key scan 82"}},
+                              {K::Event, keyDown(SDLK_a, KMOD_NONE, true), {}},
+                              {K::Event, text("a"), {"key a"}},
+                          });
+    // The default repeats, as the PC's keyboard does.
+    runLive("repeat pc", {
+                             {K::Event, keyDown(SDLK_DELETE), {"key scan 83"}},
+                             {K::Event, keyDown(SDLK_DELETE, KMOD_NONE, true), {"key scan 83"}},
+                         });
+}
+
+// New keys act from the next key down; a key held as they change presses
+// nothing more until it comes up, nor does the text still to come.
+TEST(EventPump, NewKeysActFromTheNextPressAndAHeldKeyDoesNotMisfire) {
+    using K = LiveStep::Kind;
+    const Key ins = Key::extended(scan::kIns);
+    const Key del = Key::extended(scan::kDel);
+    runLive("z rebound while held",
+            {
+                {K::Keys, {}, {}, {{"z", ins}}},
+                {K::Event, keyDown(SDLK_z), {"key scan 82"}},
+                {K::Event, text("z"), {}},
+                {K::Keys, {}, {}, {{"z", del}}},
+                // Its repeats are of the press before: nothing.
+                {K::Event, keyDown(SDLK_z, KMOD_NONE, true), {}},
+                {K::Event, keyDown(SDLK_z, KMOD_NONE, true), {}},
+                {K::Event, keyUp(SDLK_z), {}},
+                {K::Event, keyDown(SDLK_z), {"key scan 83"}},
+                {K::Event, keyDown(SDLK_z, KMOD_NONE, true), {"key scan 83"}},
+            });
+    runLive("binding dropped while held",
+            {
+                {K::Keys, {}, {}, {{"x", ins}}},
+                {K::Event, keyDown(SDLK_x), {"key scan 82"}},
+                {K::Keys, {}, {}, {}},
+                // The text of the press before the change is not typed.
+                {K::Event, text("x"), {}},
+                {K::Event, keyDown(SDLK_x, KMOD_NONE, true), {}},
+                {K::Event, text("x"), {}},
+                {K::Event, keyUp(SDLK_x), {}},
+                {K::Event, keyDown(SDLK_x), {}},
+                {K::Event, text("x"), {"key x"}},
+            });
+    runLive("other keys go on",
+            {
+                {K::Event, keyDown(SDLK_DELETE), {"key scan 83"}},
+                {K::Keys, {}, {}, {{"z", ins}}},
+                {K::Event, keyDown(SDLK_INSERT), {"key scan 82"}},
+                {K::Event, keyDown(SDLK_INSERT, KMOD_NONE, true), {"key scan 82"}},
+                {K::Event, keyDown(SDLK_z), {"key scan 82"}},
+            });
+}
+
+// Pause on focus loss changed as the game runs.
+TEST(EventPump, PauseOnFocusLossIsChangedAtOnce) {
+    Pump pump;
+    pump.take(kPlaying, windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    pump.pump.setPauseOnFocusLoss(false);
+    EXPECT_EQ(pump.take(kPlaying, windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), PumpStep::GoOn);
+    pump.take(kPlaying, windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    pump.pump.setPauseOnFocusLoss(true);
+    EXPECT_EQ(pump.take(kPlaying, windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), PumpStep::Pause);
 }
 
 }  // namespace

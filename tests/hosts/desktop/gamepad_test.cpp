@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace plix::desktop {
@@ -164,6 +166,64 @@ TEST(Gamepad, TheMappingIsASetting) {
 TEST(Gamepad, EveryButtonOfTheDefaultTableIsKnownByItsName) {
     for (const PadBinding& binding : kDefaultPadBindings) {
         EXPECT_EQ(padButtonByName(binding.name), binding.button) << binding.name;
+    }
+}
+
+// The menu's new mapping: from the next press on, a bad one refused with
+// the mapping kept, and a stick leant as it changes presses nothing until it
+// leans anew.
+TEST(Gamepad, ANewMappingActsFromTheNextPress) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.ready()) << SDL_GetError();
+    PadKeys keys = padKeys();
+    EXPECT_EQ(pad.lean(-30000, keys), std::vector<Key>{kIns});
+    EXPECT_EQ(keys.rebind({{"dpad_left", kDel}, {"east", Key::character(13)}}), std::nullopt);
+    EXPECT_EQ(pad.lean(-32000, keys), std::vector<Key>{});
+    EXPECT_EQ(pad.lean(0, keys), std::vector<Key>{});
+    EXPECT_EQ(pad.lean(-30000, keys), std::vector<Key>{kDel});
+    EXPECT_EQ(pad.press(SDL_CONTROLLER_BUTTON_B, keys), std::vector<Key>{Key::character(13)});
+    // The rest of the default mapping stays.
+    EXPECT_EQ(pad.press(SDL_CONTROLLER_BUTTON_A, keys), std::vector<Key>{Key::character(' ')});
+
+    const std::optional<std::string> bad = keys.rebind({{"select", kIns}});
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_EQ(bad->substr(0, 33), "--pad: 'select' is not a pad butt");
+    EXPECT_EQ(pad.press(SDL_CONTROLLER_BUTTON_B, keys), std::vector<Key>{Key::character(13)});
+    // Back to the defaults.
+    EXPECT_EQ(keys.rebind({}), std::nullopt);
+    EXPECT_EQ(pad.press(SDL_CONTROLLER_BUTTON_B, keys), std::vector<Key>{});
+}
+
+// The name the menu writes for a button pressed reads back to its button;
+// the buttons the game has no use for have none.
+TEST(Gamepad, AButtonsNameReadsBackToItsButton) {
+    const struct {
+        SDL_GameControllerButton button;
+        const char* name;  // null: none
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "south"},
+        {SDL_CONTROLLER_BUTTON_B, "east"},
+        {SDL_CONTROLLER_BUTTON_X, "west"},
+        {SDL_CONTROLLER_BUTTON_Y, "north"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "dpad_left"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "dpad_right"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "left_shoulder"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "right_shoulder"},
+        {SDL_CONTROLLER_BUTTON_START, "start"},
+        {SDL_CONTROLLER_BUTTON_BACK, "back"},
+        {SDL_CONTROLLER_BUTTON_GUIDE, nullptr},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, nullptr},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string_view> name = padButtonName(c.button);
+        if (c.name == nullptr) {
+            EXPECT_EQ(name, std::nullopt) << c.button;
+            continue;
+        }
+        ASSERT_TRUE(name.has_value()) << c.name;
+        EXPECT_EQ(*name, c.name);
+        EXPECT_EQ(padButtonByName(*name), padButtonOf(c.button));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,11 @@ TEST(KeyMap, EveryNamedPcKeyHasItsDesktopKey) {
             // The space bar types text, and comes only as that text.
             EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false).kind, Kind::Nothing);
             EXPECT_EQ(keys.textInput(" "), std::vector<Key>{c.key});
+            continue;
+        }
+        if (isWindowKey(c.keycode)) {
+            // F1 and F12 are the window's: the game never hears them.
+            EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false).kind, Kind::Nothing);
             continue;
         }
         EXPECT_EQ(keys.keyDown(c.keycode, KMOD_NONE, false), press(c.key));
@@ -250,6 +256,89 @@ TEST(KeyMap, KeyNamesOfTheCommandLine) {
     auto made = KeyTranslator::make(false, {{"Left", Key::extended(82)}, {"Lefty", Key{}}});
     ASSERT_TRUE(std::holds_alternative<std::string>(made));
     EXPECT_EQ(std::get<std::string>(made), "--bind: unknown key name 'Lefty'");
+}
+
+// The window's keys cannot be bound: one line names the key as the player
+// wrote it and says it is the window's; other keys bind as before.
+TEST(KeyMap, TheWindowsKeysCannotBeBound) {
+    const struct {
+        const char* name;
+        const char* message;  // empty: it binds
+    } cases[] = {
+        {"F1", "--bind: 'F1' is the window's key (it opens the menu) and cannot be bound"},
+        {"F12", "--bind: 'F12' is the window's key (it saves a screenshot) and cannot be bound"},
+        {"PrintScreen",
+         "--bind: 'PrintScreen' is the window's key (it saves a screenshot) and cannot be bound"},
+        {"Pause", "--bind: 'Pause' is the window's key (it pauses the game) and cannot be bound"},
+        {"F2", ""},
+        {"F11", ""},
+        {"Right Ctrl", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto made = KeyTranslator::make(false, {{c.name, Key::extended(82)}});
+        if (*c.message == '\0') {
+            EXPECT_TRUE(std::holds_alternative<KeyTranslator>(made));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(made));
+            EXPECT_EQ(std::get<std::string>(made), c.message);
+        }
+    }
+    // The menu asks the same of a key that went down.
+    for (const SDL_Keycode key : {SDLK_F1, SDLK_F12, SDLK_PRINTSCREEN, SDLK_PAUSE}) {
+        EXPECT_TRUE(isWindowKey(key)) << key;
+    }
+    for (const SDL_Keycode key : {SDLK_F2, SDLK_INSERT, SDLK_z, SDLK_LEFT}) {
+        EXPECT_FALSE(isWindowKey(key)) << key;
+    }
+}
+
+// The name the menu writes for a key that went down reads back to that key,
+// through KEY=PCKEY and a settings line alike.
+TEST(KeyMap, AKeysNameReadsBackToTheKey) {
+    const struct {
+        SDL_Keycode key;
+        const char* name;
+    } cases[] = {
+        {SDLK_z, "z"},
+        {SDLK_1, "1"},
+        {SDLK_MINUS, "-"},
+        {SDLK_EQUALS, "="},
+        {SDLK_SEMICOLON, "Semicolon"},
+        {SDLK_HASH, "#"},  // only at a line's start is '#' a comment
+        {SDLK_SPACE, "Space"},
+        {SDLK_INSERT, "Ins"},
+        {SDLK_RETURN, "Enter"},
+        {SDLK_LEFT, "Left"},
+        {SDLK_F9, "F9"},
+        {SDLK_RCTRL, "Right Ctrl"},
+        {SDLK_KP_5, "Keypad 5"},
+        {SDLK_KP_ENTER, "Keypad Enter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> name = desktopKeyName(c.key);
+        ASSERT_TRUE(name.has_value());
+        EXPECT_EQ(*name, c.name);
+        EXPECT_EQ(desktopKeyByName(*name), c.key);
+    }
+    // A key without a name that reads back has none.
+    EXPECT_EQ(desktopKeyName(SDLK_UNKNOWN), std::nullopt);
+    // Every key of the keyboard with a name: it reads back, and a binding
+    // of it makes a translator, bar the window's keys.
+    for (int scancode = SDL_SCANCODE_A; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+        const std::optional<std::string> name = desktopKeyName(key);
+        if (!name) continue;
+        SCOPED_TRACE(*name);
+        EXPECT_EQ(desktopKeyByName(*name), key);
+        EXPECT_EQ(name->find(';'), std::string::npos);
+        EXPECT_NE(name->front(), ' ');
+        EXPECT_NE(name->back(), ' ');
+        EXPECT_EQ(std::holds_alternative<KeyTranslator>(
+                      KeyTranslator::make(false, {{*name, Key::extended(82)}})),
+                  !isWindowKey(key));
+    }
 }
 
 }  // namespace

@@ -138,5 +138,23 @@ TEST(ScreenScaler, PictureLargerThanTheTargetIsCutAtItsEdges) {
     }
 }
 
+// The scan lines on a drawn image: each pixel of a band at half its
+// brightness with its alpha kept, nothing outside the bands, bands cut at
+// the image's edges.
+TEST(ScreenScaler, DarkenedBandsHalveTheirPixelsOnly) {
+    const Size size{6, 4};
+    std::vector<std::uint32_t> image(24, 0xFFFEFCF8u);
+    const ViewRect bands[] = {{1, 1, 2, 1}, {4, 3, 10, 5}};
+    darkenBands(bands, 0xFF000000u, image.data(), size, 6);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const bool inBand = (y == 1 && (x == 1 || x == 2)) || (y == 3 && x >= 4);
+            EXPECT_EQ(image[static_cast<std::size_t>(y * 6 + x)],
+                      inBand ? 0xFF7F7E7Cu : 0xFFFEFCF8u)
+                << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plix::desktop

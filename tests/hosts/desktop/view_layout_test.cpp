@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace plix::desktop {
 namespace {
@@ -213,6 +214,42 @@ TEST(ViewLayout, DisplayAtAPoint) {
         EXPECT_EQ(displayAt(c.x, c.y, displays), c.display) << c.x << "," << c.y;
     }
     EXPECT_EQ(displayAt(10, 10, {}), 0);
+}
+
+// The scan lines: the lower third of every screen row, once rows are 3
+// pixels tall; none below that.
+TEST(ViewLayout, ScanLineBands) {
+    const struct {
+        ViewRect picture;
+        std::size_t count;
+        ViewRect first;  // the first row's band
+        ViewRect last;   // the last row's
+    } cases[] = {
+        {{0, 0, 320, 200}, 0, {}, {}},
+        {{0, 0, 640, 400}, 0, {}, {}},
+        {{0, 20, 800, 599}, 0, {}, {}},
+        // Rows of 3: the bottom row of each.
+        {{0, 0, 800, 600}, 200, {0, 2, 800, 1}, {0, 599, 800, 1}},
+        // The default window: rows of 3 and 4, one row of each darkened.
+        {{0, 0, 960, 720}, 200, {0, 2, 960, 1}, {0, 719, 960, 1}},
+        // Rows of 6 (5 x 6 blocks), in a picture off the window's corner.
+        {{40, 10, 1600, 1200}, 200, {40, 14, 1600, 2}, {40, 1208, 1600, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture.height);
+        const std::vector<ViewRect> bands = scanLineBands(c.picture);
+        ASSERT_EQ(bands.size(), c.count);
+        if (bands.empty()) continue;
+        EXPECT_EQ(bands.front(), c.first);
+        EXPECT_EQ(bands.back(), c.last);
+        // Each band ends its row, and the rows fill the picture.
+        for (std::size_t y = 0; y < bands.size(); ++y) {
+            const int rowEnd = c.picture.y + static_cast<int>((static_cast<long long>(y) + 1) *
+                                                              c.picture.height / 200);
+            EXPECT_EQ(bands[y].y + bands[y].height, rowEnd) << y;
+            EXPECT_GE(bands[y].height, 1);
+        }
+    }
 }
 
 }  // namespace
