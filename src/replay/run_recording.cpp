@@ -57,9 +57,13 @@ RunRecording::RunRecording(Machine& machine, const Replay* replay, ByteSink* rec
         player_.emplace(*replay, machine, clock, scriptedArrivals);
         machine.attachInput(&*player_);
         machine.attachObserver(&*player_);
-    } else if (record != nullptr) {
-        writer_.emplace(*record, header);
-        machine.attachObserver(&*writer_);
+    } else {
+        tally_.emplace();
+        if (record != nullptr) {
+            writer_.emplace(*record, header);
+            tally_->forwardTo(&*writer_);
+        }
+        machine.attachObserver(&*tally_);
     }
 }
 
@@ -70,6 +74,7 @@ void RunRecording::tell(RunReport& report) const {
             " a recording may hold: it ends at line " + std::to_string(*writer_->fullAtLine()) +
             " with a comment saying so, and the run went on unrecorded");
     }
+    if (tally_) report.games = tally_->games();
     if (!player_) return;
     report.replayDifference = player_->divergence();
     if (player_->note()) report.notes.push_back(*player_->note());

@@ -287,6 +287,8 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     }
     // What the game's run noted stays with what the replays note.
     std::vector<std::string> notes = std::move(report.notes);
+    // And the games the player played, for the records.
+    std::vector<PlayedGame> games = std::move(report.games);
     while (replay != nullptr) {
         std::optional<Replay> next;
         report = watchReplay(config, *replay, clock, frontend, next, warn);
@@ -297,6 +299,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     }
     notes.insert(notes.end(), report.notes.begin(), report.notes.end());
     report.notes = std::move(notes);
+    report.games = std::move(games);
     if (config.endPlace != nullptr) *config.endPlace = window.place();
     return report;
 }
