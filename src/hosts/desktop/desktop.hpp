@@ -15,6 +15,7 @@
 #include "replay/replay_runner.hpp"
 #include "replay/run_config.hpp"
 #include "replay/run_report.hpp"
+#include "shared/records.hpp"
 #include "shared/screen_shape.hpp"
 
 namespace plix {
@@ -54,6 +55,24 @@ struct DesktopConfig : RunConfig {
     // recording named by `replay`, or one dropped onto the window); the
     // recording outlives what it makes. Empty: the window cannot show a replay.
     std::function<std::shared_ptr<ReplayRunner>(const Replay&)> replayRunner;
+
+    // The in-game menu's saving, the state file's flag and the records.
+    // Saves the settings the menu changed (each with its whole new list of
+    // values) into the settings file the run read, editing it in place:
+    // nothing when saved, else the one line that says why not, for the menu
+    // and `warn` to show (the change stays in force). Empty: nothing saved.
+    std::function<std::optional<std::string>(const std::vector<SettingInForce>& changed)>
+        saveSettings;
+    // The settings the command line gave, by option name ("--volume"): they
+    // win over the saved ones again at the next start.
+    std::vector<std::string> settingsFromCommandLine;
+    // The menu was opened in an earlier window run (the window state file).
+    bool menuSeen = false;
+    // Set to true once the menu opens in this run; null = nobody asks.
+    bool* menuOpened = nullptr;
+    // The player's records as the run starts (shared/records.hpp: recordLines
+    // gives the menu's lines).
+    std::vector<LevelRecord> records;
 };
 
 // Runs the program in a window until it ends, the window is closed, or
