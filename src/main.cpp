@@ -18,9 +18,11 @@
 #include "cli/finish.hpp"
 #include "cli/options.hpp"
 #include "cli/recordings.hpp"
+#include "cli/records.hpp"
 #include "cli/run_setup.hpp"
 #include "cli/window_jobs.hpp"
 #include "files/output_files.hpp"
+#include "files/user_folders.hpp"
 #include "hosts/desktop/desktop.hpp"
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_replay_runner.hpp"
@@ -116,18 +118,17 @@ std::vector<std::string> keysHelpLines() {
     return lines;
 }
 
-DesktopConfig desktopConfig(const Options& options, RunConfig run) {
+DesktopConfig desktopConfig(const Options& options, RunConfig run,
+                            const std::vector<std::string_view>& args) {
     DesktopConfig config;
     static_cast<RunConfig&>(config) = std::move(run);
     windowSettings(options, config);
     config.screenshotFolder = screenshotFolder();
-    config.startPlace = rememberedPlace(options);
+    const RememberedWindow remembered = rememberedWindow(options);
+    config.startPlace = remembered.place;
     config.configFor = settingsIntoConfig;
     config.recordings = menuRecordings;
     config.keysHelp = keysHelpLines();
-    // The window's look and its keyboard's repeat.
-    config.scanlines = options.scanlines;
-    config.keyRepeat = options.keyRepeat;
     // The viewer's runs of a recording, on the headless host's virtual
     // clock. Only the command line's recording has the run's trace and
     // screenshot: its first run (the scan, to its end) writes them as a
@@ -140,6 +141,15 @@ DesktopConfig desktopConfig(const Options& options, RunConfig run) {
         return std::shared_ptr<ReplayRunner>(
             std::make_shared<HeadlessReplayRunner>(viewerClock(runs, replay), replay));
     };
+    // The in-game menu saves into the settings file this run read, and
+    // marks the settings the command line gave; the state file says whether
+    // it was ever opened.
+    config.saveSettings = [path =
+                               settingsPath(options)](const std::vector<SettingInForce>& changed) {
+        return saveSettings(path, changed);
+    };
+    config.settingsFromCommandLine = settingsGiven(args);
+    config.menuSeen = remembered.menuSeen;
     return config;
 }
 
@@ -150,20 +160,31 @@ std::size_t historyIndex(const std::vector<OutputRequest>& requests) {
     return static_cast<std::size_t>(side - requests.begin());
 }
 
-// The window's run, through the window module; the window's place is
-// remembered for the next one.
-RunReport runWindow(const Options& options, RunConfig run, RunMessages& messages) {
+// The window's run, through the window module; the window's place and
+// whether its menu was opened are remembered for the next one, and the
+// games played go into the records.
+RunReport runWindow(const Options& options, RunConfig run,
+                    const std::vector<std::string_view>& args, RunMessages& messages) {
     const auto entry = loadWindowEntry(kWindowModuleFileName, kRunDesktopEntryName);
     if (const auto* problem = std::get_if<std::string>(&entry)) {
         return RunReport{std::nullopt, {*problem}};
     }
     RunReport report;
-    DesktopConfig config = desktopConfig(options, std::move(run));
+    DesktopConfig config = desktopConfig(options, std::move(run), args);
     WindowPlace endPlace;
     config.endPlace = &endPlace;
+    bool menuOpened = false;
+    config.menuOpened = &menuOpened;
+    config.tallyGames = true;
+    const std::string recordsPath = defaultRecordsPath(UserEnvironment::ofProcess());
+    config.records = readRecords(recordsPath, messages);
     reinterpret_cast<RunDesktopEntry*>(std::get<void*>(entry))(
         config, [&messages](std::string_view line) { messages.note(line); }, report);
-    if (report.program) rememberPlace(config.startPlace, endPlace, messages);
+    if (report.program) {
+        rememberWindow({config.startPlace, config.menuSeen}, endPlace,
+                       config.menuSeen || menuOpened, messages);
+        keepRecords(recordsPath, report.games, messages);
+    }
     return report;
 }
 
@@ -235,7 +256,7 @@ int main(int argc, char** argv) {
     RunReport report;
     try {
         report = options.headless ? runHeadless(headlessConfig(options, std::move(run), sinks))
-                                  : runWindow(options, std::move(run), messages);
+                                  : runWindow(options, std::move(run), args, messages);
     } catch (const std::bad_alloc&) {
         outputs.discard();
         return finishFailedRun("out of memory", messages);

@@ -14,6 +14,7 @@
 
 #include "cli/options.hpp"
 #include "cli/recordings.hpp"
+#include "cli/records.hpp"
 #include "cli/settings.hpp"
 #include "files/user_folders.hpp"
 #include "machine/keyboard.hpp"
@@ -228,8 +229,9 @@ std::string environment() {
     text +=
         item("XDG_CONFIG_HOME", "the folder of the settings file and of user-dirs.dirs (default " +
                                     folderByDefault(UserFolder::Config) + ")");
-    text += item("XDG_STATE_HOME", "the folder where the window's place is remembered (default " +
-                                       folderByDefault(UserFolder::State) + ")");
+    text += item("XDG_STATE_HOME",
+                 "the folder where the window's place and the records are kept (default " +
+                     folderByDefault(UserFolder::State) + ")");
     text += item("XDG_DATA_HOME", "the folder of the replay history (default " +
                                       folderByDefault(UserFolder::Data) + ")");
     text += item("HOME",
@@ -265,12 +267,19 @@ std::string files() {
                  "another; a headless run reads none): one name = value line for each option\n"
                  "that is a setting, named without its \"--\". --write-config writes the\n"
                  "settings in force to it, keeping the file it replaces as FILE.bak with its\n"
-                 "mode; a link is followed and a device written into." +
+                 "mode; a link is followed and a device written into. The in-game menu saves\n"
+                 "what it changes into it in place, keeping every other line and comment." +
                      byDefault + named(plix::defaultSettingsPath(kByDefault)) + ".");
     text += item(named(plix::defaultWindowStatePath(kByVariables)),
                  "The window's size, place and full-screen state when it last closed, used\n"
-                 "at the next start unless --scale or --fullscreen says otherwise." +
+                 "at the next start unless --scale or --fullscreen says otherwise, and\n"
+                 "whether the in-game menu has been opened once." +
                      byDefault + named(plix::defaultWindowStatePath(kByDefault)) + ".");
+    text += item(named(plix::defaultRecordsPath(kByVariables)),
+                 "The records of the window runs' games, per starting level: the games, the\n"
+                 "furthest level and round one reached, the most rounds one won. A damaged\n"
+                 "file is set aside as FILE.damaged with one warning." +
+                     byDefault + named(plix::defaultRecordsPath(kByDefault)) + ".");
     // The replay history's folder below the data folder (cli/recordings.hpp).
     text += item(named(plix::replayHistoryFolder(kByVariables)) + "/",
                  "The replay history: a recording of every window run made without --record\n"

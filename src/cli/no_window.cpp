@@ -15,11 +15,23 @@ std::string replayHistoryFile(const Options&, RunMessages&) {
 
 void pruneReplayHistory(const std::string&, int) {}
 
-std::optional<WindowPlace> rememberedPlace(const Options&) {
-    return std::nullopt;
+std::string settingsPath(const Options&) {
+    return {};
 }
 
-void rememberPlace(const std::optional<WindowPlace>&, const WindowPlace&, RunMessages&) {}
+std::vector<std::string> settingsGiven(const std::vector<std::string_view>&) {
+    return {};
+}
+
+std::optional<std::string> saveSettings(const std::string&, const std::vector<SettingInForce>&) {
+    return std::string("this build has no window: it keeps no settings");
+}
+
+RememberedWindow rememberedWindow(const Options&) {
+    return {};
+}
+
+void rememberWindow(const RememberedWindow&, const WindowPlace&, bool, RunMessages&) {}
 
 std::string screenshotFolder() {
     return {};

@@ -56,12 +56,57 @@ int writeSettings(const std::string& path, const Options& options,
 
 }  // namespace
 
+std::string settingsPath(const Options& options) {
+    return options.configPath.empty() ? defaultSettingsPath(UserEnvironment::ofProcess())
+                                      : options.configPath;
+}
+
+std::vector<std::string> settingsGiven(const std::vector<std::string_view>& args) {
+    std::vector<std::string> given;
+    for (const std::string_view arg : args) {
+        if (!arg.starts_with("--")) continue;
+        const std::string_view name = arg.substr(0, arg.find('='));
+        const OptionDescription* option = findOption(name);
+        if (option == nullptr || !option->setting) continue;
+        if (std::find(given.begin(), given.end(), name) == given.end()) given.emplace_back(name);
+    }
+    return given;
+}
+
+std::optional<std::string> saveSettings(const std::string& path,
+                                        const std::vector<SettingInForce>& changed) {
+    if (path.empty()) {
+        return std::string("cannot save the settings: neither XDG_CONFIG_HOME nor HOME is set");
+    }
+    const std::string cannot = "cannot save the settings in " + quotedPath(path) + ": ";
+    for (const SettingInForce& setting : changed) {
+        if (setting.option == nullptr) continue;
+        for (const std::string& value : setting.values) {
+            if (settingLineReadsBack(*setting.option, value)) continue;
+            return cannot + "the file cannot hold " +
+                   plix::quoted(std::string(setting.option->name.substr(2)) + " = " + value);
+        }
+    }
+    std::string text;
+    auto read = readWholeFile(path, kMostPlayerFileBytes);
+    if (auto* contents = std::get_if<std::string>(&read)) {
+        text = std::move(*contents);
+    } else if (const ReadFailure& failure = std::get<ReadFailure>(read); !failure.missing) {
+        // What the player wrote in a file that cannot be read would be lost.
+        struct stat status {};
+        const bool there = ::lstat(path.c_str(), &status) == 0;
+        return cannot + failure.reason + (there ? "; it is not replaced" : "");
+    }
+    if (const auto failure = writeFile(path, editSettingsText(text, changed), WriteMode::Replace)) {
+        return cannot + failure->reason;
+    }
+    return std::nullopt;
+}
+
 std::variant<Options, int> withSettings(const Options& given,
                                         const std::vector<std::string_view>& args,
                                         RunMessages& messages) {
-    const std::string path = given.configPath.empty()
-                                 ? defaultSettingsPath(UserEnvironment::ofProcess())
-                                 : given.configPath;
+    const std::string path = settingsPath(given);
     SettingsRead read;
     // The file as it was, for --write-config to keep.
     std::optional<std::string> old;
@@ -156,27 +201,34 @@ std::optional<std::string> stateText(const std::string& path) {
 
 }  // namespace
 
-std::optional<WindowPlace> rememberedPlace(const Options& options) {
-    if (options.scale != 0 || options.fullscreen) return std::nullopt;
+RememberedWindow rememberedWindow(const Options& options) {
     const std::string path = windowStatePath();
-    if (path.empty()) return std::nullopt;
+    if (path.empty()) return {};
     const std::optional<std::string> text = stateText(path);
-    return text ? parseWindowState(*text) : std::nullopt;
+    const std::optional<WindowState> state = text ? parseWindowState(*text) : std::nullopt;
+    if (!state) return {};
+    RememberedWindow remembered;
+    if (options.scale == 0 && !options.fullscreen) remembered.place = state->place;
+    remembered.menuSeen = state->menuSeen;
+    return remembered;
 }
 
-void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& after,
-                   RunMessages& messages) {
+void rememberWindow(const RememberedWindow& before, const WindowPlace& after, bool menuSeen,
+                    RunMessages& messages) {
     if (after.width <= 0 || after.height <= 0) return;
     const std::string path = windowStatePath();
     if (path.empty()) return;
+    WindowState state{after, menuSeen};
     // Another window may have closed since this one opened: its place is
     // the one on file.
     if (const std::optional<std::string> text = stateText(path)) {
-        if (parseWindowState(*text) == after) return;
-    } else if (before == after) {
+        const std::optional<WindowState> onFile = parseWindowState(*text);
+        if (onFile) state.menuSeen = state.menuSeen || onFile->menuSeen;
+        if (onFile == state) return;
+    } else if (before.place == after && before.menuSeen == menuSeen) {
         return;
     }
-    if (const auto failure = writeFile(path, windowStateText(after), WriteMode::Replace)) {
+    if (const auto failure = writeFile(path, windowStateText(state), WriteMode::Replace)) {
         messages.note("cannot remember the window's place in " + quotedPath(path) + ": " +
                       failure->reason);
     }

@@ -90,13 +90,37 @@ class RoundWatch final : public ByteSink {
     bool sawRound_ = false;
 };
 
-// Where the last window run left the window, when this run does not say
-// where it goes (by its scale or full screen).
-std::optional<WindowPlace> rememberedPlace(const Options& options);
-// Remembers where the window stood at the end, when that changed; a failure
-// is a note.
-void rememberPlace(const std::optional<WindowPlace>& before, const WindowPlace& after,
-                   RunMessages& messages);
+// The settings file a window run reads: --config's, or the default one in
+// the config folder; empty when there is none (no home folder).
+std::string settingsPath(const Options& options);
+
+// The settings a window run's command line gives, by their options' names
+// ("--volume"), each once, in the order they come: the menu marks them.
+std::vector<std::string> settingsGiven(const std::vector<std::string_view>& args);
+
+// Saves the settings the in-game menu changed (each with its whole new list
+// of values) into the settings file at `path`, editing it in place
+// (editSettingsText) through the one file writer, its folder made if need
+// be; a missing file is made. Nothing when saved; else the one line that
+// says why not (the file, a folder, a file there that cannot be read and so
+// is never replaced, a value the file cannot hold), for the menu and the
+// standard error to show: the game goes on with the change in force.
+std::optional<std::string> saveSettings(const std::string& path,
+                                        const std::vector<SettingInForce>& changed);
+
+// What the last window run left in the state file: where the window stood,
+// when this run does not say where it goes (by its scale or full screen),
+// and whether the in-game menu was ever opened.
+struct RememberedWindow {
+    std::optional<WindowPlace> place;
+    bool menuSeen = false;
+};
+RememberedWindow rememberedWindow(const Options& options);
+// Remembers where the window stood at the end (`after`) and whether the menu
+// has been opened (`menuSeen`: before this run or in it), when that changed;
+// a menu another window opened meanwhile stays seen. A failure is a note.
+void rememberWindow(const RememberedWindow& before, const WindowPlace& after, bool menuSeen,
+                    RunMessages& messages);
 
 // Where F12 saves the screen: plix3d/ in the player's pictures folder;
 // empty when there is none.

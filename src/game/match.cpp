@@ -71,11 +71,13 @@ void setUpMatch(GameState& state, Machine& machine) {
 }
 
 void playMatches(GameState& state, Machine& machine) {
+    machine.gameStarted(state.demoFlag == 1);
     for (;;) {
         setUpMatch(state, machine);
         ++state.round;
         for (;;) {
             const RoundEnd end = playRound(state, machine);
+            machine.roundEnded(end == RoundEnd::Won);
             if (end == RoundEnd::Lost && state.lossStreak >= 3) {
                 writeFinalMessage(machine, "SORRY, YOU'VE LOST THREE TIMES IN A ROW");
                 waitAtEndOfMatch(state, machine);

@@ -65,6 +65,16 @@ class Machine final : public KeyInput, private EntrySink {
         if (observer_ != nullptr) [[unlikely]]
             observer_->frameEnded(host_.now());
     }
+    // A game's matches begin (the demo's, if `demo`), and a round is over:
+    // told to the observer, for a tally of the player's games.
+    void gameStarted(bool demo) {
+        if (observer_ != nullptr) [[unlikely]]
+            observer_->gameStarted(demo, host_.now());
+    }
+    void roundEnded(bool won) {
+        if (observer_ != nullptr) [[unlikely]]
+            observer_->roundEnded(won, host_.now());
+    }
     // Passes over the next `count` Read key calls of a key wait, which are
     // known to find no key (a replay knows which call its next key comes
     // with): they are counted and charged as if made one at a time, and the

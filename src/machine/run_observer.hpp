@@ -1,7 +1,8 @@
 // What a run emits, as the machine sees it: every value from outside that
 // the game's state depends on (each key a Read key returns, each Time of day,
-// where a Ctrl+Break is taken), the moments keys and breaks arrive, and the
-// checkpoints the game reports (each round setup, the end).
+// where a Ctrl+Break is taken), the moments keys and breaks arrive, the
+// checkpoints the game reports (each round setup, the end), and what it
+// tells of its games (a game's start, a round's outcome).
 //
 // The machine calls an attached observer at each of these points; with none
 // attached (and no input source, machine/run_input.hpp) it calls nothing.
@@ -78,6 +79,21 @@ class RunObserver {
     // A key wait read no key and is about to wait (between rounds, at a
     // match's end): the round, if any, is over.
     virtual void keyWaitFoundNothing(std::uint64_t tick) { (void)tick; }
+    // A game's matches begin: the player's, from the level chosen at the
+    // title, or (`demo`) the demo the game plays by itself. The rounds that
+    // follow are that game's until the next one begins or the run ends.
+    // Neither this nor roundEnded decides or checks a run; a tally of the
+    // player's games needs them.
+    virtual void gameStarted(bool demo, std::uint64_t tick) {
+        (void)demo;
+        (void)tick;
+    }
+    // A round is over: the player's racer outlasted the others (`won`) or
+    // crashed.
+    virtual void roundEnded(bool won, std::uint64_t tick) {
+        (void)won;
+        (void)tick;
+    }
 
   protected:
     ~RunObserver() = default;

@@ -31,6 +31,9 @@ struct RunConfig {
     std::vector<SettingInForce> settings;
     // The same settings as no one has set them: the option table's defaults.
     std::vector<SettingInForce> settingDefaults;
+    // Count the player's games of a played run for the records (the
+    // window's runs; a headless run keeps no records and no observer for them).
+    bool tallyGames = false;
 };
 
 }  // namespace plix

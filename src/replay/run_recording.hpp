@@ -2,7 +2,8 @@
 // says which (a recording to replay, a sink to record into, or neither) and
 // what its clock can do; this builds the player or the recorder, attaches it
 // to the machine before the run, and tells the run's report what came of
-// it after.
+// it after. A run that is played, not replayed, may have its player's games
+// tallied too (in front of the recorder, if any) for the records.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,7 @@
 #include "machine/machine.hpp"
 #include "media/byte_sink.hpp"
 #include "media/replay_file.hpp"
+#include "replay/game_tally.hpp"
 #include "replay/replay_player.hpp"
 #include "replay/replay_writer.hpp"
 #include "replay/run_report.hpp"
@@ -43,22 +45,25 @@ RecordingPace readRecordingStart(std::string_view start);
 class RunRecording {
   public:
     // Replays `replay` when given one (`clock` and `scriptedArrivals` as
-    // ReplayPlayer takes them), else records into `record` when given one
-    // under `header`; else does nothing. Attaches to `machine` at once.
+    // ReplayPlayer takes them), else tallies the games when `tallyGames`
+    // says so and records into `record` when given one under `header`.
+    // Attaches to `machine` at once.
     RunRecording(Machine& machine, const Replay* replay, ByteSink* record,
                  const ReplayHeader& header, ReplayClock* clock = nullptr,
-                 bool scriptedArrivals = false);
+                 bool scriptedArrivals = false, bool tallyGames = false);
     RunRecording(const RunRecording&) = delete;
     RunRecording& operator=(const RunRecording&) = delete;
 
     // The player of a replay, for a host that paces it; null otherwise.
     ReplayPlayer* player() { return player_ ? &*player_ : nullptr; }
-    // After the run: a replay's first difference and its note, into `report`.
+    // After the run: a replay's first difference and its note, or a played
+    // run's games, into `report`.
     void tell(RunReport& report) const;
 
   private:
     std::optional<ReplayPlayer> player_;
     std::optional<ReplayWriter> writer_;
+    std::optional<GameTally> tally_;
 };
 
 }  // namespace plix

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/program.hpp"
+#include "shared/records.hpp"
 
 namespace plix {
 
@@ -32,6 +33,9 @@ struct RunReport {
     std::optional<std::string> replayDifference;
     // Lines about the run that change nothing of its exit status.
     std::vector<std::string> notes;
+    // The games the player played in a run that was not a replay, in order,
+    // for the records (the window's runs keep them).
+    std::vector<PlayedGame> games;
 };
 
 }  // namespace plix

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "support/line_end_variants.hpp"
 
@@ -138,7 +141,7 @@ TEST(SettingsFile, ManyBadLinesGiveTwentyWarningsAndACount) {
 TEST(SettingsFile, EveryWayOfWritingTheLinesReadsAlike) {
     const std::vector<std::string> lines = {"# mine", "volume = 40", "", "size = 3",
                                             "fullscreen = yes"};
-    const WindowPlace state{-20, 35, 1280, 960, true};
+    const WindowState state{{-20, 35, 1280, 960, true}, true};
     std::vector<std::string> stateLines;
     const std::string stateText = windowStateText(state);
     for (std::size_t at = 0; at < stateText.size();) {
@@ -281,9 +284,158 @@ TEST(SettingsFile, WrittenSettingsShowTheValueInForce) {
     }
 }
 
+// A change the menu made: a setting by its option name, with its whole new
+// list of values.
+struct Change {
+    std::string_view option;
+    std::vector<std::string> values;
+};
+
+std::vector<SettingInForce> changes(const std::vector<Change>& list) {
+    std::vector<SettingInForce> changed;
+    for (const Change& change : list) {
+        const OptionDescription* option = findOption(change.option);
+        EXPECT_NE(option, nullptr) << change.option;
+        changed.push_back({option, change.values});
+    }
+    return changed;
+}
+
+// The settings the menu saved, edited into the player's file: every line
+// the menu did not change kept as it was, the changed ones in place, new
+// ones at the end; and what the edited file says is what the menu set.
+TEST(SettingsEdit, KeepsThePlayersFileAndChangesOnlyWhatChanged) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Change> changed;
+        std::string edited;
+    };
+    const Case cases[] = {
+        {"no file yet", "", {{"--volume", {"50"}}}, "volume = 50\n"},
+        {"a line rewritten in place: comments, order and its inline comment kept",
+         "# my settings\nscale = 3\nvolume = 80 ; quiet at night\n\n; the end\n",
+         {{"--volume", {"50"}}},
+         "# my settings\nscale = 3\nvolume = 50 ; quiet at night\n\n; the end\n"},
+        {"the player's spelling and blanks kept, '-' and '_' alike",
+         "  pause-on-focus-loss:no\nlaptop_keys=no\n",
+         {{"--pause-on-focus-loss", {"yes"}}, {"--laptop-keys", {"yes"}}},
+         "  pause-on-focus-loss:yes\nlaptop_keys=yes\n"},
+        {"given twice: the last line, the one in force, is rewritten",
+         "volume = 10\nscale = 2\nvolume = 20\n",
+         {{"--volume", {"50"}}},
+         "volume = 10\nscale = 2\nvolume = 50\n"},
+        {"a new setting at the end, after a last line without its end",
+         "# mine\nscale = 2",
+         {{"--speaker", {"classic"}}},
+         "# mine\nscale = 2\nspeaker = classic\n"},
+        {"a comment that names the setting is no line of it",
+         "# volume = 10\n",
+         {{"--volume", {"50"}}},
+         "# volume = 10\nvolume = 50\n"},
+        {"Windows line ends and a byte-order mark kept, new lines end alike",
+         "\xEF\xBB\xBFvolume = 10\r\nscale = 3\r\n",
+         {{"--volume", {"50"}}, {"--aspect", {"square"}}},
+         "\xEF\xBB\xBFvolume = 50\r\nscale = 3\r\naspect = square\r\n"},
+        {"a bad line of the setting, last, is its line to rewrite; others' bad lines stay",
+         "size = 3\nvolume = 300\n",
+         {{"--volume", {"50"}}},
+         "size = 3\nvolume = 50\n"},
+        {"a switch turned off: each line that turned it on says no",
+         "fullscreen = yes\nscale = 2\nfullscreen = true\n",
+         {{"--fullscreen", {"no"}}},
+         "fullscreen = no\nscale = 2\nfullscreen = no\n"},
+        {"a switch turned on", "", {{"--fullscreen", {"yes"}}}, "fullscreen = yes\n"},
+        {"a setting left to the program again loses its lines",
+         "scale = 3\n# mine\nscale = 4\n",
+         {{"--scale", {}}},
+         "# mine\n"},
+        {"a binding changed: its old line goes, the new one comes at the end",
+         "bind = z=Ins\n# keep this\nbind = x=Del\nvolume = 20\n",
+         {{"--bind", {"x=Del", "q=F9"}}},
+         "# keep this\nbind = x=Del\nvolume = 20\nbind = q=F9\n"},
+        {"bindings kept in their places, a bad binding line left as it was",
+         "pad = east=Enter\npad = south=Nowhere\n",
+         {{"--pad", {"east=Enter", "west=Ins"}}},
+         "pad = east=Enter\npad = south=Nowhere\npad = west=Ins\n"},
+        {"every binding gone", "bind = z=Ins\nbind = x=Del\n", {{"--bind", {}}}, ""},
+        {"the key ';' bound, which a blank before would make a comment",
+         "bind = z=Ins\n",
+         {{"--bind", {";=Del"}}},
+         "bind =;=Del\n"},
+        {"a value the file could not hold is not written",
+         "volume = 20\n",
+         {{"--bind", {"a ;b=Ins"}}, {"--volume", {"5\nfullscreen = yes"}}},
+         "volume = 20\n"},
+        {"lines too long to read, sections and odd lines are left alone",
+         "volume" + std::string(200, ' ') + "= 1\n[window]\nvolume\n",
+         {{"--volume", {"50"}}},
+         "volume" + std::string(200, ' ') + "= 1\n[window]\nvolume\nvolume = 50\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SettingInForce> changed = changes(c.changed);
+        const std::string edited = editSettingsText(c.text, changed);
+        EXPECT_EQ(edited, c.edited) << c.what;
+        // Read back, the file gives each setting the menu wrote the values it set.
+        const SettingsRead read = readSettings(edited, "f.ini");
+        const ParsedCommandLine back = parseWithSettings(read.args, {});
+        ASSERT_TRUE(std::holds_alternative<Options>(back)) << c.what;
+        for (const SettingInForce& inForce : settingsInForce(std::get<Options>(back))) {
+            for (const SettingInForce& change : changed) {
+                if (change.option != inForce.option) continue;
+                std::vector<std::string> writable;
+                for (const std::string& value : change.values) {
+                    if (settingLineReadsBack(*change.option, value)) writable.push_back(value);
+                }
+                if (change.option->kind == OptionKind::KeyPair || !writable.empty()) {
+                    EXPECT_EQ(inForce.values, writable) << c.what << ": " << change.option->name;
+                }
+            }
+        }
+    }
+}
+
+TEST(SettingsEdit, OnlyValuesThatReadBackAreWritten) {
+    const struct {
+        std::string_view option;
+        std::string value;
+        bool readsBack;
+    } cases[] = {
+        {"--volume", "50", true},
+        {"--volume", "500", false},
+        {"--volume", " 50", false},
+        {"--volume", "5\n0", false},
+        {"--fullscreen", "yes", true},
+        {"--fullscreen", "no", true},
+        {"--fullscreen", "maybe", false},
+        {"--bind", "z=Ins", true},
+        {"--bind", ";=Ins", true},
+        {"--bind", "a ;b=Ins", false},
+        {"--bind", "z=Ins\rvolume = 1", false},
+        {"--speaker", "classic", true},
+        {"--speaker", "loud", false},
+    };
+    for (const auto& c : cases) {
+        const OptionDescription* option = findOption(c.option);
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(settingLineReadsBack(*option, c.value), c.readsBack)
+            << c.option << " " << c.value;
+    }
+    // An option that is no setting is never written.
+    EXPECT_FALSE(settingLineReadsBack(*findOption("--trace"), "t.jsonl"));
+}
+
 TEST(WindowStateFile, ReadsBackWhatItWroteAndRefusesAnythingElse) {
-    const WindowPlace state{-20, 35, 1280, 960, true};
-    EXPECT_EQ(parseWindowState(windowStateText(state)), state);
+    for (const bool menuSeen : {false, true}) {
+        const WindowState state{{-20, 35, 1280, 960, true}, menuSeen};
+        EXPECT_EQ(parseWindowState(windowStateText(state)), state) << menuSeen;
+    }
+    // A file from before the menu: the place, and a menu never opened.
+    EXPECT_EQ(parseWindowState("x = 1\ny = 2\nwidth = 3\nheight = 4\nfullscreen = no\n"),
+              (WindowState{{1, 2, 3, 4, false}, false}));
+    EXPECT_EQ(parseWindowState("menu_seen = yes\nx = 1\ny = 2\nwidth = 3\nheight = 4\n"
+                               "fullscreen = no\n"),
+              (WindowState{{1, 2, 3, 4, false}, true}));
     const char* bad[] = {
         "",
         "x = 1\ny = 2\nwidth = 3\nheight = 4\n",                        // one missing
@@ -292,6 +444,10 @@ TEST(WindowStateFile, ReadsBackWhatItWroteAndRefusesAnythingElse) {
         "x = 1\ny = 2\nwidth = 3\nheight = 4\nfullscreen = no\nz = 1\n",
         "x = 99999999999\ny = 2\nwidth = 3\nheight = 4\nfullscreen = no\n",
         "garbage",
+        "menu_seen = yes\n",  // no place
+        "x = 1\ny = 2\nwidth = 3\nheight = 4\nfullscreen = no\nmenu_seen = often\n",
+        "x = 1\ny = 2\nwidth = 3\nheight = 4\nfullscreen = no\nmenu_seen = no\nmenu_seen = yes\n",
+        "x = 1\ny = 2\nx = 2\nwidth = 3\nheight = 4\nfullscreen = no\n",  // x twice
     };
     for (const char* text : bad) EXPECT_EQ(parseWindowState(text), std::nullopt) << text;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/settings.hpp"
 #include "support/memory_sink.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -238,6 +239,141 @@ TEST(ReplayHistory, PrunesOnlyItsOwnNamesToTheNewest) {
         EXPECT_EQ(namesIn(scratch.path().string()), expected) << c.runsKept;
         for (const std::string& name : players) EXPECT_EQ(scratch.read(name), "mine") << name;
     }
+}
+
+std::vector<SettingInForce> changed(std::string_view option, std::vector<std::string> values) {
+    return {{findOption(option), std::move(values)}};
+}
+
+// What the menu saves, the next start reads, with the player's own lines
+// still in the file; a file that cannot be read or written is left as it
+// was, and one line says why.
+TEST(MenuSave, EditsTheSettingsFileInPlaceOrSaysWhyNot) {
+    testing::ScratchFolder scratch;
+    scratch.write("a-file", "not a folder\n");
+    ASSERT_TRUE(std::filesystem::create_directory(scratch / "a-folder.ini"));
+    struct Case {
+        const char* what;
+        std::string path;
+        std::optional<std::string> before;  // the file's text, if it is there
+        std::vector<SettingInForce> changed;
+        std::optional<std::string> problem;
+        std::optional<std::string> after;  // the file's text afterwards
+    };
+    const std::string mine = scratch / "mine.ini";
+    const std::string other = scratch / "other.ini";
+    const std::string made = scratch / "new/folder/plix3d.ini";
+    const Case cases[] = {
+        {"the player's file, their comment kept", mine, "# my comment\nvolume = 80\nscale = 3\n",
+         changed("--volume", {"40"}), std::nullopt, "# my comment\nvolume = 40\nscale = 3\n"},
+        {"no file yet: made, with its folders", made, std::nullopt, changed("--bind", {"z=Ins"}),
+         std::nullopt, "bind = z=Ins\n"},
+        {"a folder where the file should be: not read, not replaced", scratch / "a-folder.ini",
+         std::nullopt, changed("--volume", {"40"}),
+         "cannot save the settings in '" + (scratch / "a-folder.ini") +
+             "': Is a directory; it is not replaced",
+         std::nullopt},
+        {"a file where a folder should be", scratch / "a-file/plix3d.ini", std::nullopt,
+         changed("--volume", {"40"}),
+         "cannot save the settings in '" + (scratch / "a-file/plix3d.ini") + "': Not a directory",
+         std::nullopt},
+        {"a value the file cannot hold: nothing written", other, "volume = 80\n",
+         changed("--bind", {"a ;b=Ins"}),
+         "cannot save the settings in '" + other + "': the file cannot hold 'bind = a ;b=Ins'",
+         "volume = 80\n"},
+        {"no settings file at all", "", std::nullopt, changed("--volume", {"40"}),
+         "cannot save the settings: neither XDG_CONFIG_HOME nor HOME is set", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        if (c.before) scratch.write(std::filesystem::path(c.path).filename().string(), *c.before);
+        EXPECT_EQ(saveSettings(c.path, c.changed), c.problem) << c.what;
+        if (c.after) {
+            const std::string name =
+                std::filesystem::path(c.path).lexically_relative(scratch.path()).string();
+            EXPECT_EQ(scratch.read(name), *c.after) << c.what;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / "a-folder.ini"));
+
+    // The next start reads what was saved, and the comment is still there.
+    NotedLines noted;
+    const auto next = settle({"--config", mine}, noted);
+    ASSERT_TRUE(std::holds_alternative<Options>(next));
+    EXPECT_EQ(std::get<Options>(next).volumePercent, 40);
+    EXPECT_EQ(std::get<Options>(next).scale, 3);
+    EXPECT_TRUE(noted.lines.empty());
+    EXPECT_EQ(scratch.read("mine.ini").substr(0, 13), "# my comment\n");
+}
+
+TEST(MenuSave, SavesIntoTheFileTheRunRead) {
+    testing::ScratchFolder scratch;
+    Environment config("XDG_CONFIG_HOME", scratch / "config");
+    Options options;
+    EXPECT_EQ(settingsPath(options), scratch / "config/plix3d/plix3d.ini");
+    options.configPath = scratch / "other.ini";
+    EXPECT_EQ(settingsPath(options), scratch / "other.ini");
+}
+
+TEST(MenuSave, KnowsTheSettingsTheCommandLineGave) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::vector<std::string> given;
+    } cases[] = {
+        {{}, {}},
+        {{"--volume", "40", "--scale=3"}, {"--volume", "--scale"}},
+        // Options that are no settings are not marked; each setting once.
+        {{"--trace", "t.jsonl", "--bind", "z=Ins", "--bind=x=Del", "--fullscreen", "--config",
+          "c.ini"},
+         {"--bind", "--fullscreen"}},
+        {{"--laptop-keys", "--pause-on-focus-loss", "no"},
+         {"--laptop-keys", "--pause-on-focus-loss"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(settingsGiven(c.args), c.given);
+}
+
+// The window's state file keeps whether the menu was ever opened, with the
+// window's place; a file from before the menu still reads.
+TEST(WindowState, RemembersThatTheMenuWasOpened) {
+    testing::ScratchFolder scratch;
+    Environment state("XDG_STATE_HOME", scratch.path().string());
+    const std::string file = scratch / "plix3d/window.ini";
+    const WindowPlace place{10, 20, 640, 480, false};
+    NotedLines noted;
+    Options options;
+
+    EXPECT_EQ(rememberedWindow(options).menuSeen, false);
+    rememberWindow({}, place, false, noted);
+    EXPECT_NE(scratch.read("plix3d/window.ini").find("\nmenu_seen = no\n"), std::string::npos);
+    EXPECT_FALSE(rememberedWindow(options).menuSeen);
+
+    // The same place, the menu opened: written.
+    rememberWindow({place, false}, place, true, noted);
+    EXPECT_NE(scratch.read("plix3d/window.ini").find("\nmenu_seen = yes\n"), std::string::npos);
+    RememberedWindow remembered = rememberedWindow(options);
+    EXPECT_EQ(remembered.place, place);
+    EXPECT_TRUE(remembered.menuSeen);
+
+    // Another window that never opened it moves: the menu stays seen.
+    const WindowPlace moved{30, 40, 640, 480, false};
+    rememberWindow({place, false}, moved, false, noted);
+    remembered = rememberedWindow(options);
+    EXPECT_EQ(remembered.place, moved);
+    EXPECT_TRUE(remembered.menuSeen);
+
+    // A file from before the menu; and a run told its size keeps no place
+    // from the file but still knows of the menu.
+    scratch.write("plix3d/window.ini",
+                  "x = 1\ny = 2\nwidth = 300\nheight = 200\nfullscreen = no\n");
+    remembered = rememberedWindow(options);
+    EXPECT_EQ(remembered.place, (WindowPlace{1, 2, 300, 200, false}));
+    EXPECT_FALSE(remembered.menuSeen);
+    scratch.write("plix3d/window.ini", windowStateText({moved, true}));
+    options.scale = 2;
+    remembered = rememberedWindow(options);
+    EXPECT_EQ(remembered.place, std::nullopt);
+    EXPECT_TRUE(remembered.menuSeen);
+    EXPECT_TRUE(noted.lines.empty());
+    (void)file;
 }
 
 // The bytes pass through unchanged, and a round line is seen wherever the

@@ -206,7 +206,8 @@ RunReport playGame(const DesktopConfig& config, const ProgramClock& clock, SdlFr
     RunRecording recording(
         machine, nullptr, config.record,
         ReplayHeader{config.programVersion,
-                     recordingStart("window", std::nullopt, config.speedPercent)});
+                     recordingStart("window", std::nullopt, config.speedPercent)},
+        nullptr, false, config.tallyGames);
 
     SDL_StartTextInput();
     RunReport report;
@@ -256,13 +257,16 @@ realtime::MenuFacts menuFacts(const DesktopConfig& config) {
     facts.canShowRecordings = config.recordings && config.replayRunner;
     if (facts.canShowRecordings) facts.recordings = config.recordings();
     facts.keysHelp = config.keysHelp;
+    facts.fromCommandLine = config.settingsFromCommandLine;
+    facts.records = recordLines(config.records);
     return facts;
 }
 
 // The menu over the window: what it changes applies at once, what it asks
 // for is done as the window's own keys do it.
 std::unique_ptr<MenuOverlay> makeMenu(const DesktopConfig& config, SdlFrontend& frontend,
-                                      Window& window) {
+                                      Window& window,
+                                      const std::function<void(std::string_view)>& warn) {
     if (config.settings.empty()) return nullptr;
     auto facts = std::make_shared<realtime::MenuFacts>(menuFacts(config));
     MenuOverlay::Actions actions;
@@ -288,6 +292,12 @@ std::unique_ptr<MenuOverlay> makeMenu(const DesktopConfig& config, SdlFrontend& 
         menu.setValues("--fullscreen", {now.fullscreen ? "yes" : "no"});
     };
     actions.screenshot = [&frontend] { frontend.takeScreenshot(); };
+    actions.save = [&config, &warn](const std::vector<SettingInForce>& changed) {
+        std::optional<std::string> problem;
+        if (config.saveSettings) problem = config.saveSettings(changed);
+        if (problem) warn(*problem);
+        return problem;
+    };
     // Quitting and opening a recording go the way of a closed window and a
     // recording dropped onto it.
     actions.quit = [] {
@@ -303,6 +313,7 @@ std::unique_ptr<MenuOverlay> makeMenu(const DesktopConfig& config, SdlFrontend& 
         if (SDL_PushEvent(&drop) != 1) SDL_free(drop.drop.file);
     };
     actions.refresh = [&config, facts] {
+        if (config.menuOpened != nullptr) *config.menuOpened = true;
         *facts = menuFacts(config);
         return *facts;
     };
@@ -349,7 +360,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     if (config.verbose) warn(window.drawing());
 
     SdlFrontend frontend(clock, window, std::move(keys), std::move(comfort));
-    const std::unique_ptr<MenuOverlay> menu = makeMenu(config, frontend, window);
+    const std::unique_ptr<MenuOverlay> menu = makeMenu(config, frontend, window, warn);
     frontend.attachMenu(menu.get());
     // The recording shown: the command line's, or the last one dropped.
     std::optional<Replay> dropped;
@@ -361,6 +372,8 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     }
     // What the game's run noted stays with what the replays note.
     std::vector<std::string> notes = std::move(report.notes);
+    // And the games the player played, for the records.
+    std::vector<PlayedGame> games = std::move(report.games);
     while (replay != nullptr) {
         std::optional<Replay> next;
         report = watchReplay(config, *replay, clock, frontend, next, warn);
@@ -371,6 +384,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     }
     notes.insert(notes.end(), report.notes.begin(), report.notes.end());
     report.notes = std::move(notes);
+    report.games = std::move(games);
     if (config.endPlace != nullptr) *config.endPlace = window.place();
     return report;
 }

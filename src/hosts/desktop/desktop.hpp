@@ -16,6 +16,7 @@
 #include "replay/replay_runner.hpp"
 #include "replay/run_config.hpp"
 #include "replay/run_report.hpp"
+#include "shared/records.hpp"
 #include "shared/screen_shape.hpp"
 
 namespace plix {
@@ -68,9 +69,6 @@ struct DesktopConfig : RunConfig {
     std::function<std::vector<realtime::MenuRecording>()> recordings;
     // The game's keys and the window's, one line each, for the menu's help.
     std::vector<std::string> keysHelp;
-    // The menu was opened in an earlier run (the title then no longer says
-    // that F1 opens it).
-    bool menuSeen = false;
     // The window's look and its keyboard's repeat.
     // Darken the lower third of each screen row of the window's picture
     // when rows are 3 pixels tall or more (never the game's screen).
@@ -78,6 +76,23 @@ struct DesktopConfig : RunConfig {
     // Held keys repeat as the PC's keyboard repeats them; false: a held key
     // presses once (Ctrl+Break and the window's keys are alike either way).
     bool keyRepeat = true;
+    // The in-game menu's saving, the state file's flag and the records.
+    // Saves the settings the menu changed (each with its whole new list of
+    // values) into the settings file the run read, editing it in place:
+    // nothing when saved, else the one line that says why not, for the menu
+    // and `warn` to show (the change stays in force). Empty: nothing saved.
+    std::function<std::optional<std::string>(const std::vector<SettingInForce>& changed)>
+        saveSettings;
+    // The settings the command line gave, by option name ("--volume"): they
+    // win over the saved ones again at the next start.
+    std::vector<std::string> settingsFromCommandLine;
+    // The menu was opened in an earlier window run (the window state file).
+    bool menuSeen = false;
+    // Set to true once the menu opens in this run; null = nobody asks.
+    bool* menuOpened = nullptr;
+    // The player's records as the run starts (shared/records.hpp: recordLines
+    // gives the menu's lines).
+    std::vector<LevelRecord> records;
 };
 
 // Runs the program in a window until it ends, the window is closed, or

@@ -233,7 +233,7 @@ RunReport runWithScript(const HeadlessConfig& config, KeyScript script) {
         machine, config.replay, config.record,
         ReplayHeader{config.programVersion,
                      recordingStart("headless", config.pacing, config.speedPercent)},
-        &host, true);
+        &host, true, config.tallyGames);
     if (ReplayPlayer* player = recording.player()) {
         host.attachReplay(*player, machine);
         // A headless recording made at this pacing and speed ran on this
