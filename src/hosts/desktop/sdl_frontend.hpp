@@ -21,6 +21,7 @@
 #include "hosts/desktop/gamepad.hpp"
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/overlay.hpp"
+#include "hosts/desktop/picture_notes.hpp"
 #include "hosts/desktop/program_clock.hpp"
 #include "hosts/desktop/volume_control.hpp"
 #include "hosts/desktop/window.hpp"
@@ -132,9 +133,22 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     }
 
     // The title: what the game waits for, or a brief note, which lapses.
-    void showNote(const std::string& note);
+    // The note shows over the picture too: `lines` where given, else the
+    // note itself, in place of the picture's last note of `kind`.
+    void showNote(const std::string& note, PictureNotes::Kind kind = PictureNotes::Kind::Other,
+                  std::vector<std::string> lines = {});
     void setStatus(const char* status);
     void updateTitle();
+
+    // ---- Notes over the picture (picture_notes.hpp): the state note while
+    // it lasts, brief notes until they lapse.
+    void setStateNote(std::string_view note);
+    // Sets the volume and says so in the title and over the picture;
+    // `broughtBack`: Ctrl+M brought the sound back.
+    void noteVolume(int percent, bool broughtBack);
+    // Drops the lapsed notes, and tells once that the sound plays on no device.
+    void followNotes();
+    // ---- (end of notes over the picture)
 
     const ProgramClock& clock_;
     Window& window_;
@@ -151,6 +165,11 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     std::uint64_t noteEndsNanos_ = 0;
     std::optional<Replay> dropped_;
     bool pausedByFocus_ = false;
+    // ---- Notes over the picture.
+    PictureNotes notes_;
+    // "no sound device" has been shown.
+    bool silenceNoted_ = false;
+    // ---- (end of notes over the picture)
 };
 
 }  // namespace plix::desktop

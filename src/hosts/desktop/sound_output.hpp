@@ -69,6 +69,10 @@ class SoundOutput final : public realtime::SoundClock, public VolumeControl {
     void setVolume(int percent) override { volume_.store(percent, std::memory_order_release); }
     // ---- (end of pause and volume)
 
+    // No device, or the device closed once found to keep no real time: the
+    // steady clock runs the note player and nothing is heard. Game thread.
+    bool playsSilently() const override { return device_ == 0; }
+
   private:
     static void SDLCALL fill(void* self, Uint8* stream, int bytes);
     // Closes the device; the steady clock plays on from its ticks at `nanos`.
