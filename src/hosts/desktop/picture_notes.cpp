@@ -26,18 +26,23 @@ constexpr Rgb kBoxColour{0, 0, 0};
 constexpr Rgb kFrameColour{0, 170, 170};
 constexpr Rgb kTextColour{170, 170, 170};
 
-// The characters above ASCII the PC font has, by their Unicode code points.
+// The characters above ASCII a note may hold, by their Unicode code points,
+// as the PC font draws them: the middle dot as its own code, an accented
+// letter as its plain one.
 struct PcCharacter {
     char32_t unicode;
-    std::uint8_t code;
+    char code;
 };
+constexpr char kMiddleDot = '\xFA';
 constexpr PcCharacter kPcCharacters[] = {
-    {U'Ç', 0x80}, {U'ü', 0x81}, {U'é', 0x82}, {U'â', 0x83}, {U'ä', 0x84}, {U'à', 0x85},
-    {U'å', 0x86}, {U'ç', 0x87}, {U'ê', 0x88}, {U'ë', 0x89}, {U'è', 0x8A}, {U'ï', 0x8B},
-    {U'î', 0x8C}, {U'ì', 0x8D}, {U'Ä', 0x8E}, {U'Å', 0x8F}, {U'É', 0x90}, {U'æ', 0x91},
-    {U'Æ', 0x92}, {U'ô', 0x93}, {U'ö', 0x94}, {U'ò', 0x95}, {U'û', 0x96}, {U'ù', 0x97},
-    {U'ÿ', 0x98}, {U'Ö', 0x99}, {U'Ü', 0x9A}, {U'á', 0xA0}, {U'í', 0xA1}, {U'ó', 0xA2},
-    {U'ú', 0xA3}, {U'ñ', 0xA4}, {U'Ñ', 0xA5}, {U'ß', 0xE1}, {U'°', 0xF8}, {U'·', 0xFA},
+    {U'·', kMiddleDot}, {U'À', 'A'}, {U'Á', 'A'}, {U'Â', 'A'}, {U'Ä', 'A'}, {U'Å', 'A'},
+    {U'Ç', 'C'},        {U'È', 'E'}, {U'É', 'E'}, {U'Ê', 'E'}, {U'Ë', 'E'}, {U'Í', 'I'},
+    {U'Ñ', 'N'},        {U'Ó', 'O'}, {U'Ô', 'O'}, {U'Ö', 'O'}, {U'Ø', 'O'}, {U'Ú', 'U'},
+    {U'Ü', 'U'},        {U'à', 'a'}, {U'á', 'a'}, {U'â', 'a'}, {U'ä', 'a'}, {U'å', 'a'},
+    {U'ç', 'c'},        {U'è', 'e'}, {U'é', 'e'}, {U'ê', 'e'}, {U'ë', 'e'}, {U'ì', 'i'},
+    {U'í', 'i'},        {U'î', 'i'}, {U'ï', 'i'}, {U'ñ', 'n'}, {U'ò', 'o'}, {U'ó', 'o'},
+    {U'ô', 'o'},        {U'ö', 'o'}, {U'ø', 'o'}, {U'ù', 'u'}, {U'ú', 'u'}, {U'û', 'u'},
+    {U'ü', 'u'},        {U'ý', 'y'}, {U'ÿ', 'y'},
 };
 
 // The code point that starts at `text[at]`, and how many bytes it takes;
@@ -113,7 +118,7 @@ std::string pcText(std::string_view text) {
             code = static_cast<char>(*point);
         } else if (point) {
             for (const PcCharacter& character : kPcCharacters) {
-                if (character.unicode == *point) code = static_cast<char>(character.code);
+                if (character.unicode == *point) code = character.code;
             }
         }
         pc += code;

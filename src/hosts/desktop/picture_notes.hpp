@@ -44,9 +44,9 @@ std::vector<std::string> screenshotNote(const SavedShot& shot);
 // The same in the title bar's one line: the files' names alone.
 std::string screenshotTitle(const SavedShot& shot);
 
-// `text` (UTF-8) in the PC's characters, one byte each: ASCII as it is, the
-// middle dot and the accented letters the PC font has as its codes, any
-// other character (and a control character) as "?".
+// `text` (UTF-8) in the characters the PC font draws, one byte each: ASCII
+// as it is, the middle dot as its code (250), an accented letter as its
+// plain one, any other character (and a control character) as "?".
 std::string pcText(std::string_view text);
 
 // `text` (one byte a character) in rows of at most `columns` characters,

@@ -73,11 +73,11 @@ TEST(PictureNoteTexts, TakeThePcFontsCharacters) {
     const Case cases[] = {
         {"volume 40 %", "volume 40 %"},
         {"SPACE next round \u00b7 ESC end", "SPACE next round \xfa ESC end"},
-        {"/home/j\u00fcrgen/Bilder/caf\u00e9", "/home/j\x81rgen/Bilder/caf\x82"},
-        {"\u00c7a \u00e0 \u00df \u00b0 \u00f1",
-         "\x80"
-         "a \x85 \xe1 \xf8 \xa4"},
+        // Accented letters as their plain ones: the font draws ASCII alone.
+        {"/home/j\u00fcrgen/Bilder/caf\u00e9", "/home/jurgen/Bilder/cafe"},
+        {"\u00c7a \u00e0 \u00d8 \u00f1", "Ca a O n"},
         // Characters the font lacks, control characters and broken UTF-8.
+        {"\u00df \u00b0", "? ?"},
         {"\u20ac 5", "? 5"},
         {"tab\there", "tab?here"},
         {"smile \U0001F600!", "smile ?!"},
