@@ -118,8 +118,14 @@ constexpr std::array<GlyphRows, kLastPrintable - kFirstPrintable + 1> kPrintable
 
 // NUL and code 255 are blank cells in code page 437.
 constexpr GlyphRows kBlank{};
-// The line-drawing, accented and symbol characters are not drawn by this font;
-// the game writes only printable ASCII, and a box makes a stray code visible.
+// Code 250, the middle dot: the one code above ASCII drawn, for the window's
+// notes over the picture, which part their keys with it. A dot as the full
+// stop's, at the height of the minus sign.
+constexpr std::uint8_t kMiddleDot = 250;
+constexpr GlyphRows kMiddleDotRows{0x00, 0x00, 0x00, 0x30, 0x30, 0x00, 0x00, 0x00};
+// The line-drawing, accented and other symbol characters are not drawn by
+// this font; the game writes only printable ASCII, and a box makes a stray
+// code visible.
 constexpr GlyphRows kMissing{0x00, 0x7C, 0x44, 0x44, 0x44, 0x7C, 0x00, 0x00};
 
 }  // namespace
@@ -128,6 +134,7 @@ std::span<const std::uint8_t, 8> glyph(std::uint8_t code) {
     if (code >= kFirstPrintable && code <= kLastPrintable)
         return kPrintable[code - kFirstPrintable];
     if (code == 0 || code == 255) return kBlank;
+    if (code == kMiddleDot) return kMiddleDotRows;
     return kMissing;
 }
 

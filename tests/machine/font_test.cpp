@@ -1,6 +1,6 @@
 // The character set: every printable character drawn, distinct, and placed in
-// its cell the way the text layer's rows rely on; every other code blank or
-// one visible placeholder.
+// its cell the way the text layer's rows rely on; the middle dot; every other
+// code blank or one visible placeholder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,7 +60,7 @@ TEST(Font, CodesBeyondPrintableAsciiDrawOnePlaceholder) {
     const auto placeholder = glyphRows(1);
     EXPECT_FALSE(blank(placeholder));
     for (int code = 1; code < 255; ++code) {
-        if (code >= ' ' && code <= '~') {
+        if ((code >= ' ' && code <= '~') || code == 250) {
             EXPECT_NE(glyphRows(code), placeholder) << static_cast<char>(code);
         } else {
             EXPECT_EQ(glyphRows(code), placeholder) << code;
@@ -68,6 +68,14 @@ TEST(Font, CodesBeyondPrintableAsciiDrawOnePlaceholder) {
     }
     // It leaves the gap between text rows free.
     EXPECT_EQ(placeholder[7], 0);
+}
+
+TEST(Font, TheMiddleDotIsAFullStopRaised) {
+    // Code 250, which the window's notes part their keys with.
+    const auto dot = glyphRows(250);
+    const auto stop = rowsOf('.');
+    EXPECT_EQ(dot[3] | dot[4], stop[5] | stop[6]);
+    EXPECT_EQ(dot[0] | dot[1] | dot[2] | dot[5] | dot[6] | dot[7], 0);
 }
 
 }  // namespace

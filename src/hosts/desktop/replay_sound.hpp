@@ -43,6 +43,7 @@ class ReplaySound final : public SampleSink, public VolumeControl {
 
     void takeSamples(std::span<const std::int16_t> samples) override;
     void setVolume(int percent) override { volume_ = percent; }
+    bool playsSilently() const override { return !playing(); }
 
     // How far ahead of what it plays the device is given samples.
     static constexpr std::uint64_t kLeadSamples = Synth::kSampleRate / 10;

@@ -38,28 +38,29 @@ std::string screenshotName(const std::tm& local, int sameSecond, int scale) {
 
 SavedShot saveScreenshot(const Screen& screen, const std::string& folder, int scale,
                          std::time_t when) {
-    if (folder.empty()) return {{}, "no pictures folder (HOME is not set)"};
-    if (std::optional<std::string> failure = makeFolders(folder)) return {{}, *failure};
+    if (folder.empty()) return {{}, {}, "no pictures folder (HOME is not set)"};
+    if (std::optional<std::string> failure = makeFolders(folder)) return {{}, {}, *failure};
     std::tm local{};
     localtime_r(&when, &local);
     const std::vector<std::uint8_t> plain = encodePng(screen);
-    if (plain.empty()) return {{}, "cannot encode the screen"};
+    if (plain.empty()) return {{}, {}, "cannot encode the screen"};
     for (int sameSecond = 1; sameSecond < 1000; ++sameSecond) {
         const std::string path = folder + "/" + screenshotName(local, sameSecond, 1);
         const std::optional<WriteFailure> failure =
             writeFile(path, asText(plain), WriteMode::CreateNew);
         if (failure && failure->taken) continue;
-        if (failure) return {{}, path + ": " + failure->reason};
+        if (failure) return {{}, {}, path + ": " + failure->reason};
         if (scale > 1) {
             const std::string larger = folder + "/" + screenshotName(local, sameSecond, scale);
             if (const std::optional<WriteFailure> largerFailure = writeFile(
                     larger, asText(encodePngScaled(screen, scale)), WriteMode::CreateNew)) {
-                return {path, larger + ": " + largerFailure->reason};
+                return {path, {}, larger + ": " + largerFailure->reason};
             }
+            return {path, larger, {}};
         }
-        return {path, {}};
+        return {path, {}, {}};
     }
-    return {{}, "too many screenshots in one second"};
+    return {{}, {}, "too many screenshots in one second"};
 }
 
 }  // namespace plix::desktop

@@ -16,10 +16,11 @@ std::string screenshotName(const std::tm& local, int sameSecond, int scale);
 
 // Saves the screen to `folder` (made if missing; empty: there is no pictures
 // folder) as its PNG, and also `scale` times larger when `scale` is above 1,
-// never replacing a file. The file name saved (the plain image's), or the
-// reason it could not be.
+// never replacing a file. The files saved (the plain image's, then the
+// larger one's), and the reason one could not be.
 struct SavedShot {
-    std::string path;
+    std::string path;        // empty: none was saved
+    std::string largerPath;  // empty: none was asked for, or it could not be saved
     std::string problem;
 };
 SavedShot saveScreenshot(const Screen& screen, const std::string& folder, int scale,

@@ -89,7 +89,14 @@ void SdlFrontend::waitForInput(KeyInput& keys, std::uint64_t nanos) {
 
 void SdlFrontend::present(const Screen& screen) {
     shown_ = &screen;
-    window_.present(screen, events_.overlay());
+    // The notes go over the picture and over any layer on it.
+    if (notes_.empty()) {
+        window_.present(screen, events_.overlay());
+        return;
+    }
+    const std::vector<std::string> notes = notes_.lines();
+    NotesOver layers(events_.overlay(), notes);
+    window_.present(screen, &layers);
 }
 
 PumpStep SdlFrontend::takeEvents(PumpMode mode, KeyInput& keys, int waitMillis) {
@@ -111,6 +118,7 @@ PumpStep SdlFrontend::takeEvents(PumpMode mode, KeyInput& keys, int waitMillis) 
         note_.clear();
         updateTitle();
     }
+    followNotes();
     if (step == PumpStep::GoOn && mode == PumpMode::Playing && menu_ != nullptr &&
         events_.menuByHeldButton(SDL_GetTicks64())) {
         return PumpStep::Pause;
@@ -178,20 +186,26 @@ void SdlFrontend::waitWhilePaused(const Screen& screen) {
     }
     // What the game waited for before the pause, after it.
     const char* before = status_;
+    const std::string noteBefore = notes_.state();
+    setStateNote(kPausedNote);
     hold(PumpMode::Paused, screen, kPausedStatus);
     // Keys typed while paused were not meant for the game.
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     events_.endPause();
     setStatus(before);
+    setStateNote(noteBefore);
 }
 
 PumpStep SdlFrontend::runMenu(const Screen& screen) {
     const char* before = status_;
+    // The menu says what holds the game; the wait's note comes back after it.
+    const std::string noteBefore = notes_.state();
     Overlay* under = events_.overlay();
     comfort_.menuSeen = true;
     menu_->open(under);
     events_.showOverlay(menu_);
     note_.clear();
+    setStateNote({});
     setStatus(kMenuStatus);
     present(screen);
     // Whatever ends it, the layer beneath comes back and the game hears none
@@ -200,6 +214,7 @@ PumpStep SdlFrontend::runMenu(const Screen& screen) {
         SdlFrontend& frontend;
         Overlay* under;
         const char* before;
+        const std::string& noteBefore;
         ~Restore() {
             frontend.menu_->close();
             frontend.events_.showOverlay(under);
@@ -207,8 +222,9 @@ PumpStep SdlFrontend::runMenu(const Screen& screen) {
             SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
             frontend.events_.endPause();
             frontend.setStatus(before);
+            frontend.setStateNote(noteBefore);
         }
-    } restore{*this, under, before};
+    } restore{*this, under, before, noteBefore};
     DroppedKeys dropped;
     while (menu_->isOpen()) {
         const PumpStep step = takeEvents(PumpMode::Paused, dropped, kHoldWaitMillis);
@@ -238,6 +254,7 @@ void SdlFrontend::showOverlay(Overlay* overlay) {
 
 void SdlFrontend::keyWaiting(bool waiting) {
     setStatus(waiting ? kWaitStatus : nullptr);
+    setStateNote(waiting ? kWaitNote : std::string_view());
 }
 
 void SdlFrontend::takePadEvent(const SDL_Event& event, KeyInput* keys) {
@@ -291,38 +308,62 @@ void SdlFrontend::saveScreenshot() {
     if (shown_ == nullptr) return;
     const SavedShot shot = desktop::saveScreenshot(*shown_, comfort_.screenshotFolder,
                                                    comfort_.screenshotScale, std::time(nullptr));
-    if (!shot.problem.empty()) {
-        showNote("no screenshot: " + shot.problem);
-    } else {
-        showNote("screenshot saved: " + shot.path.substr(shot.path.rfind('/') + 1));
-    }
+    showNote(screenshotTitle(shot), PictureNotes::Kind::Screenshot, screenshotNote(shot));
 }
 
 void SdlFrontend::changeVolume(int step) {
-    volume_ = std::clamp(volume_ + step, 0, 100);
-    if (sound_ != nullptr) sound_->setVolume(volume_);
-    showNote(volume_ == 0 ? std::string("sound off (Ctrl+M brings it back)")
-                          : "volume " + std::to_string(volume_) + " %");
+    noteVolume(volume_ + step, false);
 }
 
 void SdlFrontend::toggleMute() {
     if (volume_ > 0) {
         volumeBeforeMute_ = volume_;
-        changeVolume(-volume_);
+        noteVolume(0, false);
     } else {
-        changeVolume(volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 100);
+        noteVolume(volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 100, true);
     }
 }
 
-void SdlFrontend::showNote(const std::string& note) {
+void SdlFrontend::showNote(const std::string& note, PictureNotes::Kind kind,
+                           std::vector<std::string> lines) {
     note_ = note;
     noteEndsNanos_ = clock_.nanos() + kNoteNanos;
     updateTitle();
+    if (lines.empty()) lines.push_back(note);
+    notes_.show(kind, std::move(lines), clock_.nanos());
+    window_.invalidate();
 }
 
 void SdlFrontend::setStatus(const char* status) {
     status_ = status;
     updateTitle();
+}
+
+// Notes over the picture
+void SdlFrontend::setStateNote(std::string_view note) {
+    if (notes_.setState(note)) window_.invalidate();
+}
+
+void SdlFrontend::noteVolume(int percent, bool broughtBack) {
+    volume_ = std::clamp(percent, 0, 100);
+    if (sound_ != nullptr) sound_->setVolume(volume_);
+    showNote(volumeNote(volume_, broughtBack), PictureNotes::Kind::Volume);
+    // A volume nobody hears: the picture says why, under the volume.
+    if (sound_ != nullptr && sound_->playsSilently()) {
+        notes_.show(PictureNotes::Kind::Sound, {std::string(kNoSoundNote)}, clock_.nanos());
+    }
+}
+
+void SdlFrontend::followNotes() {
+    const std::uint64_t now = clock_.nanos();
+    if (notes_.lapse(now)) window_.invalidate();
+    if (!silenceNoted_ && sound_ != nullptr && sound_->playsSilently()) {
+        // Over the picture alone: standard error has said it in its own
+        // words, and the title bar stays as it was.
+        silenceNoted_ = true;
+        notes_.show(PictureNotes::Kind::Sound, {std::string(kNoSoundNote)}, now);
+        window_.invalidate();
+    }
 }
 
 void SdlFrontend::updateTitle() {

@@ -22,6 +22,7 @@
 #include "hosts/desktop/key_map.hpp"
 #include "hosts/desktop/menu_overlay.hpp"
 #include "hosts/desktop/overlay.hpp"
+#include "hosts/desktop/picture_notes.hpp"
 #include "hosts/desktop/program_clock.hpp"
 #include "hosts/desktop/volume_control.hpp"
 #include "hosts/desktop/window.hpp"
@@ -187,9 +188,21 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     }
 
     // The title: what the game waits for, or a brief note, which lapses.
-    void showNote(const std::string& note);
+    // The note shows over the picture too: `lines` where given, else the
+    // note itself, in place of the picture's last note of `kind`.
+    void showNote(const std::string& note, PictureNotes::Kind kind = PictureNotes::Kind::Other,
+                  std::vector<std::string> lines = {});
     void setStatus(const char* status);
     void updateTitle();
+
+    // Notes over the picture (picture_notes.hpp): the state note while
+    // it lasts, brief notes until they lapse.
+    void setStateNote(std::string_view note);
+    // Sets the volume and says so in the title and over the picture;
+    // `broughtBack`: Ctrl+M brought the sound back.
+    void noteVolume(int percent, bool broughtBack);
+    // Drops the lapsed notes, and tells once that the sound plays on no device.
+    void followNotes();
 
     const ProgramClock& clock_;
     Window& window_;
@@ -211,6 +224,10 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     // The player asked for game controllers (comfort_.pads may still be
     // none, when SDL has no controller support).
     bool gamepadsAsked_ = false;
+    // Notes over the picture.
+    PictureNotes notes_;
+    // "no sound device" has been shown.
+    bool silenceNoted_ = false;
 };
 
 }  // namespace plix::desktop

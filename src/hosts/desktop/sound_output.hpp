@@ -74,6 +74,10 @@ class SoundOutput final : public realtime::SoundClock, public VolumeControl {
     }
     // ---- (end of pause and volume)
 
+    // No device, or the device closed once found to keep no real time: the
+    // steady clock runs the note player and nothing is heard. Game thread.
+    bool playsSilently() const override { return device_ == 0; }
+
   private:
     static void SDLCALL fill(void* self, Uint8* stream, int bytes);
     // Closes the device; the steady clock plays on from its ticks at `nanos`.

@@ -14,6 +14,8 @@ class VolumeControl {
     // sound rendered elsewhere (a replay's, rendered with its run) keeps
     // the speaker it was rendered with.
     virtual void setSpeaker(Speaker) {}
+    // True while it plays on no sound device (the game goes on silently).
+    virtual bool playsSilently() const = 0;
 
   protected:
     ~VolumeControl() = default;

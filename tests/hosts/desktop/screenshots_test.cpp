@@ -45,6 +45,7 @@ TEST(Screenshots, SavedAsTheHeadlessPngNeverOverAnother) {
     const std::time_t when = 1'800'000'000;
     const SavedShot first = saveScreenshot(screen, folder, 1, when);
     ASSERT_EQ(first.problem, "");
+    EXPECT_EQ(first.largerPath, "");
     EXPECT_EQ(fileBytes(first.path), encodePng(screen));
     // The same second again: a name of its own, and the larger image beside it.
     const SavedShot second = saveScreenshot(screen, folder, 3, when);
@@ -52,6 +53,7 @@ TEST(Screenshots, SavedAsTheHeadlessPngNeverOverAnother) {
     EXPECT_NE(second.path, first.path);
     EXPECT_EQ(fileBytes(first.path), encodePng(screen));
     const std::string larger = second.path.substr(0, second.path.size() - 4) + "-x3.png";
+    EXPECT_EQ(second.largerPath, larger);
     int width = 0;
     int height = 0;
     const std::vector<std::uint8_t> bytes = fileBytes(larger);
