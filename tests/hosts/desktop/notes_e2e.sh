@@ -200,7 +200,11 @@ waiting_for="the wait's note" wait_until 5 box_shown wait-320 26 1
 cp "$work/wait-320.png" "$shots/notes-wait-320x240.png"
 key space
 waiting_for="the space bar started no round" wait_until 5 trace_has '"ev":"round"' 2
-waiting_for="the wait's note did not go" wait_until 3 box_gone next-round 26 1
+# At ten times the speed round 2 may be over (and its wait's note back)
+# before a loaded machine looks: once it is, the note's absence in it can no
+# longer be seen.
+gone_or_over() { box_gone next-round 26 1 || trace_has '"ev":"crash"' 2; }
+waiting_for="the wait's note did not go" wait_until 3 gone_or_over
 # Esc ends the game in the next wait (in a round it is no key of the game's).
 waiting_for="round 2 never ended" wait_until 30 trace_has '"ev":"crash"' 2
 waiting_for="the second wait's note" wait_until 5 box_shown wait-again 26 1
