@@ -61,6 +61,9 @@ void windowSettings(const Options& options, DesktopConfig& config) {
     config.padBindings = options.padBindings;
     config.screenshotScale = options.screenshotScale;
     config.pauseOnFocusLoss = options.pauseOnFocusLoss;
+    config.scanlines = options.scanlines;
+    config.keyRepeat = options.keyRepeat;
+    config.showFrameRate = options.showFrameRate;
 }
 
 // The settings of the menu as the options they stand for, checked by the

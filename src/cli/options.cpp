@@ -564,6 +564,16 @@ constexpr std::array kOptions{
         Section::Window,
         [](O about, V v, Options& o) { return setChoice(about, v, kKeyRepeats, o.keyRepeat); },
         [](O about, const Options& o) { return choiceOf(about, kKeyRepeats, o.keyRepeat); }},
+    OptionRule{{.name = "--frame-rate",
+                .help = "show how many pictures a second the window draws, in\n"
+                        "the picture's top right corner (never in screenshots)",
+                .setting = true,
+                .menu = MenuPage::Display,
+                .label = "Frame rate"},
+               Scope::Window,
+               Section::Window,
+               [](O, V, Options& o) -> Problem { return o.showFrameRate = true, Problem{}; },
+               [](O, const Options& o) { return yesOrNo(o.showFrameRate); }},
 };
 
 const OptionRule* findRule(std::string_view name) {

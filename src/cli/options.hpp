@@ -67,8 +67,9 @@ struct Options {
     bool noReplayHistory = false;                          // --no-replay-history
     int historyRuns = 10;                                  // --history-runs N
     // The window's scan-line look and whether held keys repeat.
-    bool scanlines = false;  // --scanlines
-    bool keyRepeat = true;   // --key-repeat pc|off
+    bool scanlines = false;      // --scanlines
+    bool showFrameRate = false;  // --frame-rate
+    bool keyRepeat = true;       // --key-repeat pc|off
 };
 
 // The parse of a command line: the options, or one line saying what is wrong.

@@ -107,7 +107,8 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
          }},
         {"--pause-on-focus-loss no", [](const Options& o) { return !o.pauseOnFocusLoss; }},
         {"--pause-on-focus-loss=yes", [](const Options& o) { return o.pauseOnFocusLoss; }},
-        {"", [](const Options& o) { return !o.scanlines && o.keyRepeat; }},
+        {"", [](const Options& o) { return !o.scanlines && o.keyRepeat && !o.showFrameRate; }},
+        {"--frame-rate", [](const Options& o) { return o.showFrameRate; }},
         {"--scanlines --key-repeat off",
          [](const Options& o) { return o.scanlines && !o.keyRepeat; }},
         {"--key-repeat=pc", [](const Options& o) { return o.keyRepeat; }},
@@ -254,7 +255,7 @@ TEST(CommandLine, UsageNamesEveryOption) {
     for (std::string_view name :
          {"--config", "--write-config", "--no-gamepad", "--pad", "--screenshot-scale",
           "--pause-on-focus-loss", "--no-replay-history", "--history-runs", "--scanlines",
-          "--key-repeat"}) {
+          "--key-repeat", "--frame-rate"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

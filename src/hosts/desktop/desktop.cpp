@@ -350,6 +350,7 @@ RunReport runInWindow(const DesktopConfig& config, const ProgramClock& clock, Ke
     comfort.bindings = config.bindings;
     comfort.padBindings = config.padBindings;
     comfort.keyRepeat = config.keyRepeat;
+    comfort.showFrameRate = config.showFrameRate;
     followSystemEvents();
     auto opened = Window::open(config, warn);
     if (auto* reason = std::get_if<std::string>(&opened)) {

@@ -76,6 +76,8 @@ struct DesktopConfig : RunConfig {
     // Held keys repeat as the PC's keyboard repeats them; false: a held key
     // presses once (Ctrl+Break and the window's keys are alike either way).
     bool keyRepeat = true;
+    // Show how many pictures a second the window draws (over the picture).
+    bool showFrameRate = false;
     // The in-game menu's saving, the state file's flag and the records.
     // Saves the settings the menu changed (each with its whole new list of
     // values) into the settings file the run read, editing it in place:

@@ -229,4 +229,34 @@ void NotesOver::draw(OverlayCanvas& canvas) {
     drawNotes(canvas, layoutNotes(canvas.picture(), notes_));
 }
 
+void FrameRate::presented(std::uint64_t nowNanos) {
+    constexpr std::uint64_t kSecond = 1'000'000'000;
+    if (!started_) {
+        started_ = true;
+        secondStartNanos_ = nowNanos;
+    }
+    if (nowNanos - secondStartNanos_ >= kSecond) {
+        // The pictures of the second that ended; a gap of seconds without
+        // one counts them as none.
+        const std::uint64_t seconds = (nowNanos - secondStartNanos_) / kSecond;
+        text_ = std::to_string(seconds == 1 ? count_ : 0) + " fps";
+        secondStartNanos_ += seconds * kSecond;
+        count_ = 0;
+    }
+    ++count_;
+}
+
+void CornerText::draw(OverlayCanvas& canvas) {
+    if (under_ != nullptr) under_->draw(canvas);
+    if (text_.empty()) return;
+    const ViewRect picture = canvas.picture();
+    const int unit = std::max(1, picture.width / (3 * kScreenWidth / 2));
+    const int width = (static_cast<int>(text_.size()) * 8 + 2 * kPadding) * unit;
+    const int height = (8 + 2 * kPadding) * unit;
+    const ViewRect box{picture.x + picture.width - width - kSide * unit, picture.y + kTop * unit,
+                       width, height};
+    canvas.fill(box, kBoxColour);
+    drawText(canvas, box.x + kPadding * unit, box.y + kPadding * unit, unit, text_, kTextColour);
+}
+
 }  // namespace plix::desktop

@@ -118,4 +118,31 @@ class NotesOver final : public Overlay {
     const std::vector<std::string>& notes_;
 };
 
+// How many pictures a second the window draws: counted over each whole
+// second of the program's clock, "60 fps"; empty before the first second.
+class FrameRate {
+  public:
+    void presented(std::uint64_t nowNanos);
+    const std::string& text() const { return text_; }
+
+  private:
+    std::uint64_t secondStartNanos_ = 0;
+    int count_ = 0;
+    bool started_ = false;
+    std::string text_;
+};
+
+// A short text in the picture's top right corner, over the layer beneath,
+// in the notes' look; it takes no keys.
+class CornerText final : public Overlay {
+  public:
+    CornerText(Overlay* under, const std::string& text) : under_(under), text_(text) {}
+    void draw(OverlayCanvas& canvas) override;
+    bool takeKey(const SDL_KeyboardEvent&) override { return false; }
+
+  private:
+    Overlay* under_;
+    const std::string& text_;
+};
+
 }  // namespace plix::desktop

@@ -89,14 +89,16 @@ void SdlFrontend::waitForInput(KeyInput& keys, std::uint64_t nanos) {
 
 void SdlFrontend::present(const Screen& screen) {
     shown_ = &screen;
-    // The notes go over the picture and over any layer on it.
-    if (notes_.empty()) {
-        window_.present(screen, events_.overlay());
-        return;
-    }
+    frameRate_.presented(clock_.nanos());
+    // The notes go over the picture and over any layer on it, the frame
+    // rate over them all.
+    Overlay* layer = events_.overlay();
     const std::vector<std::string> notes = notes_.lines();
-    NotesOver layers(events_.overlay(), notes);
-    window_.present(screen, &layers);
+    std::optional<NotesOver> noted;
+    if (!notes.empty()) layer = &noted.emplace(layer, notes);
+    std::optional<CornerText> counted;
+    if (comfort_.showFrameRate) layer = &counted.emplace(layer, frameRate_.text());
+    window_.present(screen, layer);
 }
 
 PumpStep SdlFrontend::takeEvents(PumpMode mode, KeyInput& keys, int waitMillis) {
@@ -417,6 +419,10 @@ std::vector<std::string> SdlFrontend::reconfigure(const DesktopConfig& now) {
             comfort_.bindings = now.bindings;
         }
     }
+    if (now.showFrameRate != comfort_.showFrameRate) {
+        comfort_.showFrameRate = now.showFrameRate;
+        window_.invalidate();
+    }
     if (now.keyRepeat != comfort_.keyRepeat) {
         comfort_.keyRepeat = now.keyRepeat;
         events_.setKeyRepeat(now.keyRepeat);
@@ -472,6 +478,7 @@ void SdlFrontend::readBack(DesktopConfig& config) const {
     config.gamepads = gamepadsAsked_;
     config.padBindings = comfort_.padBindings;
     config.keyRepeat = comfort_.keyRepeat;
+    config.showFrameRate = comfort_.showFrameRate;
     config.pauseOnFocusLoss = comfort_.pauseOnFocusLoss;
     config.screenshotScale = comfort_.screenshotScale;
 }

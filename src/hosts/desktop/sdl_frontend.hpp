@@ -52,6 +52,8 @@ struct Comfort {
     std::vector<std::pair<std::string, Key>> bindings;
     std::vector<std::pair<std::string, Key>> padBindings;
     bool keyRepeat = true;
+    // Show the pictures drawn a second, over the picture.
+    bool showFrameRate = false;
 };
 
 // The recording in the file at `path`, or the one line that says why it is none.
@@ -224,6 +226,8 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     // The player asked for game controllers (comfort_.pads may still be
     // none, when SDL has no controller support).
     bool gamepadsAsked_ = false;
+    // The pictures drawn a second, shown when the player asks.
+    FrameRate frameRate_;
     // Notes over the picture.
     PictureNotes notes_;
     // "no sound device" has been shown.

@@ -366,7 +366,8 @@ std::string GameMenu::valueText(const MenuEntry& shown) const {
     switch (shown.kind) {
         case MenuEntryKind::Setting: {
             const SettingInForce* s = setting(shown.option);
-            if (s == nullptr || s->values.empty()) return "-";
+            // Not set: the program chooses (a window opens as it last closed).
+            if (s == nullptr || s->values.empty()) return "auto";
             switch (shown.option->kind) {
                 case OptionKind::Switch:
                 case OptionKind::YesNo:

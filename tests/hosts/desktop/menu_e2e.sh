@@ -20,6 +20,9 @@
 #   - a golden case's recording in the window's replay viewer, with the menu
 #     opened and closed over it, ends with status 0 and the golden trace
 #     (ticks and milliseconds aside);
+#   - scan lines and the frame rate turned on in the menu show at once and
+#     are added to the settings file;
+#   - a recording of the history opened from the menu shows in the viewer;
 #   - screenshots of the menu at 320 x 240, 960 x 720 and in full screen go to
 #     SHOT_FOLDER (the build folder's menu-shots/).
 # Needs Debian's xvfb, xdotool, openbox (for the full screen) and imagemagick;
@@ -202,14 +205,25 @@ key F1
 wait_until 5 title_has "menu"
 sleep 0.3
 import -window root "$shots/menu-fullscreen.png" 2>/dev/null || fail "no picture of the full screen"
+# Display: scan lines and the frame rate, seen at once over the held game.
+key Down Down Return
+key Down Down Down Down Down Right Down Right
+sleep 1.5
+import -window root "$shots/menu-display.png" 2>/dev/null || fail "no picture of the full screen"
+# Above the menu's box: the same held picture, now with its scan lines.
+changed=$(compare -metric AE -crop 1280x150+0+40 "$shots/menu-fullscreen.png" "$shots/menu-display.png" null: 2>&1)
+[[ "$changed" =~ ^[0-9]+$ ]] && ((changed > 1000)) ||
+    fail "scan lines from the menu changed no picture ($changed pixels)"
 # Recordings, the newest: the last run, in the replay viewer.
-key Down Down Down Down Down Return
+key Escape Down Down Down Return
 sleep 0.3
 shot "$shots/menu-recordings.png"
 key Return
 wait_until 10 title_has "PLIX-3D replay"
 key Escape
 finish 0
+grep -Eq '^scanlines = yes$' "$settings" && grep -Eq '^frame[-_]rate = yes$' "$settings" ||
+    fail "the settings new to the file are not at its end: $(cat "$settings")"
 
 # ---- The menu over the replay viewer. ----
 case_dir="$golden/esc-in-match-end-wait"

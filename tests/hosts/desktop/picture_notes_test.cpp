@@ -332,5 +332,22 @@ TEST(PictureNotes, TheStateWhileItLastsBriefNotesUntilTheyLapse) {
     EXPECT_TRUE(notes.lines().empty());
 }
 
+TEST(FrameRate, CountsThePicturesOfEachWholeSecond) {
+    constexpr std::uint64_t kMilli = 1'000'000;
+    FrameRate rate;
+    // Nothing to say before a second has gone by.
+    for (std::uint64_t at = 0; at < 1000 * kMilli; at += 16 * kMilli) rate.presented(at);
+    EXPECT_EQ(rate.text(), "");
+    // 63 pictures in the first second (every 16 ms from 0 to 992 ms).
+    rate.presented(1000 * kMilli);
+    EXPECT_EQ(rate.text(), "63 fps");
+    // Then one picture in the next second.
+    rate.presented(2000 * kMilli);
+    EXPECT_EQ(rate.text(), "1 fps");
+    // A still picture for three seconds: none drawn in the seconds between.
+    rate.presented(5500 * kMilli);
+    EXPECT_EQ(rate.text(), "0 fps");
+}
+
 }  // namespace
 }  // namespace plix::desktop
