@@ -124,6 +124,9 @@ start round --scale 3 --record "$work/round.replay"
 wait_until 5 title_has "F1: menu"
 key 1
 wait_until 10 count_at_least '"ev":"round"' 1
+# The note that the dummy sound plays silently lapses first: the picture is
+# the README's.
+sleep 2
 key F1
 wait_until 5 title_has "menu"
 holds
