@@ -292,10 +292,15 @@ std::unique_ptr<MenuOverlay> makeMenu(const DesktopConfig& config, SdlFrontend& 
         menu.setValues("--fullscreen", {now.fullscreen ? "yes" : "no"});
     };
     actions.screenshot = [&frontend] { frontend.takeScreenshot(); };
-    actions.save = [&config, &warn](const std::vector<SettingInForce>& changed) {
+    // The menu has closed when it saves: what went wrong is said on the
+    // picture and on standard error, and the change stays in force.
+    actions.save = [&config, &frontend, &warn](const std::vector<SettingInForce>& changed) {
         std::optional<std::string> problem;
         if (config.saveSettings) problem = config.saveSettings(changed);
-        if (problem) warn(*problem);
+        if (problem) {
+            warn(*problem);
+            frontend.tell(*problem);
+        }
         return problem;
     };
     // Quitting and opening a recording go the way of a closed window and a

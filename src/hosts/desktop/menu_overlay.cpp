@@ -114,32 +114,6 @@ std::string lineText(const MenuLine& line, int columns) {
     return label + std::string(width - label.size() - value.size(), ' ') + value;
 }
 
-std::vector<std::string> wrapText(const std::string& text, int columns) {
-    const auto width = static_cast<std::size_t>(std::max(1, columns));
-    std::vector<std::string> rows;
-    std::string row;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t space = text.find(' ', at);
-        std::string word =
-            text.substr(at, space == std::string::npos ? std::string::npos : space - at);
-        at = space == std::string::npos ? text.size() : space + 1;
-        while (word.size() > width) {
-            if (!row.empty()) rows.push_back(std::exchange(row, {}));
-            rows.push_back(word.substr(0, width));
-            word.erase(0, width);
-        }
-        if (word.empty()) continue;
-        if (!row.empty() && row.size() + 1 + word.size() > width) {
-            rows.push_back(std::exchange(row, {}));
-        }
-        if (!row.empty()) row += ' ';
-        row += word;
-    }
-    if (!row.empty()) rows.push_back(row);
-    return rows;
-}
-
 MenuOverlay::MenuOverlay(realtime::GameMenu menu, Actions actions)
     : menu_(std::move(menu)), actions_(std::move(actions)) {}
 
@@ -191,7 +165,7 @@ void MenuOverlay::draw(OverlayCanvas& canvas) {
         const int y = l.linesY + static_cast<int>(l.shown - 1) * l.lineHeight;
         drawText(canvas, arrowX, y, u, std::string(1, kDownArrow), kCyan);
     }
-    const std::vector<std::string> help = wrapText(view.help, l.columns);
+    const std::vector<std::string> help = realtime::wrapMenuText(view.help, l.columns);
     for (int row = 0; row < l.helpRows && row < static_cast<int>(help.size()); ++row) {
         drawText(canvas, l.left, l.helpY + row * l.lineHeight, u,
                  help[static_cast<std::size_t>(row)], view.capturing ? kMagenta : kCyan);

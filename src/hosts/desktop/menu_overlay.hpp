@@ -51,9 +51,6 @@ std::optional<std::size_t> lineAt(const MenuLayout& layout, std::size_t lines, i
 // `columns` characters; a long label gives way to the value.
 std::string lineText(const realtime::MenuLine& line, int columns);
 
-// `text` broken into lines of at most `columns` characters at its spaces.
-std::vector<std::string> wrapText(const std::string& text, int columns);
-
 class MenuOverlay final : public Overlay {
   public:
     // What the menu asks of the window.

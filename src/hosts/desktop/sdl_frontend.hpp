@@ -156,6 +156,9 @@ class SdlFrontend final : public realtime::Frontend, private PumpServices {
     bool menuSeen() const { return comfort_.menuSeen; }
     // Saves the screen shown as F12 does.
     void takeScreenshot() { saveScreenshot(); }
+    // A brief note in the title and over the picture (the menu's settings
+    // not saved, for one).
+    void tell(const std::string& note) { showNote(note); }
     // The volume as the menu sets it, heard at once; no note.
     void setVolume(int percent);
 

@@ -108,7 +108,55 @@ MenuEntry textEntry(std::string text) {
     return MenuEntry{.kind = MenuEntryKind::Text, .label = std::move(text)};
 }
 
+// A page of text as lines the menu holds at every size: a long line goes on
+// under itself, indented two further.
+void addText(std::vector<MenuEntry>& entries, const std::string& line) {
+    const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+    const std::string margin(indent, ' ');
+    const int room = std::max(8, kMenuColumns - static_cast<int>(indent));
+    const std::vector<std::string> rows = wrapMenuText(line.substr(indent), room);
+    if (rows.empty()) {
+        entries.push_back(textEntry(""));
+        return;
+    }
+    entries.push_back(textEntry(margin + rows.front()));
+    std::string rest;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (!rest.empty()) rest += ' ';
+        rest += rows[i];
+    }
+    for (const std::string& row : wrapMenuText(rest, room - 2)) {
+        entries.push_back(textEntry(margin + "  " + row));
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> wrapMenuText(const std::string& text, int columns) {
+    const auto width = static_cast<std::size_t>(std::max(1, columns));
+    std::vector<std::string> rows;
+    std::string row;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        std::string word =
+            text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        while (word.size() > width) {
+            if (!row.empty()) rows.push_back(std::exchange(row, {}));
+            rows.push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (word.empty()) continue;
+        if (!row.empty() && row.size() + 1 + word.size() > width) {
+            rows.push_back(std::exchange(row, {}));
+        }
+        if (!row.empty()) row += ' ';
+        row += word;
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+}
 
 std::span<const RebindableKey> rebindableKeys() {
     return kRebindable;
@@ -206,11 +254,11 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
     if (facts.recordings.empty()) recordings.entries.push_back(textEntry("no recordings yet"));
 
     MenuPageDescription records{MenuPageId::Records, "RECORDS", {}};
-    for (const std::string& line : facts.records) records.entries.push_back(textEntry(line));
+    for (const std::string& line : facts.records) addText(records.entries, line);
     if (facts.records.empty()) records.entries.push_back(textEntry("no game played yet"));
 
     MenuPageDescription keys{MenuPageId::KeysHelp, "KEYS", {}};
-    for (const std::string& line : facts.keysHelp) keys.entries.push_back(textEntry(line));
+    for (const std::string& line : facts.keysHelp) addText(keys.entries, line);
 
     return {std::move(main),       std::move(sound),   std::move(display), std::move(controls),
             std::move(recordings), std::move(records), std::move(keys)};

@@ -118,6 +118,11 @@ struct MenuOutcome {
 
 enum class MenuInput { Up, Down, Left, Right, Choose, Back };
 
+// The characters a line of the menu holds at every size, and `text` broken
+// into lines of at most `columns` characters at its spaces.
+inline constexpr int kMenuColumns = 36;
+std::vector<std::string> wrapMenuText(const std::string& text, int columns);
+
 // The game keys the menu rebinds, with their lines' names.
 struct RebindableKey {
     GameKeyUse use;

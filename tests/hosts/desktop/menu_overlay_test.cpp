@@ -87,13 +87,5 @@ TEST(MenuLayout, ALineHoldsItsLabelAndValueInItsColumns) {
     }
 }
 
-TEST(MenuLayout, HelpWrapsAtSpaces) {
-    EXPECT_EQ(wrapText("sound volume, 0 to 100 (default 100)", 14),
-              (std::vector<std::string>{"sound volume,", "0 to 100", "(default 100)"}));
-    EXPECT_EQ(wrapText("abcdefghij klm", 4),
-              (std::vector<std::string>{"abcd", "efgh", "ij", "klm"}));
-    EXPECT_TRUE(wrapText("", 10).empty());
-}
-
 }  // namespace
 }  // namespace plix::desktop

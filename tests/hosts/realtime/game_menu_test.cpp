@@ -320,5 +320,27 @@ TEST(GameMenu, RebindingAPadButton) {
     EXPECT_EQ(line(menu, "Pad: Next round").value, "dpad_left, left_shoulder, east");
 }
 
+TEST(GameMenu, TextWrapsAtSpacesIntoLinesTheMenuHolds) {
+    EXPECT_EQ(wrapMenuText("sound volume, 0 to 100 (default 100)", 14),
+              (std::vector<std::string>{"sound volume,", "0 to 100", "(default 100)"}));
+    EXPECT_EQ(wrapMenuText("abcdefghij klm", 4),
+              (std::vector<std::string>{"abcd", "efgh", "ij", "klm"}));
+    EXPECT_TRUE(wrapMenuText("", 10).empty());
+
+    // The keys' help: a long line goes on under itself, two further in.
+    MenuFacts help = facts();
+    help.keysHelp = {"Keys of the game:", "1, 2, 3",
+                     "  at the title: play Beginners, Average or Suicidal, with sound", ""};
+    GameMenu menu(standardSettings(), help);
+    openPage(menu, "Keys help");
+    EXPECT_EQ(
+        labels(menu.view()),
+        (std::vector<std::string>{"Keys of the game:", "1, 2, 3", "  at the title: play Beginners,",
+                                  "    Average or Suicidal, with sound", ""}));
+    for (const MenuLine& shown : menu.view().lines) {
+        EXPECT_LE(shown.label.size(), static_cast<std::size_t>(kMenuColumns));
+    }
+}
+
 }  // namespace
 }  // namespace plix::realtime
