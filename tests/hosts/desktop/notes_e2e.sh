@@ -25,38 +25,12 @@
 # imagemagick; exit status 77 without them.
 set -uo pipefail
 
-binary=$(realpath "${1:-build/debug/plix3d}")
-shots=${2:-$(dirname "$binary")/notes-shots}
-
-fail() {
-    echo "notes_e2e: FAIL: $*" >&2
-    [[ -n "${work:-}" ]] && echo "notes_e2e: files kept in $work" >&2
-    exit 1
-}
-note() { echo "notes_e2e: $*"; }
-
-if [[ "${3:-}" != --inner ]]; then
-    [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
-    for tool in xvfb-run Xvfb xdotool xprop openbox import convert compare; do
-        command -v "$tool" >/dev/null || { echo "notes_e2e: skipped: no $tool" >&2; exit 77; }
-    done
-    mkdir -p "$shots"
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" "$binary" "$(realpath "$shots")" --inner
-fi
-
-work=$(mktemp -d /tmp/plix3d-notes-e2e.XXXXXX)
-export SDL_AUDIODRIVER=dummy
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
-pictures="$work/pictures"
-printf 'XDG_PICTURES_DIR="%s"\n' "$pictures" >"$XDG_CONFIG_HOME/user-dirs.dirs"
-game_pid=
-wm_pid=
-cleanup() {
-    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
-    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
-}
-trap cleanup EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+e2e_name=notes_e2e
+e2e_tools=(xdotool xprop openbox import convert compare)
+e2e_screen=1920x1080x24
+# shellcheck source=../../support/window_e2e.sh
+source "$here/../../support/window_e2e.sh" "$@"
 
 # wait_until SECONDS COMMAND...: COMMAND every 0.05 s until it holds.
 wait_until() {

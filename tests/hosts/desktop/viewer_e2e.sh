@@ -23,39 +23,12 @@
 # imagemagick; exit status 77 without them.
 set -uo pipefail
 
-binary=$(realpath "${1:-build/debug/plix3d}")
-shots=${2:-$(dirname "$binary")/viewer-shots}
 here=$(cd "$(dirname "$0")" && pwd)
-
-fail() {
-    echo "viewer_e2e: FAIL: $*" >&2
-    [[ -n "${work:-}" ]] && echo "viewer_e2e: files kept in $work" >&2
-    exit 1
-}
-note() { echo "viewer_e2e: $*"; }
-
-if [[ "${3:-}" != --inner ]]; then
-    [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
-    for tool in xvfb-run Xvfb xdotool xprop openbox import convert compare; do
-        command -v "$tool" >/dev/null || { echo "viewer_e2e: skipped: no $tool" >&2; exit 77; }
-    done
-    mkdir -p "$shots"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$binary" "$(realpath "$shots")" --inner
-fi
-
-work=$(mktemp -d /tmp/plix3d-viewer-e2e.XXXXXX)
-export SDL_AUDIODRIVER=dummy
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
-pictures="$work/pictures"
-printf 'XDG_PICTURES_DIR="%s"\n' "$pictures" >"$XDG_CONFIG_HOME/user-dirs.dirs"
-game_pid=
-wm_pid=
-cleanup() {
-    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
-    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
-}
-trap cleanup EXIT
+e2e_name=viewer_e2e
+e2e_tools=(xdotool xprop openbox import convert compare)
+e2e_screen=1280x1024x24
+# shellcheck source=../../support/window_e2e.sh
+source "$here/../../support/window_e2e.sh" "$@"
 
 # The recording: two short rounds, a crash in each, Esc in the wait after
 # the second; its last screen as the headless replay leaves it.

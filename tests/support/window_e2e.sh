@@ -1,0 +1,48 @@
+# The start every check of the window under Xvfb shares, sourced by it:
+#
+#   e2e_name=menu_e2e                  # the check's name, in its lines
+#   e2e_tools=(xdotool import)         # what it needs besides xvfb-run, Xvfb
+#   e2e_screen=1280x1024x24            # the virtual screen
+#   source "$here/../../support/window_e2e.sh" "$@"
+#
+# Its arguments are the check's own: [PATH/TO/plix3d [SHOT_FOLDER]]. It gives
+# `binary` and `shots` (default: NAME-shots beside the binary, without the
+# _e2e), `fail` (a FAIL line, the work folder kept, exit 1) and `note`; without
+# a tool it exits 77 (skipped); outside Xvfb it runs the check again under
+# xvfb-run. Under Xvfb it makes the work folder `work` with the player's own
+# folders in it (XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_DATA_HOME and the
+# pictures folder `pictures`), sets SDL's dummy sound, and ends whatever
+# `game_pid` and `wm_pid` name when the check exits.
+
+binary=$(realpath "${1:-build/debug/plix3d}")
+shots=${2:-$(dirname "$binary")/${e2e_name%_e2e}-shots}
+
+fail() {
+    echo "$e2e_name: FAIL: $*" >&2
+    [[ -n "${work:-}" ]] && echo "$e2e_name: files kept in $work" >&2
+    exit 1
+}
+note() { echo "$e2e_name: $*"; }
+
+if [[ "${3:-}" != --inner ]]; then
+    [[ -x "$binary" ]] || fail "no game binary at $binary (build it first)"
+    for tool in xvfb-run Xvfb "${e2e_tools[@]}"; do
+        command -v "$tool" >/dev/null || { echo "$e2e_name: skipped: no $tool" >&2; exit 77; }
+    done
+    mkdir -p "$shots"
+    exec xvfb-run -a -s "-screen 0 $e2e_screen -nolisten tcp" bash "$0" "$binary" "$(realpath "$shots")" --inner
+fi
+
+work=$(mktemp -d "/tmp/plix3d-${e2e_name//_/-}.XXXXXX")
+export SDL_AUDIODRIVER=dummy
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
+pictures="$work/pictures"
+printf 'XDG_PICTURES_DIR="%s"\n' "$pictures" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+game_pid=
+wm_pid=
+e2e_cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
+    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
+}
+trap e2e_cleanup EXIT
