@@ -46,3 +46,35 @@ e2e_cleanup() {
     [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
 }
 trap e2e_cleanup EXIT
+
+# The game's window, found by its title, and what the title says; title_is
+# takes a pattern ("PLIX-3D: Paused*").
+window=
+window_found() {
+    window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D' 2>/dev/null | head -1)
+    [[ -n "$window" ]]
+}
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+# shellcheck disable=SC2053 # a pattern on purpose
+title_is() { [[ $(title) == $1 ]]; }
+title_has() { [[ $(title) == *"$1"* ]]; }
+
+# wait_until SECONDS COMMAND...: COMMAND every 0.05 s until it holds. Fails
+# after SECONDS, or once the game (`game_pid`) has ended without it, naming
+# what was awaited (`waiting_for`, set by the caller), the title, what the
+# command last saw (`seen`) and the game's standard error (`game_stderr`).
+game_stderr="$work/game.stderr"
+wait_until() {
+    local limit=$1
+    shift
+    local deadline=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
+    until "$@"; do
+        if [[ -n "$game_pid" ]] && ! kill -0 "$game_pid" 2>/dev/null; then
+            "$@" && return 0
+            fail "${waiting_for:-} (waited for $*): the game ended first ($(cat "$game_stderr" 2>/dev/null))"
+        fi
+        ((${EPOCHREALTIME/[.,]/} < deadline)) ||
+            fail "${waiting_for:-} waited $limit s for $* in vain (title '$(title)'; ${seen:-})"
+        sleep 0.05
+    done
+}

@@ -39,43 +39,27 @@ golden="$here/../../golden/cases"
 settings="$XDG_CONFIG_HOME/plix3d/plix3d.ini"
 mkdir -p "$XDG_CONFIG_HOME/plix3d"
 
-# wait_until SECONDS COMMAND...: COMMAND every 0.05 s until it holds.
-wait_until() {
-    local deadline=$((${EPOCHREALTIME/[.,]/} + $1 * 1000000))
-    shift
-    until "$@"; do
-        ((${EPOCHREALTIME/[.,]/} < deadline)) ||
-            fail "waited in vain for $* (title '$(title)'; trace tail: $(tail -1 "$trace" 2>/dev/null))"
-        sleep 0.05
-    done
-}
-title() { xdotool getwindowname "$window" 2>/dev/null; }
-title_has() { [[ $(title) == *"$1"* ]]; }
 title_lacks() { [[ $(title) != *"$1"* ]]; }
 plays() { grep -c '"ev":"play"' "$trace" 2>/dev/null || echo 0; }
 count_at_least() { (($(grep -c -E "$1" "$trace" 2>/dev/null || echo 0) >= $2)); }
-found_window() {
-    window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D' 2>/dev/null | head -1)
-    [[ -n "$window" ]]
-}
 key() { xdotool key --delay 60 --window "$window" "$@"; }
 
 # start NAME OPTIONS...: the game in its window, with a trace.
 start() {
     trace="$work/$1.jsonl"
-    stderr="$work/$1.stderr"
+    game_stderr="$work/$1.stderr"
     shift
-    "$binary" --trace "$trace" "$@" 2>"$stderr" &
+    "$binary" --trace "$trace" "$@" 2>"$game_stderr" &
     game_pid=$!
     window=
-    wait_until 10 found_window
+    waiting_for="no game window" wait_until 10 window_found
     xdotool windowactivate --sync "$window" 2>/dev/null || true
 }
 finish() {
     wait "$game_pid"
     status=$?
     game_pid=
-    ((status == ${1:-0})) || fail "the game ended with status $status ($(cat "$stderr"))"
+    ((status == ${1:-0})) || fail "the game ended with status $status ($(cat "$game_stderr"))"
 }
 # shot FILE: the window's picture as the player sees it.
 shot() { import -window "$window" "$1" 2>/dev/null || fail "no picture of the window for $1"; }

@@ -32,28 +32,6 @@ e2e_screen=1920x1080x24
 # shellcheck source=../../support/window_e2e.sh
 source "$here/../../support/window_e2e.sh" "$@"
 
-# wait_until SECONDS COMMAND...: COMMAND every 0.05 s until it holds.
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
-    until "$@"; do
-        if [[ -n "$game_pid" ]] && ! kill -0 "$game_pid" 2>/dev/null; then
-            "$@" && return 0
-            fail "${waiting_for:-} (waited for $*): the game ended first ($(cat "$work/game.stderr"))"
-        fi
-        ((${EPOCHREALTIME/[.,]/} < deadline)) ||
-            fail "${waiting_for:-} waited $limit s for $* in vain (title '$(title)'; ${seen:-})"
-        sleep 0.05
-    done
-}
-window=
-window_found() {
-    window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D' 2>/dev/null | head -1)
-    [[ -n "$window" ]]
-}
-title() { xdotool getwindowname "$window" 2>/dev/null; }
-title_is() { [[ $(title) == $1 ]]; }
 # The title with no note: the name alone, or with the menu's key until the
 # menu has been opened once.
 title_plain() { title_is "PLIX-3D" || title_is "PLIX-3D: F1: menu"; }

@@ -38,34 +38,11 @@ printf '@1 2\n3000 Space\n7000 Esc\n' >"$work/two.keys"
 "$binary" --headless --replay "$work/two.replay" --screenshot "$work/end.png" \
     2>"$work/headless.stderr" || fail "the headless replay: $(cat "$work/headless.stderr")"
 
-# wait_until SECONDS COMMAND...: COMMAND every 0.05 s until it holds.
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
-    until "$@"; do
-        if [[ -n "$game_pid" ]] && ! kill -0 "$game_pid" 2>/dev/null; then
-            "$@" && return 0
-            fail "${waiting_for:-} (waited for $*): the viewer ended first ($(cat "$work/viewer.stderr"))"
-        fi
-        ((${EPOCHREALTIME/[.,]/} < deadline)) ||
-            fail "${waiting_for:-} waited $limit s for $* in vain (title '$(title)')"
-        sleep 0.05
-    done
-}
-window=
-window_found() {
-    window=$(xdotool search --onlyvisible --all --pid "$game_pid" --name '^PLIX-3D' 2>/dev/null | head -1)
-    [[ -n "$window" ]]
-}
-title() { xdotool getwindowname "$window" 2>/dev/null; }
-title_is() { [[ $(title) == "$1" ]]; }
-title_has() { [[ $(title) == *"$1"* ]]; }
 key() { xdotool key --window "$window" "$@"; }
 
 # open_viewer OPTIONS...: the viewer on the recording, its window found.
 open_viewer() {
-    env --default-signal=INT "$binary" --replay "${recording:-$work/two.replay}" "$@" 2>"$work/viewer.stderr" &
+    env --default-signal=INT "$binary" --replay "${recording:-$work/two.replay}" "$@" 2>"$game_stderr" &
     game_pid=$!
     waiting_for="no viewer window" wait_until 10 window_found
     xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -124,11 +101,11 @@ same_picture "$work/at-start.png" "$work/end.png" && fail "Home still shows the 
 key ctrl+minus
 waiting_for="Ctrl+- noted nothing" wait_until 3 title_has "PLIX-3D replay: volume 90 %"
 leave
-((status == 0)) || fail "Esc after the end: exit status $status ($(cat "$work/viewer.stderr"))"
-grep -q 'Esc ended the replay' "$work/viewer.stderr" || fail "Esc: $(cat "$work/viewer.stderr")"
-grep -q 'agreed with the recording' "$work/viewer.stderr" ||
-    fail "the end was reached, yet no agreement was noted: $(cat "$work/viewer.stderr")"
-note "ok: keys: title, End, Home, the hold at the end, F12, volume, Esc ($(tr '\n' ' ' <"$work/viewer.stderr"))"
+((status == 0)) || fail "Esc after the end: exit status $status ($(cat "$game_stderr"))"
+grep -q 'Esc ended the replay' "$game_stderr" || fail "Esc: $(cat "$game_stderr")"
+grep -q 'agreed with the recording' "$game_stderr" ||
+    fail "the end was reached, yet no agreement was noted: $(cat "$game_stderr")"
+note "ok: keys: title, End, Home, the hold at the end, F12, volume, Esc ($(tr '\n' ' ' <"$game_stderr"))"
 
 # ---- The mouse on the bar: a click at each end, a drag between. ----
 open_viewer --scale 2
@@ -154,7 +131,7 @@ xdotool mousemove --window "$window" "$bar_left" "$bar_y" mousedown 1 \
 sleep 0.5
 saved_screen dragged
 same_picture "$work/dragged.png" "$work/end.png" || fail "a drag to the bar's right end is not the end"
-grep -q 'agreed with the recording' "$work/viewer.stderr" && fail "agreement noted before the end"
+grep -q 'agreed with the recording' "$game_stderr" && fail "agreement noted before the end"
 leave
 ((status == 0)) || fail "the mouse viewer: exit status $status"
 note "ok: the mouse: a click at either end of the bar and a drag along it seek"
