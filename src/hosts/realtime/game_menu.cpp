@@ -314,7 +314,10 @@ std::vector<std::string> GameMenu::keysOf(Key key) const {
     std::vector<std::string> names;
     const std::string own = keyName(key);
     if (!own.empty() && presses(own, key) == key) names.push_back(own);
-    for (const auto& [name, pressed] : bound) {
+    // A named pair, not a structured binding: clang before 16 cannot
+    // capture one in a lambda, and the page is built with clang 14.
+    for (const auto& pair : bound) {
+        const std::string& name = pair.first;
         if (presses(name, std::nullopt) != key) continue;
         const bool listed = std::any_of(names.begin(), names.end(), [&name](const std::string& n) {
             return sameName(n, name);
