@@ -94,7 +94,8 @@ MenuEntry settingEntry(const OptionDescription& option) {
     return MenuEntry{.kind = MenuEntryKind::Setting,
                      .label = std::string(option.label),
                      .help = oneLine(option.help),
-                     .option = &option};
+                     .option = &option,
+                     .inBrowser = !option.pageSetting.empty()};
 }
 
 MenuEntry pageEntry(std::string label, MenuPageId page, std::string help) {
@@ -144,6 +145,7 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
     }
     main.entries.push_back(
         pageEntry("Records", MenuPageId::Records, "the best runs from each starting level"));
+    main.entries.back().inBrowser = false;
     main.entries.push_back({.kind = MenuEntryKind::Screenshot,
                             .label = "Screenshot",
                             .help = "save the game's screen, as F12 does"});
@@ -151,7 +153,8 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
         pageEntry("Keys help", MenuPageId::KeysHelp, "the game's keys and the window's"));
     main.entries.push_back({.kind = MenuEntryKind::Quit,
                             .label = "Quit",
-                            .help = "end the game and close the window"});
+                            .help = "end the game and close the window",
+                            .inBrowser = false});
 
     MenuPageDescription sound{MenuPageId::Sound, "SOUND", {}};
     const auto volume = std::find_if(settings.begin(), settings.end(), [](const auto& setting) {
@@ -161,7 +164,8 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
         sound.entries.push_back({.kind = MenuEntryKind::SoundOn,
                                  .label = "Sound",
                                  .help = "the sound off, or back at its volume (Ctrl+M)",
-                                 .option = volume->option});
+                                 .option = volume->option,
+                                 .inBrowser = !volume->option->pageSetting.empty()});
     }
     for (const OptionDescription* row : rowsOf(MenuPage::Sound)) {
         sound.entries.push_back(settingEntry(*row));
@@ -188,7 +192,8 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
                                 .help = pad ? "Enter, then press the pad button that is to do this"
                                             : "Enter, then press the key that is to do this",
                                 .option = row,
-                                .key = gameKeyFor(rebindable.use)});
+                                .key = gameKeyFor(rebindable.use),
+                                .inBrowser = !row->pageSetting.empty()});
         }
     }
     controls.entries.insert(controls.entries.end(), keyLines.begin(), keyLines.end());
