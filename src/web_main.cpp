@@ -62,6 +62,21 @@ class PageTrace final : public plix::TraceSink {
     plix::TraceJson json_;
 };
 
+// Where the game is, to the page (a level can be chosen, or a match is on),
+// ahead of the trace where the page keeps one.
+class PageStage final : public plix::TraceSink {
+  public:
+    explicit PageStage(plix::TraceSink* trace) : trace_(trace) {}
+    void trace(const plix::TraceEvent& event) override {
+        if (event.kind == plix::TraceKind::Start) plix_page_stage(0);
+        if (event.kind == plix::TraceKind::Round) plix_page_stage(1);
+        if (trace_ != nullptr) trace_->trace(event);
+    }
+
+  private:
+    plix::TraceSink* trace_;
+};
+
 // The closing lines of a run, to the page, which shows them on its end page.
 class PageMessages final : public plix::RunMessages {
   public:
@@ -187,9 +202,10 @@ extern "C" {
 // ended (Esc) or a replay agreed with its recording to the end, 1 after a
 // fatal error stop (its message went to plix_page_stopped), 2 for a
 // recording that cannot be replayed, 4 when a replay differed (the lines
-// went to plix_page_note).
+// went to plix_page_note). `classicSpeaker`: the sound as a small PC
+// speaker gives it (--speaker classic).
 int plix_web_run(int speedPercent, int volumePercent, int traced, const char* replayText,
-                 int replayLength, const char* replayName) {
+                 int replayLength, const char* replayName, int classicSpeaker) {
     using namespace plix;
     PageMessages messages;
     std::optional<Replay> replay;
@@ -216,15 +232,17 @@ int plix_web_run(int speedPercent, int volumePercent, int traced, const char* re
     Options options;
     options.speedPercent = speedPercent;
     options.volumePercent = volumePercent;
+    options.speaker = classicSpeaker != 0 ? Speaker::Classic : Speaker::Clean;
     PageRecording recordingSink;
     const RunConfig config = runConfig(options, RunOutputs{.record = &recordingSink}, nullptr);
 
     PageTrace trace;
     web::PageFrontend page;
     realtime::RealTimeHost host(page, web::PageFrontend::kThreadRules, config.speedPercent);
-    Machine machine(host, traced != 0 ? &trace : nullptr);
+    PageStage stage(traced != 0 ? &trace : nullptr);
+    Machine machine(host, &stage);
     web::WebSound sound(machine.notes, config.volumePercent,
-                        plix_page_audio_rate() == Synth::kSampleRate);
+                        plix_page_audio_rate() == Synth::kSampleRate, config.speaker);
     host.attachSound(sound);
 
     RunRecording recording(machine, nullptr, config.record,

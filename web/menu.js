@@ -10,8 +10,9 @@
 // Left and Right change a value, Enter or Space chooses, Esc goes up a page
 // and closes; a pad's d-pad, bottom and Back buttons do the same. While it
 // is open the game is paused and its keys are the panel's.
+import { canFullscreen, fullscreenElement, setFullscreen } from './layout.js';
 import { recordingName } from './replays.js';
-import { fromValues, saveSettings, toLines } from './settings.js';
+import { saveSettings } from './settings.js';
 
 // MenuInput's numbers (game_menu.hpp).
 const kInput = { Up: 0, Down: 1, Left: 2, Right: 3, Choose: 4, Back: 5 };
@@ -20,6 +21,17 @@ const kModifierKeys = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'
 const kPadInputs = new Map([[12, kInput.Up], [13, kInput.Down], [14, kInput.Left],
                             [15, kInput.Right], [0, kInput.Choose], [8, kInput.Back],
                             [1, kInput.Back]]);
+
+// The panel's style, fetched with it so that the page's first load carries none.
+function loadStyle() {
+    return new Promise((resolve) => {
+        const link = document.createElement('link');
+        link.rel = 'stylesheet';
+        link.href = 'menu.css';
+        link.onload = link.onerror = () => resolve();
+        document.head.appendChild(link);
+    });
+}
 
 // The menu module's script, loaded once.
 function loadModule() {
@@ -32,20 +44,52 @@ function loadModule() {
     });
 }
 
+// The page's settings as the menu module takes them: PAGESETTING=VALUE
+// lines, one a value, yes or no for a switch; the volume 0 while the sound
+// is off; full screen as it is now.
+export function toLines(settings, fullscreen) {
+    const lines = [];
+    for (const [name, value] of Object.entries(settings)) {
+        if (name === 'sound' || name === 'menuOpened') continue;
+        if (name === 'volume') {
+            lines.push('volume=' + (settings.sound ? value : 0));
+        } else if (Array.isArray(value)) {
+            for (const item of value) lines.push(name + '=' + item);
+        } else if (typeof value === 'boolean') {
+            lines.push(name + '=' + (value ? 'yes' : 'no'));
+        } else {
+            lines.push(name + '=' + value);
+        }
+    }
+    lines.push('fullscreen=' + (fullscreen ? 'yes' : 'no'));
+    return lines.join('\n');
+}
+
+// A setting's new `values` (the menu module's words) as the page keeps
+// them, of the same kind as its value `now`.
+export function fromValues(now, values) {
+    if (Array.isArray(now)) return [...values];
+    if (typeof now === 'boolean') return values[0] === 'yes';
+    if (typeof now === 'number') return Number(values[0]);
+    return values[0];
+}
+
 export class MenuPanel {
-    // `page`: { dialog, title, lines, help, note, recordings, canvas, stage }
-    // elements; `settings` the page's; `hooks`: { applied(name) after a
-    // setting changed, fullscreen(on), isFullscreen(), opened(open) }.
-    static async load(page, settings, status, hooks) {
-        return new MenuPanel(await loadModule(), page, settings, status, hooks);
+    // `page`: { dialog, title, lines, help, note, recordings, canvas,
+    // menuButton, choose, stage, fullBar, leaveFull } elements; `parts`: the
+    // page's { settings, status (window.plix), sound, picture, keys, pause,
+    // tell(line) }.
+    static async load(page, parts) {
+        const [module] = await Promise.all([loadModule(), loadStyle()]);
+        return new MenuPanel(module, page, parts);
     }
 
-    constructor(module, page, settings, status, hooks) {
+    constructor(module, page, parts) {
         this.module = module;
         this.page = page;
-        this.settings = settings;
-        this.status = status;
-        this.hooks = hooks;
+        this.parts = parts;
+        this.settings = parts.settings;
+        this.status = parts.status;
         this.menu = 0;      // the module's menu, while open
         this.view = null;   // what it shows
         this.pressed = null;  // the line last pressed
@@ -56,6 +100,46 @@ export class MenuPanel {
             if (button) this.press(kInput.Choose, Number(button.dataset.line));
         });
         page.dialog.addEventListener('close', () => this.closed());
+        page.leaveFull.addEventListener('click', () => this.fullscreen(false));
+        document.addEventListener('fullscreenchange', () => {
+            const full = this.isFullscreen();
+            page.fullBar.hidden = !full;
+            // The browser takes Esc to leave full screen: the panel closes with it.
+            if (!full && this.isOpen()) {
+                this.close();
+                parts.tell('Full screen left and the menu closed: nothing is lost, the ' +
+                           'settings are kept', 4000);
+            }
+        });
+    }
+
+    // Full screen shows the picture alone (the stage), with its bar to leave it.
+    fullscreen(on) {
+        if (canFullscreen()) setFullscreen(this.page.stage, on);
+    }
+
+    isFullscreen() {
+        return fullscreenElement() !== null;
+    }
+
+    // The page's own parts follow a setting the menu changed.
+    applied(name) {
+        const { sound, picture, keys, pause } = this.parts;
+        if (name === 'volume') sound.applyGain();
+        if (name === 'wholePixels') picture.fit();
+        if (name === 'keys' || name === 'pad') keys.bindingsChanged();
+        if (name === 'pauseOnFocusLoss') pause.update();
+    }
+
+    // The panel opened or closed: the game is held while it is open.
+    opened(open) {
+        this.page.menuButton.setAttribute('aria-expanded', String(open));
+        this.page.choose.hidden = true;
+        this.parts.pause.hold(open);
+        if (open && !this.settings.menuOpened) {
+            this.settings.menuOpened = true;
+            saveSettings(this.settings);
+        }
     }
 
     isOpen() {
@@ -70,7 +154,7 @@ export class MenuPanel {
     // Opens at the top page, with the page's settings as they are now.
     open(pageName = '') {
         if (this.isOpen()) return;
-        const lines = toLines(this.settings, this.hooks.isFullscreen());
+        const lines = toLines(this.settings, this.isFullscreen());
         const text = this.module._malloc(this.module.lengthBytesUTF8(lines) + 1);
         this.module.stringToUTF8(lines, text, this.module.lengthBytesUTF8(lines) + 1);
         this.menu = this.module._plix_menu_new(text);
@@ -79,7 +163,7 @@ export class MenuPanel {
         this.page.dialog.showModal();
         window.addEventListener('keydown', this.onKey, true);
         this.status.menuOpen = true;
-        this.hooks.opened(true);
+        this.opened(true);
         if (pageName) this.goTo(pageName);
         this.focusSelected();
     }
@@ -107,7 +191,7 @@ export class MenuPanel {
         if (this.menu) this.module._plix_menu_free(this.menu);
         this.menu = 0;
         this.status.menuOpen = false;
-        this.hooks.opened(false);
+        this.opened(false);
         this.page.canvas.focus({ preventScroll: true });
     }
 
@@ -146,7 +230,7 @@ export class MenuPanel {
         for (const [name, values] of Object.entries(changed)) {
             if (name === 'fullscreen') {
                 this.close();
-                this.hooks.fullscreen(values[0] === 'yes');
+                this.fullscreen(values[0] === 'yes');
                 continue;
             }
             if (name === 'volume') {
@@ -159,7 +243,7 @@ export class MenuPanel {
             } else {
                 this.settings[name] = fromValues(this.settings[name], values);
             }
-            this.hooks.applied(name);
+            this.applied(name);
         }
         if (changed.speaker) this.page.note.textContent = 'the speaker changes from the next game';
         saveSettings(this.settings);
@@ -239,11 +323,6 @@ export class MenuPanel {
         if (kModifierKeys.includes(event.key)) return;
         event.stopPropagation();
         const view = this.view;
-        if (event.key === 'F1') {
-            event.preventDefault();
-            this.close();
-            return;
-        }
         if (view.capturing && !view.awaitsButton && !view.clash) {
             event.preventDefault();
             if (event.repeat) return;
@@ -252,6 +331,11 @@ export class MenuPanel {
             const answer = this.module.UTF8ToString(this.module._plix_menu_key(this.menu, text));
             this.module._free(text);
             this.done(JSON.parse(answer));
+            return;
+        }
+        if (event.key === 'F1') {
+            event.preventDefault();
+            this.close();
             return;
         }
         if (view.capturing && event.key === 'Escape') {

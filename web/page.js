@@ -19,13 +19,12 @@
 import { EndPage, FinalScreen } from './end_page.js';
 import { pollGamepads } from './gamepads.js';
 import { giveKeysBackOnClick, inControl, KeyInput, listenToKeyboard } from './keys.js';
-import { canFullscreen, fullscreenElement, Picture, setFullscreen } from './layout.js';
+import { Picture } from './layout.js';
 import { Library, RunStore, summarize } from './library.js';
 import { PagePause } from './pause.js';
 import { makeClip, runProgram } from './program_run.js';
 import { recordingName, RunRecordings, takeReplayFiles } from './replays.js';
 import { addressChoices, loadSettings, saveSettings } from './settings.js';
-import { shareLink, unpackFragment } from './share.js';
 import { PageSound } from './sound.js';
 import { listenToTouch } from './touch.js';
 import { PageViewer } from './viewer.js';
@@ -44,7 +43,6 @@ const replayOpen = element('replay-open');
 const menuButton = element('menu');
 const choose = element('choose');
 const offerLine = element('offer');
-const fullBar = element('full-bar');
 
 // What the page shows for the test and for anyone curious.
 const plix = {
@@ -117,21 +115,6 @@ const laptopOffer = {
     },
 };
 
-// Full screen shows the picture alone, with a bar to leave it.
-function fullscreen(on) {
-    if (canFullscreen()) setFullscreen(stage, on);
-}
-element('leave-full').addEventListener('click', () => fullscreen(false));
-document.addEventListener('fullscreenchange', () => {
-    const full = fullscreenElement() !== null;
-    fullBar.hidden = !full;
-    // The browser takes Esc to leave full screen: the panel closes with it.
-    if (!full && plix.menuOpen && menuPanel) {
-        menuPanel.then((panel) => panel.close());
-        tell('Full screen left and the menu closed: nothing is lost, the settings are kept', 4000);
-    }
-});
-
 // The menu panel, fetched when it first opens.
 let menuPanel = null;
 const loadedPanel = { isOpen: () => false, padButton: () => {} };
@@ -140,26 +123,9 @@ function panel() {
         menuPanel = import('./menu.js').then(({ MenuPanel }) => MenuPanel.load({
             dialog: element('menu-panel'), title: element('menu-title'),
             lines: element('menu-lines'), help: element('menu-help'), note: element('menu-note'),
-            recordings: element('recordings'), canvas, stage,
-        }, settings, plix, {
-            applied(name) {
-                if (name === 'volume') sound.applyGain();
-                if (name === 'wholePixels') picture.fit();
-                if (name === 'keys' || name === 'pad') keys.bindingsChanged();
-                if (name === 'pauseOnFocusLoss') pause.update();
-            },
-            fullscreen,
-            isFullscreen: () => fullscreenElement() !== null,
-            opened(open) {
-                menuButton.setAttribute('aria-expanded', String(open));
-                choose.hidden = true;
-                pause.hold(open);
-                if (open && !settings.menuOpened) {
-                    settings.menuOpened = true;
-                    saveSettings(settings);
-                }
-            },
-        }).then((made) => {
+            recordings: element('recordings'), canvas, menuButton, choose, stage,
+            fullBar: element('full-bar'), leaveFull: element('leave-full'),
+        }, { settings, status: plix, sound, picture, keys, pause, tell }        ).then((made) => {
             loadedPanel.isOpen = () => made.isOpen();
             loadedPanel.padButton = (index) => made.padButton(index);
             return made;
@@ -172,8 +138,8 @@ function panel() {
 function toggleMenu(pageName) {
     if (plix.state === 'loading') return Promise.resolve();
     return panel().then((made) => {
-        if (pageName && !made.isOpen()) made.open(pageName);
-        else made.toggle();
+        if (!pageName) made.toggle();
+        else if (!made.isOpen()) made.open(pageName);
     });
 }
 plix.openMenu = (pageName) => toggleMenu(pageName);
@@ -221,6 +187,8 @@ viewer.onClip = (fromTick, toTick) => {
 
 // One run of the program; with `replay` ({ name, bytes }), a replay of that file.
 function run(replay) {
+    // A run opened from the panel (a recording) plays with the panel closed.
+    if (menuPanel) menuPanel.then((made) => made.close(), () => {});
     ended.hidden = true;
     keys.clear();
     plix.trace = [];
@@ -274,7 +242,7 @@ again.addEventListener('click', () => {
 });
 giveKeysBackOnClick(element('panel'));
 listenToKeyboard(keys, plix, { sound, start: () => start(), offer: laptopOffer });
-const touchButtons = document.querySelectorAll('#touch button[data-key], #choose button[data-key]');
+const touchButtons = document.querySelectorAll('#touch button[data-key]');
 listenToTouch({ stage, canvas, menuButton, choose, buttons: touchButtons }, plix, keys,
               () => start());
 pollGamepads(plix, keys, {
@@ -301,7 +269,9 @@ const library = new Library(
             start(replay);
             return true;
         },
-        share: (replay) => shareLink(replay.bytes, replay.name),
+        // Share links (share.js) are fetched when first made or opened.
+        share: (replay) => import('./share.js')
+            .then(({ shareLink }) => shareLink(replay.bytes, replay.name)),
     });
 plix.library = library;
 function keepRun(replay) {
@@ -317,6 +287,7 @@ function keepRun(replay) {
 }
 async function takeLink() {
     if (!location.hash.startsWith('#replay=')) return;
+    const { unpackFragment } = await import('./share.js');
     const link = await unpackFragment(location.hash);
     linkLine.hidden = link === null || !link.problem;
     if (!link || link.problem) {

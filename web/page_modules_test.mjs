@@ -12,7 +12,8 @@ import { KeyInput } from './keys.js';
 import { pictureSize } from './layout.js';
 import { runProgram } from './program_run.js';
 import { recordingName, takeReplayFiles } from './replays.js';
-import { addressChoices, fromValues, readSettings, toLines } from './settings.js';
+import { fromValues, toLines } from './menu.js';
+import { addressChoices, readSettings } from './settings.js';
 
 test('the picture: whole blocks of about 1.2 : 1 where they fill 80 %, else the widest 4:3', () => {
     const kCases = [

@@ -109,32 +109,3 @@ export function saveSettings(settings) {
     }
 }
 
-// The page's settings as the menu module takes them: PAGESETTING=VALUE
-// lines, one a value, yes or no for a switch; the volume 0 while the sound
-// is off; full screen as it is now.
-export function toLines(settings, fullscreen) {
-    const lines = [];
-    for (const [name, value] of Object.entries(settings)) {
-        if (name === 'sound' || name === 'menuOpened') continue;
-        if (name === 'volume') {
-            lines.push('volume=' + (settings.sound ? value : 0));
-        } else if (Array.isArray(value)) {
-            for (const item of value) lines.push(name + '=' + item);
-        } else if (typeof value === 'boolean') {
-            lines.push(name + '=' + (value ? 'yes' : 'no'));
-        } else {
-            lines.push(name + '=' + value);
-        }
-    }
-    lines.push('fullscreen=' + (fullscreen ? 'yes' : 'no'));
-    return lines.join('\n');
-}
-
-// A setting's new `values` (the menu module's words) as the page keeps
-// them, of the same kind as its value `now`.
-export function fromValues(now, values) {
-    if (Array.isArray(now)) return [...values];
-    if (typeof now === 'boolean') return values[0] === 'yes';
-    if (typeof now === 'number') return Number(values[0]);
-    return values[0];
-}

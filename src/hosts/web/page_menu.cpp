@@ -177,7 +177,7 @@ const std::string& PageMenu::press(int input, int line) {
 
 const std::string& PageMenu::key(std::string_view domKey) {
     if (domKey == "Escape" || domKey == "Esc") return cancel();
-    const std::string name = webKeyName(domKey);
+    const std::string name(webKeyName(domKey));
     if (name.empty()) {
         menu_.setNote(std::string(domKey) + " cannot be bound: choose another key");
         return outcome(realtime::MenuOutcome{.awaitsKey = true});

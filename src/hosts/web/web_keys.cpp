@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 
 #include "game/program.hpp"
@@ -89,24 +88,24 @@ std::optional<Key> keyOf(std::string_view domKey, bool laptopKeys) {
     return named;
 }
 
+// Names alike but for the case of their letters (ASCII only: key names are).
 bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
 
-std::string webKeyName(std::string_view domKey) {
+std::string_view webKeyName(std::string_view domKey) {
     for (const NamePair& pair : kRenamed) {
-        if (pair.domKey == domKey) return std::string(pair.pcKey);
+        if (pair.domKey == domKey) return pair.pcKey;
     }
     if (domKey.size() == 1) {
         const auto c = static_cast<unsigned char>(domKey[0]);
-        return c > 32 && c < 127 ? std::string(domKey) : std::string();
+        return c > 32 && c < 127 ? domKey : std::string_view();
     }
-    return keyByName(domKey) ? std::string(domKey) : std::string();
+    return keyByName(domKey) ? domKey : std::string_view();
 }
 
 std::optional<Key> naturalKey(std::string_view domKey) {

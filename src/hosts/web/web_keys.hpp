@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "machine/keyboard.hpp"
@@ -44,7 +43,7 @@ WebKeyDown webKeyDown(std::string_view domKey, int flags, std::string_view bindi
 // The name a binding gives a keydown's key by: the key scripts' name
 // ("Left" for ArrowLeft, "Space", "Ins", "F9", "z"); empty for a key no
 // binding can name (a modifier alone, a key the PC lacks).
-std::string webKeyName(std::string_view domKey);
+std::string_view webKeyName(std::string_view domKey);
 
 // What the key presses with no binding and no laptop keys, if anything.
 std::optional<Key> naturalKey(std::string_view domKey);
