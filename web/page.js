@@ -65,7 +65,7 @@ const plix = {
     lastRun: null,
     recording: null,    // the last run's recording, a Blob, once it has ended
     recordingName: '',  // the name "Download replay" gives it
-    stage: 0,           // 0 where a level can be chosen, 1 in a match
+    stage: 0,           // 0 where a level can be chosen, 1 in a match, -1 in the viewer
     menuOpen: false,    // the menu panel is open
 };
 window.plix = plix;
@@ -199,7 +199,8 @@ function run(replay) {
     endPage.begin();
     finalScreen.begin();
     recordings.begin();
-    plix.stage = 0;
+    // A replay in the viewer has no title screen and no match of its own.
+    plix.stage = replay ? -1 : 0;
     app.classList.remove('in-match');
     replayOpen.disabled = true;
     if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
