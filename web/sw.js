@@ -13,7 +13,9 @@ const kCache = 'plix3d-page';
 // browser's cache, which has them from the visit itself (a server that
 // names its files' versions answers 304). What the page fetches only when
 // it is used (the menu panel, share links) is kept when it is first used.
-const kFiles = ['./', 'index.html', 'page.js', 'end_page.js', 'gamepads.js', 'keys.js', 'layout.js',
+// The page itself is kept once, as './': a navigation without a network
+// to any of the page's addresses gets it.
+const kFiles = ['./', 'page.js', 'end_page.js', 'gamepads.js', 'keys.js', 'layout.js',
                 'library.js', 'pause.js', 'program_run.js', 'replays.js', 'settings.js',
                 'sound.js', 'touch.js', 'viewer.js', 'wake_lock.js', 'page.css', 'audio_worklet.js',
                 'plix3d.js', 'plix3d.wasm',
