@@ -12,7 +12,6 @@
 // played, paused, stepped and sought with the viewer's keys, buttons and
 // timeline until the player leaves with Esc; a difference from the
 // recording ends it with exit status 4.
-#include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,8 +29,10 @@
 #include "game/program.hpp"
 #include "hosts/headless/headless.hpp"
 #include "hosts/headless/headless_replay_runner.hpp"
+#include "hosts/realtime/game_menu.hpp"
 #include "hosts/realtime/realtime_host.hpp"
 #include "hosts/web/page_frontend.hpp"
+#include "hosts/web/page_menu.hpp"
 #include "hosts/web/page_viewer.hpp"
 #include "hosts/web/web_keys.hpp"
 #include "hosts/web/web_pad.hpp"
@@ -59,6 +60,21 @@ class PageTrace final : public plix::TraceSink {
 
   private:
     plix::TraceJson json_;
+};
+
+// Where the game is, to the page (a level can be chosen, or a match is on),
+// ahead of the trace where the page keeps one.
+class PageStage final : public plix::TraceSink {
+  public:
+    explicit PageStage(plix::TraceSink* trace) : trace_(trace) {}
+    void trace(const plix::TraceEvent& event) override {
+        if (event.kind == plix::TraceKind::Start) plix_page_stage(0);
+        if (event.kind == plix::TraceKind::Round) plix_page_stage(1);
+        if (trace_ != nullptr) trace_->trace(event);
+    }
+
+  private:
+    plix::TraceSink* trace_;
 };
 
 // The closing lines of a run, to the page, which shows them on its end page.
@@ -147,6 +163,35 @@ class QuietMessages final : public plix::RunMessages {
     void fatalStop(std::string_view) override {}
 };
 
+// The keys' help as the panel shows it: the game's keys and the replay
+// viewer's, each key's names on a line and what it does under them, and the
+// page's own keys.
+std::vector<std::string> pageKeysHelp() {
+    std::vector<std::string> lines;
+    for (const plix::KeyHelpSection& section : plix::helpKeySections()) {
+        // The window's own keys (Alt+Enter, F12, Pause, ...) are not the page's.
+        if (section.title.starts_with("Keys in the window")) continue;
+        if (!lines.empty()) lines.emplace_back();
+        lines.push_back(section.title);
+        for (const plix::KeyHelp& key : section.keys) {
+            lines.push_back(key.keys);
+            std::size_t at = 0;
+            while (at < key.what.size()) {
+                const std::size_t end = std::min(key.what.find('\n', at), key.what.size());
+                lines.push_back("  " + key.what.substr(at, end - at));
+                at = end + 1;
+            }
+        }
+    }
+    lines.emplace_back();
+    lines.emplace_back("Keys of the page:");
+    lines.emplace_back("F1");
+    lines.emplace_back("  this menu, and back to the game");
+    lines.emplace_back("Ctrl+Pause");
+    lines.emplace_back("  the PC's break");
+    return lines;
+}
+
 }  // namespace
 
 extern "C" {
@@ -157,10 +202,10 @@ extern "C" {
 // ended (Esc) or a replay agreed with its recording to the end, 1 after a
 // fatal error stop (its message went to plix_page_stopped), 2 for a
 // recording that cannot be replayed, 4 when a replay differed (the lines
-// went to plix_page_note).
-EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int traced,
-                                      const char* replayText, int replayLength,
-                                      const char* replayName) {
+// went to plix_page_note). `classicSpeaker`: the sound as a small PC
+// speaker gives it (--speaker classic).
+int plix_web_run(int speedPercent, int volumePercent, int traced, const char* replayText,
+                 int replayLength, const char* replayName, int classicSpeaker) {
     using namespace plix;
     PageMessages messages;
     std::optional<Replay> replay;
@@ -187,15 +232,17 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
     Options options;
     options.speedPercent = speedPercent;
     options.volumePercent = volumePercent;
+    options.speaker = classicSpeaker != 0 ? Speaker::Classic : Speaker::Clean;
     PageRecording recordingSink;
     const RunConfig config = runConfig(options, RunOutputs{.record = &recordingSink}, nullptr);
 
     PageTrace trace;
     web::PageFrontend page;
     realtime::RealTimeHost host(page, web::PageFrontend::kThreadRules, config.speedPercent);
-    Machine machine(host, traced != 0 ? &trace : nullptr);
+    PageStage stage(traced != 0 ? &trace : nullptr);
+    Machine machine(host, &stage);
     web::WebSound sound(machine.notes, config.volumePercent,
-                        plix_page_audio_rate() == Synth::kSampleRate);
+                        plix_page_audio_rate() == Synth::kSampleRate, config.speaker);
     host.attachSound(sound);
 
     RunRecording recording(machine, nullptr, config.record,
@@ -225,8 +272,8 @@ EMSCRIPTEN_KEEPALIVE int plix_web_run(int speedPercent, int volumePercent, int t
 // is checked to its end; only a clip of a run that agreed with its recording
 // goes to plix_page_clip. Returns the run's exit status as plix3d's (2 for a
 // recording that cannot be replayed or `toTick` before `fromTick`).
-EMSCRIPTEN_KEEPALIVE int plix_web_clip(const char* replayText, int replayLength, double fromTick,
-                                       double toTick, int scale) {
+int plix_web_clip(const char* replayText, int replayLength, double fromTick, double toTick,
+                  int scale) {
     using namespace plix;
     QuietMessages messages;
     if (replayText == nullptr || !(fromTick >= 0) || !(toTick >= 0) || scale < 1 ||
@@ -257,19 +304,56 @@ EMSCRIPTEN_KEEPALIVE int plix_web_clip(const char* replayText, int replayLength,
 }
 
 // What a keydown means (web_keys.hpp): the encoded key, or -1 for none.
-EMSCRIPTEN_KEEPALIVE int plix_web_key(const char* domKey, int flags) {
-    return plix::web::encodeKeyDown(plix::web::webKeyDown(domKey, flags));
+// `bindings`: the player's key bindings (NAME=PCKEY lines), or null.
+int plix_web_key(const char* domKey, int flags, const char* bindings) {
+    return plix::web::encodeKeyDown(
+        plix::web::webKeyDown(domKey, flags, bindings != nullptr ? bindings : ""));
 }
 
 // What pressing a gamepad's button (its index in the standard layout) sends,
-// encoded as plix_web_key's answer, or -1 (web_pad.hpp).
-EMSCRIPTEN_KEEPALIVE int plix_web_pad(int button) {
-    return plix::web::padKeyDown(button);
+// encoded as plix_web_key's answer, or -1 (web_pad.hpp); `bindings`: the
+// player's pad bindings (BUTTON=PCKEY lines), or null.
+int plix_web_pad(int button, const char* bindings) {
+    return plix::web::padKeyDown(button, bindings != nullptr ? bindings : "");
 }
 
 // The standard button the left stick's horizontal lean stands for, or -1.
-EMSCRIPTEN_KEEPALIVE int plix_web_pad_stick(double x) {
+int plix_web_pad_stick(double x) {
     return plix::web::padStickButton(x);
+}
+
+// The menu panel's calls, linked into a module of their own
+// (plix3d_menu.wasm, fetched when the panel first opens) and left out of the
+// game's: the in-game menu over the option table's rows with the page's
+// values (`pageLines`, PAGESETTING=VALUE lines), as page_menu.hpp tells
+// it. Each call but the last answers with JSON, valid until the next call.
+plix::web::PageMenu* plix_menu_new(const char* pageLines) {
+    using namespace plix;
+    realtime::MenuFacts facts;
+    facts.defaults = settingsInForce(Options{});
+    facts.keysHelp = pageKeysHelp();
+    return new web::PageMenu(web::withPageValues(settingsInForce(Options{}), pageLines), facts);
+}
+const char* plix_menu_open(plix::web::PageMenu* menu) {
+    return menu->open().c_str();
+}
+const char* plix_menu_press(plix::web::PageMenu* menu, int input, int line) {
+    return menu->press(input, line).c_str();
+}
+const char* plix_menu_key(plix::web::PageMenu* menu, const char* domKey) {
+    return menu->key(domKey).c_str();
+}
+const char* plix_menu_button(plix::web::PageMenu* menu, int index) {
+    return menu->button(index).c_str();
+}
+const char* plix_menu_cancel(plix::web::PageMenu* menu) {
+    return menu->cancel().c_str();
+}
+const char* plix_menu_changed(plix::web::PageMenu* menu) {
+    return menu->changed().c_str();
+}
+void plix_menu_free(plix::web::PageMenu* menu) {
+    delete menu;
 }
 
 }  // extern "C"

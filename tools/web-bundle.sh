@@ -49,9 +49,9 @@ if ((build)); then
     cmake --build --preset web-page -j"$(nproc)"
 fi
 page=build/web-page/page
-files=(index.html page.js end_page.js gamepads.js keys.js layout.js library.js pause.js program_run.js
-       replays.js settings.js share.js sound.js touch.js viewer.js wake_lock.js page.css audio_worklet.js plix3d.js
-       plix3d.wasm sw.js manifest.webmanifest plix3d.svg)
+files=(index.html page.js end_page.js gamepads.js keys.js layout.js library.js menu.js pause.js program_run.js
+       replays.js settings.js share.js sound.js touch.js viewer.js wake_lock.js page.css menu.css audio_worklet.js plix3d.js
+       plix3d.wasm plix3d_menu.js plix3d_menu.wasm sw.js manifest.webmanifest plix3d.svg)
 for file in "${files[@]}"; do
     if [[ ! -f "$page/$file" ]]; then
         echo "web-bundle: $page/$file is missing; build the page: cmake --build --preset web-page" >&2

@@ -13,14 +13,19 @@ const kGameKeyBit = 1 << 17;
 // How recently the game must have asked for a key for it to be waiting.
 const kWaitMillis = 100;
 
+// The bindings' text, for plix_web_key and plix_web_pad: at most this many bytes.
+const kBindingsBytes = 4096;
+
 export class KeyInput {
-    // `status` (window.plix): whether the game runs; `laptopBox`: the laptop
-    // keys' checkbox.
-    constructor(status, laptopBox) {
+    // `status` (window.plix): whether the game runs; `settings`: the page's
+    // (laptopKeys, and the player's key and pad bindings, keys and pad).
+    constructor(status, settings) {
         this.status = status;
-        this.laptopBox = laptopBox;
+        this.settings = settings;
         this.module = null;
         this.keyText = 0;
+        this.keyBindings = 0;  // the bindings' text in the module's memory
+        this.padBindings = 0;
         this.keys = [];              // encoded, for the game's next Read key
         this.keyWaitAt = -Infinity;  // when the game last waited for a key
     }
@@ -29,6 +34,16 @@ export class KeyInput {
     attach(module) {
         this.module = module;
         this.keyText = module._malloc(kKeyTextBytes);
+        this.keyBindings = module._malloc(kBindingsBytes);
+        this.padBindings = module._malloc(kBindingsBytes);
+        this.bindingsChanged();
+    }
+
+    // The player's bindings changed (the menu panel): from the next key on.
+    bindingsChanged() {
+        if (!this.module) return;
+        this.module.stringToUTF8(this.settings.keys.join('\n'), this.keyBindings, kBindingsBytes);
+        this.module.stringToUTF8(this.settings.pad.join('\n'), this.padBindings, kBindingsBytes);
     }
 
     // Whether the game's module is ready.
@@ -47,7 +62,7 @@ export class KeyInput {
 
     // The laptop keys' flag, where the player chose them.
     laptopFlag() {
-        return this.laptopBox.checked ? kKeyFlags.laptopKeys : 0;
+        return this.settings.laptopKeys ? kKeyFlags.laptopKeys : 0;
     }
 
     // What a keydown means to the game, encoded (web_keys.hpp), or -1; -1
@@ -56,12 +71,12 @@ export class KeyInput {
         if (!this.module) return -1;
         // A direct call: ccall would take it for part of the sleeping run.
         this.module.stringToUTF8(key, this.keyText, kKeyTextBytes);
-        return this.module._plix_web_key(this.keyText, flags);
+        return this.module._plix_web_key(this.keyText, flags, this.keyBindings);
     }
 
     // What gamepad button `index` presses, encoded, or -1.
     encodePadButton(index) {
-        return this.module ? this.module._plix_web_pad(index) : -1;
+        return this.module ? this.module._plix_web_pad(index, this.padBindings) : -1;
     }
 
     // The pad button the left stick leaned to `x` (-1 to 1) stands for, or -1.
@@ -112,9 +127,14 @@ const kModifierKeys = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'
 
 // The keyboard on the page: on the start cover a key starts the page (and is
 // the game's first key), while the game runs its keys go to `keys`.
-// `start` starts the page; `sound` starts at a key where it was held.
-export function listenToKeyboard(keys, status, { sound, start }) {
+// `start` starts the page; `sound` starts at a key where it was held;
+// `offer` ({ arrow(), taken(event) }) offers the laptop keys when an arrow
+// is pressed in a match while they are off, and takes the key that accepts.
+// While the menu panel is open its keys are its own.
+export function listenToKeyboard(keys, status, { sound, start, offer }) {
     window.addEventListener('keydown', (event) => {
+        // F1 opens the menu panel (page.js), and the panel takes the keys while open.
+        if (status.menuOpen || event.key === 'F1') return;
         sound.resumeOnKey();
         if (status.state === 'cover') {
             // A modifier alone, or a browser shortcut, does not start the game.
@@ -127,6 +147,11 @@ export function listenToKeyboard(keys, status, { sound, start }) {
             return;
         }
         if (status.state !== 'running' || inControl(event.target)) return;
+        if (offer.taken(event)) return;
+        if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && status.stage === 1 &&
+            !keys.settings.laptopKeys) {
+            offer.arrow();
+        }
         const encoded = keys.encodeKey(event.key, keys.flagsOf(event));
         if (encoded < 0) return;
         if ((encoded & kGameKeyBit) !== 0) event.preventDefault();

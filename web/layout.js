@@ -1,6 +1,5 @@
 // The picture on the page: the game's screen on the canvas, sized to the
-// stage around it; the fullscreen button; the ☰ button that brings the
-// controls up over the picture in a very small window.
+// stage around it, and full screen, which shows the picture alone.
 //
 // The canvas holds the game's 320 x 200 pixels; the page sizes it on
 // screen and the browser enlarges it without smoothing. The PC's monitor
@@ -9,6 +8,8 @@
 // 4 x 5, 5 x 6, ...) and leave the picture at least 80 % of the widest
 // 4:3 picture that fits, every game pixel is such a block; otherwise the
 // picture is that widest one, its blocks a device pixel apart at most.
+// With whole pixels chosen (the menu's "Whole pixels"), every game pixel is
+// always such a block, the largest that fits, with borders around.
 
 const kWidth = 320;
 const kHeight = 200;
@@ -16,17 +17,17 @@ const kHeight = 200;
 // The size on screen, in device pixels, for an area of `areaWidth` x
 // `areaHeight` device pixels; `x` and `y` are device pixels per game pixel,
 // `whole` where they are whole numbers.
-export function pictureSize(areaWidth, areaHeight) {
+export function pictureSize(areaWidth, areaHeight, wholeOnly = false) {
     let width = areaWidth;
     let height = areaWidth * 3 / 4;
     if (height > areaHeight) {
         height = areaHeight;
         width = areaHeight * 4 / 3;
     }
-    for (let across = Math.floor(areaWidth / kWidth); across >= 3; --across) {
+    for (let across = Math.floor(areaWidth / kWidth); across >= (wholeOnly ? 1 : 3); --across) {
         const down = Math.round(across * 1.2);
         if (kHeight * down > areaHeight) continue;
-        if (kWidth * across < 0.8 * width) break;
+        if (!wholeOnly && kWidth * across < 0.8 * width) break;
         return { width: kWidth * across, height: kHeight * down, x: across, y: down, whole: true };
     }
     width = Math.max(1, Math.floor(width));
@@ -37,7 +38,9 @@ export function pictureSize(areaWidth, areaHeight) {
 // The game's screen on `canvas`, kept at the size `stage` gives it; the
 // scale in force and the count of screens shown go to `status` (window.plix).
 export class Picture {
-    constructor(stage, canvas, status) {
+    // `settings`: the page's settings (wholePixels).
+    constructor(stage, canvas, status, settings) {
+        this.settings = settings;
         this.stage = stage;
         this.canvas = canvas;
         this.status = status;
@@ -53,7 +56,8 @@ export class Picture {
     fit() {
         const ratio = window.devicePixelRatio || 1;
         const size = pictureSize(Math.floor(this.stage.clientWidth * ratio),
-                                 Math.floor(this.stage.clientHeight * ratio));
+                                 Math.floor(this.stage.clientHeight * ratio),
+                                 this.settings.wholePixels);
         this.status.scale = { x: size.x, y: size.y, whole: size.whole };
         this.canvas.style.width = size.width / ratio + 'px';
         this.canvas.style.height = size.height / ratio + 'px';
@@ -67,30 +71,26 @@ export class Picture {
     }
 }
 
-// The fullscreen button enters and leaves fullscreen; a browser without
-// fullscreen gets no button.
-export function offerFullscreen(button) {
+// Whether the browser can show an element in full screen.
+export function canFullscreen() {
     const root = document.documentElement;
-    const fullscreenRequest = root.requestFullscreen || root.webkitRequestFullscreen;
-    if (!fullscreenRequest) {
-        button.hidden = true;
-        return;
-    }
-    button.addEventListener('click', () => {
-        if (document.fullscreenElement || document.webkitFullscreenElement) {
-            (document.exitFullscreen || document.webkitExitFullscreen).call(document);
-        } else {
-            const asked = fullscreenRequest.call(root, { navigationUI: 'hide' });
-            if (asked && asked.catch) asked.catch(() => {});
-        }
-    });
+    return Boolean(root.requestFullscreen || root.webkitRequestFullscreen);
 }
 
-// The ☰ button opens and closes the controls over the picture (the style
-// shows them so while `app` has the class menu-open).
-export function offerMenu(app, menuButton) {
-    menuButton.addEventListener('click', () => {
-        const open = app.classList.toggle('menu-open');
-        menuButton.setAttribute('aria-expanded', String(open));
-    });
+// The element in full screen, or null.
+export function fullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+}
+
+// Full screen on or off for `stage` (the picture alone, with its bar to
+// leave it); `bar` shows while it lasts.
+export function setFullscreen(stage, on) {
+    if (on === (fullscreenElement() !== null)) return;
+    if (!on) {
+        (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+        return;
+    }
+    const request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+    const asked = request.call(stage, { navigationUI: 'hide' });
+    if (asked && asked.catch) asked.catch(() => {});
 }

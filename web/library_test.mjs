@@ -80,6 +80,9 @@ async function ended(page, timeout = 60000) {
     return page.waitForFunction(() => plix.state === 'ended', null, { timeout: 5000, polling: 50 })
         .then(() => true, () => false);
 }
+// The library is the menu panel's Recordings page.
+const showRecordings = (page) => page.evaluate(() => plix.openMenu('recordings'))
+    .then(() => page.waitForSelector('#recordings:not([hidden])'));
 const listed = (page) => page.$$eval('#recordings-list li .what', (items) => items.map((i) => i.textContent));
 const panelLine = (page) => page.evaluate(() => {
     const line = document.getElementById('recordings-line');
@@ -148,6 +151,7 @@ const demo = recordGolden('break-during-play-wait');
     let shown = await listed(page);
     check(shown.length === 2 && shown[0].endsWith('· replay') && !shown[1].includes('replay'),
           'the game and the replay are listed, newest first', shown.join(' | '));
+    await showRecordings(page);
     await page.locator('#recordings').screenshot({ path: path.join(outputDir, 'recordings-panel.png') });
 
     await page.reload();
@@ -157,6 +161,7 @@ const demo = recordGolden('break-during-play-wait');
           'the library survives a reload', (await listed(page)).join(' | '));
 
     // Open: the replay path again; a recording already kept is not kept twice.
+    await showRecordings(page);
     await page.click('#recordings-list li:nth-child(1) button:text("Open")');
     check(await ended(page) && (await page.evaluate(() => plix.lastRun.agreed)),
           'Open plays the kept replay to its end, agreeing');
@@ -166,7 +171,7 @@ const demo = recordGolden('break-during-play-wait');
     // Download.
     const [download] = await Promise.all([
         page.waitForEvent('download'),
-        page.click('#recordings-list li:nth-child(1) button:text("Download")'),
+        showRecordings(page).then(() => page.click('#recordings-list li:nth-child(1) button:text("Download")')),
     ]);
     const saved = path.join(scratch, 'downloaded.replay');
     await download.saveAs(saved);
@@ -175,6 +180,7 @@ const demo = recordGolden('break-during-play-wait');
           `Download gives the recording as it was kept (${download.suggestedFilename()})`);
 
     // Share link: copied, opened in a new tab, played from the cover.
+    await showRecordings(page);
     await page.click('#recordings-list li:nth-child(1) button:text("Share link")');
     await page.waitForFunction(() => document.getElementById('recordings-line').textContent
         .startsWith('The link is'), null, { timeout: 5000 });
@@ -207,6 +213,7 @@ const demo = recordGolden('break-during-play-wait');
     const long = 'plix3d-replay 1\nround 1 49 22 0 0\n' + Array.from(
         { length: 6000 }, (_, i) => `time ${i + 1} ${Math.floor(Math.random() * 8640000)} ${i}`).join('\n') + '\n';
     await page.evaluate((text) => plix.library.keep(text, false, Date.now()), long);
+    await showRecordings(page);
     await page.click('#recordings-list li:nth-child(1) button:text("Share link")');
     await page.waitForFunction(() => document.getElementById('recordings-line').textContent
         .startsWith('This run is too long'), null, { timeout: 5000 });
@@ -220,6 +227,7 @@ const demo = recordGolden('break-during-play-wait');
           'a run too long for a link says so and offers the download', tooLong);
 
     // Delete.
+    await showRecordings(page);
     await page.click('#recordings-list li:nth-child(1) button:text("Delete")');
     await page.waitForTimeout(300);
     check((await listed(page)).length === 19, 'Delete drops the run from the library');

@@ -2,7 +2,9 @@
 // (the settings, the picture, the sound, the pause, the keys, taps and
 // gamepads, the recordings and the end page), wires them to the page's
 // elements and to each other, and runs the program from the start cover
-// and again from the end page.
+// and again from the end page. The menu panel (menu.js, with the game's
+// menu module) is fetched when it first opens: F1, the ☰ button, a pad's
+// Guide button or Start held.
 //
 // The game itself is the WebAssembly module (plix3d.js); it calls the page
 // through `calls` below and the page calls it through plix_web_run (one
@@ -17,13 +19,12 @@
 import { EndPage, FinalScreen } from './end_page.js';
 import { pollGamepads } from './gamepads.js';
 import { giveKeysBackOnClick, inControl, KeyInput, listenToKeyboard } from './keys.js';
-import { offerFullscreen, offerMenu, Picture } from './layout.js';
+import { Picture } from './layout.js';
 import { Library, RunStore, summarize } from './library.js';
 import { PagePause } from './pause.js';
 import { makeClip, runProgram } from './program_run.js';
 import { recordingName, RunRecordings, takeReplayFiles } from './replays.js';
 import { addressChoices, loadSettings, saveSettings } from './settings.js';
-import { shareLink, unpackFragment } from './share.js';
 import { PageSound } from './sound.js';
 import { listenToTouch } from './touch.js';
 import { PageViewer } from './viewer.js';
@@ -40,9 +41,8 @@ const endedText = element('ended-text');
 const again = element('again');
 const replayOpen = element('replay-open');
 const menuButton = element('menu');
-const controls = {
-    sound: element('sound'), volume: element('volume'), laptopKeys: element('laptop-keys'),
-};
+const choose = element('choose');
+const offerLine = element('offer');
 
 // What the page shows for the test and for anyone curious.
 const plix = {
@@ -65,29 +65,91 @@ const plix = {
     lastRun: null,
     recording: null,    // the last run's recording, a Blob, once it has ended
     recordingName: '',  // the name "Download replay" gives it
+    stage: 0,           // 0 where a level can be chosen, 1 in a match, -1 in the viewer
+    menuOpen: false,    // the menu panel is open
 };
 window.plix = plix;
 
 const choices = addressChoices(location.search);
-loadSettings(controls);
+const settings = loadSettings();
+plix.settings = settings;
 
-const picture = new Picture(stage, canvas, plix);
-offerFullscreen(element('fullscreen'));
-offerMenu(app, menuButton);
-
-const sound = new PageSound(controls, plix);
-function soundChanged() {
-    sound.applyGain();
-    saveSettings(controls);
-}
-controls.sound.addEventListener('change', soundChanged);
-controls.volume.addEventListener('input', soundChanged);
-controls.laptopKeys.addEventListener('change', () => saveSettings(controls));
-
+const picture = new Picture(stage, canvas, plix, settings);
+const sound = new PageSound(settings, plix);
 const pause = new PagePause(plix, {
-    cover: element('paused'), sound, wakeLock: new ScreenWakeLock(plix),
+    cover: element('paused'), sound, wakeLock: new ScreenWakeLock(plix), settings,
 });
-const keys = new KeyInput(plix, controls.laptopKeys);
+const keys = new KeyInput(plix, settings);
+
+// A short line over the bottom of the picture, for a few seconds.
+let noteTimer = 0;
+function tell(text, millis = 6000) {
+    offerLine.textContent = text;
+    offerLine.hidden = false;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => {
+        offerLine.hidden = true;
+        laptopOffered = false;
+    }, millis);
+}
+
+// The laptop keys, offered once a visit when an arrow is pressed in a
+// match while they are off: Enter takes them.
+let laptopOffered = false;
+let laptopOfferMade = false;
+const laptopOffer = {
+    arrow() {
+        if (laptopOfferMade) return;
+        laptopOfferMade = true;
+        laptopOffered = true;
+        tell('No Ins or Del key? Press Enter to turn with ← and → (the laptop keys)', 8000);
+    },
+    taken(event) {
+        if (!laptopOffered || event.key !== 'Enter') return false;
+        event.preventDefault();
+        settings.laptopKeys = true;
+        saveSettings(settings);
+        laptopOffered = false;
+        tell('Laptop keys on: ← → turn, - = the wall speed (the menu, F1, turns them off)', 4000);
+        return true;
+    },
+};
+
+// The menu panel, fetched when it first opens.
+let menuPanel = null;
+const loadedPanel = { isOpen: () => false, padButton: () => {} };
+function panel() {
+    if (!menuPanel) {
+        menuPanel = import('./menu.js').then(({ MenuPanel }) => MenuPanel.load({
+            dialog: element('menu-panel'), title: element('menu-title'),
+            lines: element('menu-lines'), help: element('menu-help'), note: element('menu-note'),
+            recordings: element('recordings'), canvas, menuButton, choose, stage,
+            fullBar: element('full-bar'), leaveFull: element('leave-full'),
+        }, { settings, status: plix, sound, picture, keys, pause, tell }        ).then((made) => {
+            loadedPanel.isOpen = () => made.isOpen();
+            loadedPanel.padButton = (index) => made.padButton(index);
+            return made;
+        }));
+        menuPanel.catch((error) => tell('The menu cannot open: ' + error));
+    }
+    return menuPanel;
+}
+// Opens or closes the menu panel; `pageName` opens it at that page.
+function toggleMenu(pageName) {
+    if (plix.state === 'loading') return Promise.resolve();
+    return panel().then((made) => {
+        if (!pageName) made.toggle();
+        else if (!made.isOpen()) made.open(pageName);
+    });
+}
+plix.openMenu = (pageName) => toggleMenu(pageName);
+menuButton.addEventListener('click', () => toggleMenu());
+// F1 is the panel's: the browser's own help never opens.
+window.addEventListener('keydown', (event) => {
+    if (event.key !== 'F1' || plix.menuOpen) return;
+    event.preventDefault();
+    toggleMenu();
+});
 const endPage = new EndPage(
     { text: endedText, lines: element('ended-lines'), result: element('ended-result') }, plix);
 const recordings = new RunRecordings(element('download'), plix);
@@ -125,6 +187,8 @@ viewer.onClip = (fromTick, toTick) => {
 
 // One run of the program; with `replay` ({ name, bytes }), a replay of that file.
 function run(replay) {
+    // A run opened from the panel (a recording) plays with the panel closed.
+    if (menuPanel) menuPanel.then((made) => made.close(), () => {});
     ended.hidden = true;
     keys.clear();
     plix.trace = [];
@@ -135,12 +199,16 @@ function run(replay) {
     endPage.begin();
     finalScreen.begin();
     recordings.begin();
+    // A replay in the viewer has no title screen and no match of its own.
+    plix.stage = replay ? -1 : 0;
+    app.classList.remove('in-match');
     replayOpen.disabled = true;
     if (!inControl(document.activeElement)) canvas.focus({ preventScroll: true });
     pause.update();
     viewedReplay = replay || null;
     if (replay) viewer.begin();
-    runProgram(module, choices, replay, endPage).then((status) => {
+    const classicSpeaker = settings.speaker === 'classic';
+    runProgram(module, { ...choices, classicSpeaker }, replay, endPage).then((status) => {
         viewer.end();
         const replayName = replay ? replay.name : null;
         endPage.show(replayName, status);
@@ -148,6 +216,8 @@ function run(replay) {
         replayOpen.disabled = false;
         plix.state = 'ended';
         plix.endedAt = performance.now();
+        choose.hidden = true;
+        app.classList.remove('in-match');
         pause.update();
         ended.hidden = false;
         again.focus();
@@ -172,10 +242,15 @@ again.addEventListener('click', () => {
     if (plix.state === 'ended') run();
 });
 giveKeysBackOnClick(element('panel'));
-listenToKeyboard(keys, plix, { sound, start: () => start() });
+listenToKeyboard(keys, plix, { sound, start: () => start(), offer: laptopOffer });
 const touchButtons = document.querySelectorAll('#touch button[data-key]');
-listenToTouch({ stage, canvas, menuButton, buttons: touchButtons }, plix, keys, () => start());
-pollGamepads(plix, keys, { start: () => start(), playAgain: () => run() });
+listenToTouch({ stage, canvas, menuButton, choose, buttons: touchButtons }, plix, keys,
+              () => start());
+pollGamepads(plix, keys, {
+    start: () => start(), playAgain: () => run(),
+    menu: { toggle: () => toggleMenu(), isOpen: () => loadedPanel.isOpen(),
+            padButton: (index) => loadedPanel.padButton(index) },
+});
 takeReplayFiles({ dropTarget: window, app, openButtons: [replayOpen, element('replay-again')],
                   fileInput: element('replay-file'), coverText, endedText },
                 plix, (replay) => start(replay));
@@ -195,7 +270,9 @@ const library = new Library(
             start(replay);
             return true;
         },
-        share: (replay) => shareLink(replay.bytes, replay.name),
+        // Share links (share.js) are fetched when first made or opened.
+        share: (replay) => import('./share.js')
+            .then(({ shareLink }) => shareLink(replay.bytes, replay.name)),
     });
 plix.library = library;
 function keepRun(replay) {
@@ -211,6 +288,7 @@ function keepRun(replay) {
 }
 async function takeLink() {
     if (!location.hash.startsWith('#replay=')) return;
+    const { unpackFragment } = await import('./share.js');
     const link = await unpackFragment(location.hash);
     linkLine.hidden = link === null || !link.problem;
     if (!link || link.problem) {
@@ -239,6 +317,11 @@ const calls = {
         picture.present(rgba);
     },
     nextKey: () => keys.next(),
+    stage: (where) => {
+        plix.stage = where;
+        app.classList.toggle('in-match', where === 1);
+        if (where === 1) choose.hidden = true;
+    },
     trace: (line) => {
         if (choices.traced) plix.trace.push(line);
     },
@@ -266,7 +349,7 @@ createPlix({ plixPage: calls }).then((instance) => {
     plix.readyAt = performance.now();
     plix.state = 'cover';
     coverText.textContent = matchMedia('(pointer: coarse)').matches
-        ? 'Tap to start' : 'Click or press a key to start';
+        ? 'Tap to start' : 'Click or press a key to start · F1: the menu';
     linkTaken.then(() => {
         if (sharedReplay && plix.state === 'cover') {
             coverText.textContent = matchMedia('(pointer: coarse)').matches

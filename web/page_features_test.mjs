@@ -1,5 +1,5 @@
 // The page as a complete browser game, in Debian's chromium driven by
-// playwright-core: the keyboard on the page (the checkboxes, the key that
+// playwright-core: the keyboard on the page (the menu panel by F1, the key that
 // starts the page, held modifiers, remembered settings), the pause of a
 // page whose window lost the focus (a hidden tab: hidden_tab_test.mjs), a
 // phone's touch layout in both
@@ -79,40 +79,16 @@ async function keyboardOnThePage() {
     await traceHas(page, "e.ev === 'round' && e.level === 50");
     check(true, '"2" pressed on the cover starts the game and chooses Average with sound');
 
-    // The checkboxes, reached and toggled from the keyboard, take the keys
-    // they are given (Space does not reach the game) and are remembered.
-    await page.focus('#sound');
-    await page.keyboard.press('Space');
-    await page.focus('#laptop-keys');
-    await page.keyboard.press('Space');
-    const boxes = await page.evaluate(() => ({
-        sound: document.getElementById('sound').checked,
-        laptop: document.getElementById('laptop-keys').checked,
-    }));
-    check(!boxes.sound && boxes.laptop, `Space toggles the checkboxes (sound ${boxes.sound}, laptop keys ${boxes.laptop})`);
-    await page.focus('#volume');
-    await page.keyboard.press('ArrowLeft');
-    const volume = await page.evaluate(() => document.getElementById('volume').value);
+    // The menu panel (menu_test.mjs tests it whole): F1 opens it, Esc closes
+    // it, and the keys are the game's again.
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => plix.menuOpen && plix.paused, null, { timeout: 10000 });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !plix.menuOpen && !plix.paused, null, { timeout: 5000 });
+    const focusAfter = await page.evaluate(() => document.activeElement.id);
+    check(focusAfter === 'screen', `F1 opens the menu panel, Esc closes it and the game has the keys (${focusAfter})`);
     await page.reload();
     await page.waitForFunction(() => window.plix && window.plix.state === 'cover');
-    const kept = await page.evaluate(() => ({
-        sound: document.getElementById('sound').checked,
-        laptop: document.getElementById('laptop-keys').checked,
-        volume: document.getElementById('volume').value,
-    }));
-    check(!kept.sound && kept.laptop && kept.volume === volume && volume === '95',
-          `the settings are remembered across a reload (sound ${kept.sound}, laptop keys ${kept.laptop}, ` +
-          `volume ${kept.volume} of ${volume})`);
-
-    // A checkbox clicked with the mouse gives the keys back to the game.
-    await page.click('#laptop-keys');
-    await page.click('#laptop-keys');
-    // The page lets go of the control just after the click ends: wait for
-    // that (a page that keeps the focus still fails, after the timeout).
-    await page.waitForFunction(() => document.activeElement.id !== 'laptop-keys', null, { timeout: 2000 })
-        .catch(() => {});
-    const focusAfterClick = await page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
-    check(focusAfterClick !== 'laptop-keys', `a clicked checkbox does not keep the keys (focus on ${focusAfterClick})`);
 
     // With Ctrl, Alt or Super held the level keys choose nothing.
     await page.click('#cover');
@@ -188,7 +164,7 @@ async function phone() {
     const measure = () => page.evaluate(() => {
         const box = document.getElementById('screen').getBoundingClientRect();
         const panel = document.getElementById('panel').getBoundingClientRect();
-        const buttons = [...document.querySelectorAll('#touch button')];
+        const buttons = [...document.querySelectorAll('#touch button')].filter((b) => b.offsetParent !== null);
         const stage = document.getElementById('stage').getBoundingClientRect();
         return {
             fits: Math.min(stage.width, stage.height * 4 / 3),
@@ -198,7 +174,7 @@ async function phone() {
                      document.scrollingElement.scrollWidth > innerWidth,
             panelInside: panel.bottom <= innerHeight + 0.5 && panel.right <= innerWidth + 0.5,
             overlaps: panel.top < box.bottom - 0.5 && panel.left < box.right - 0.5,
-            buttonsShown: buttons.length > 0 && buttons.every((b) => b.getBoundingClientRect().height >= 40),
+            buttonsShown: buttons.length >= 4 && buttons.every((b) => b.getBoundingClientRect().height >= 40),
         };
     });
     const portrait = await measure();
@@ -275,15 +251,21 @@ async function smallWindow() {
     check(share > 0.75, `at 320 x 240 the picture fills ${(100 * share).toFixed(0)} % of the window ` +
           `(${picture.width} x ${picture.height})`);
     check(picture.rendering === 'pixelated', `the picture is enlarged without smoothing (${picture.rendering})`);
-    // The controls come up from the corner button, over the picture.
+    // Full screen from the menu panel (the corner button): the picture alone,
+    // with a bar to leave it.
     await page.click('#menu');
-    await page.click('#fullscreen');
-    const full = await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 })
+    await page.waitForFunction(() => plix.menuOpen, null, { timeout: 10000 });
+    await page.click('#menu-lines button:has-text("Display")');
+    await page.click('#menu-lines button:has-text("Full screen")');
+    const full = await page.waitForFunction(() => document.fullscreenElement !== null &&
+                                            document.fullscreenElement.id === 'stage', null, { timeout: 3000 })
         .then(() => true, () => false);
-    await page.click('#fullscreen');
+    const bar = await page.evaluate(() => document.getElementById('full-bar').innerText);
+    await page.click('#leave-full');
     const left = await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 3000 })
         .then(() => true, () => false);
-    check(full && left, 'the corner button shows the controls; the fullscreen button enters and leaves fullscreen');
+    check(full && left && /Leave full screen/.test(bar) && /Esc/.test(bar),
+          `the panel's Full screen shows the picture alone; its bar ("${bar.replace(/\s+/g, ' ')}") leaves it`);
     await page.setViewportSize({ width: 1600, height: 1400 });
     await page.waitForTimeout(200);
     const scale = await page.evaluate(() => plix.scale);

@@ -12,7 +12,8 @@ import { KeyInput } from './keys.js';
 import { pictureSize } from './layout.js';
 import { runProgram } from './program_run.js';
 import { recordingName, takeReplayFiles } from './replays.js';
-import { addressChoices } from './settings.js';
+import { fromValues, toLines } from './menu.js';
+import { addressChoices, readSettings } from './settings.js';
 
 test('the picture: whole blocks of about 1.2 : 1 where they fill 80 %, else the widest 4:3', () => {
     const kCases = [
@@ -30,6 +31,54 @@ test('the picture: whole blocks of about 1.2 : 1 where they fill 80 %, else the 
     for (const [[width, height], expected] of kCases) {
         assert.deepEqual(pictureSize(width, height), expected, `${width} x ${height}`);
     }
+});
+
+test('whole pixels chosen: the largest whole blocks that fit, borders around, as the window\'s', () => {
+    const kCases = [
+        // 1280 x 800 would be 1066 x 800 of uneven stripes.
+        [[1280, 800], { width: 960, height: 800, x: 3, y: 4, whole: true }],
+        [[1280, 709], { width: 640, height: 400, x: 2, y: 2, whole: true }],
+        [[1270, 2000], { width: 960, height: 800, x: 3, y: 4, whole: true }],
+        [[320, 240], { width: 320, height: 200, x: 1, y: 1, whole: true }],
+        // Smaller than the screen: no whole block fits, the widest picture does.
+        [[300, 200], { width: 266, height: 200, x: 266 / 320, y: 1, whole: false }],
+    ];
+    for (const [[width, height], expected] of kCases) {
+        assert.deepEqual(pictureSize(width, height, true), expected, `${width} x ${height}`);
+    }
+});
+
+test('the remembered settings: each damaged field falls back alone, with one warning', () => {
+    const warnings = [];
+    const console = { warn: (line) => warnings.push(line) };
+    // Today's settings carry over, and fields a later page adds are new fields.
+    assert.deepEqual(readSettings('{"sound":false,"volume":95,"laptopKeys":true}', console), {
+        sound: false, volume: 95, laptopKeys: true, speaker: 'clean', wholePixels: false,
+        pauseOnFocusLoss: true, keys: [], pad: [], menuOpened: false,
+    });
+    assert.deepEqual(warnings, []);
+    const read = readSettings('{"sound":"loud","volume":140,"laptopKeys":true,"keys":["z=Ins",3],' +
+                              '"pad":["east=F9"],"speaker":"classic","later":1}', console);
+    assert.deepEqual([read.sound, read.volume, read.laptopKeys, read.keys, read.pad, read.speaker],
+                     [true, 100, true, [], ['east=F9'], 'classic']);
+    assert.equal(warnings.length, 3);
+    assert.match(warnings[0], /plix3d\.settings: sound is damaged \("loud"\)/);
+    assert.match(warnings[2], /keys is damaged/);
+    warnings.length = 0;
+    assert.equal(readSettings('{oops', console).volume, 100);
+    assert.equal(readSettings('[1]', console).sound, true);
+    assert.equal(readSettings(null, console).sound, true);
+    assert.equal(warnings.length, 2);
+});
+
+test('the settings go to the menu module as lines and come back by their kind', () => {
+    const settings = readSettings('{"sound":false,"volume":60,"keys":["z=Ins","==F10"]}', { warn() {} });
+    assert.equal(toLines(settings, true), 'volume=0\nlaptopKeys=no\nspeaker=clean\nwholePixels=no\n' +
+                 'pauseOnFocusLoss=yes\nkeys=z=Ins\nkeys===F10\nfullscreen=yes');
+    assert.equal(fromValues(false, ['yes']), true);
+    assert.equal(fromValues(100, ['90']), 90);
+    assert.equal(fromValues('clean', ['classic']), 'classic');
+    assert.deepEqual(fromValues([], ['Up=Ins']), ['Up=Ins']);
 });
 
 test('the address: ?trace, and ?speed within plix3d\'s 1 to 1000 percent', () => {
@@ -141,7 +190,7 @@ test('a replay run finds the file in the module\'s memory, freed once the run ha
 
     const played = fakeModule();
     assert.equal(await runProgram(played, { speed: 100, traced: false }, undefined, notes), 0);
-    assert.deepEqual(played.calls[0].args, [100, 100, 0, 0, 0, 0]);
+    assert.deepEqual(played.calls[0].args, [100, 100, 0, 0, 0, 0, 0]);
     assert.equal(played.live.size, 0);
 });
 
@@ -221,7 +270,7 @@ test('a replay file chosen between runs is played; one unread is said where the 
 });
 
 test('keys pressed before the game\'s module is ready mean nothing, and raise nothing', () => {
-    const keys = new KeyInput({ state: 'running' }, { checked: false });
+    const keys = new KeyInput({ state: 'running' }, { laptopKeys: false, keys: [], pad: [] });
     assert.equal(keys.encodeKey('2', 0), -1);
     assert.equal(keys.encodePadButton(9), -1);
     keys.pressKey('Insert');

@@ -1,4 +1,5 @@
-// Pausing: a hidden tab, or a window that lost its focus, holds the game.
+// Pausing: a hidden tab, a window that lost its focus (unless the player
+// chose otherwise) or the menu panel open holds the game.
 //
 // The game's clock is the steady clock less the time spent paused. While
 // paused, the game's sleeps last until it resumes and the sound output
@@ -7,9 +8,12 @@
 export class PagePause {
     // `status` (window.plix): whether the game runs; it is told whether it
     // is paused and how often it was. `cover` says "Paused"; `sound` holds
-    // its output; `wakeLock` follows every change.
-    constructor(status, { cover, sound, wakeLock }) {
+    // its output; `wakeLock` follows every change; `settings` the page's
+    // (pauseOnFocusLoss).
+    constructor(status, { cover, sound, wakeLock, settings }) {
         this.status = status;
+        this.settings = settings;
+        this.held = false;  // the menu panel is open
         this.cover = cover;
         this.sound = sound;
         this.wakeLock = wakeLock;
@@ -46,11 +50,18 @@ export class PagePause {
         }, millis);
     }
 
-    // Pauses or resumes as the tab, the window's focus and the game's state
-    // now want.
+    // The menu panel opened (`on`) or closed.
+    hold(on) {
+        this.held = on;
+        this.update();
+    }
+
+    // Pauses or resumes as the tab, the window's focus, the menu panel and
+    // the game's state now want.
     update() {
         const status = this.status;
-        const unseen = document.hidden || (this.hadFocus && !this.focused);
+        const unfocused = this.settings.pauseOnFocusLoss && this.hadFocus && !this.focused;
+        const unseen = document.hidden || unfocused || this.held;
         const pause = status.state === 'running' && unseen;
         if (pause && !status.paused) {
             status.paused = true;

@@ -30,7 +30,7 @@ export function copyReplayIn(module, replay) {
 }
 
 // Runs the program once in `module`, at the page's `choices` ({ speed,
-// traced }); with `replay` ({ name, bytes }), a replay of that file. The
+// traced, classicSpeaker }); with `replay` ({ name, bytes }), a replay of that file. The
 // promise gives the run's exit status. A replay the module has no memory
 // for ends as a recording that cannot be read, and a failure of the module
 // itself as one of the page's machine: `notes` (note(line)) is told why,
@@ -51,10 +51,11 @@ export function runProgram(module, choices, replay, notes) {
     let running;
     try {
         running = module.ccall('plix_web_run', 'number',
-                               ['number', 'number', 'number', 'number', 'number', 'number'],
+                               ['number', 'number', 'number', 'number', 'number', 'number',
+                                'number'],
                                [choices.speed, kVolumePercent, choices.traced ? 1 : 0,
                                 memory ? memory.text : 0, memory ? memory.length : 0,
-                                memory ? memory.name : 0],
+                                memory ? memory.name : 0, choices.classicSpeaker ? 1 : 0],
                                { async: true });
     } catch (error) {
         // The module failed before the run first slept.

@@ -2,16 +2,16 @@
 // 48 kHz samples through the audio worklet (audio_worklet.js) or, where the
 // browser has none, through a ScriptProcessor over the same sample queue
 // (PlixSampleQueue, which the page loads from the same file as a script).
-// Its gain is the page's sound checkbox and volume slider.
+// Its gain is the page's sound and volume settings.
 
 const kSampleRate = 48000;
 
 export class PageSound {
-    // `controls`: the page's { sound, volume } controls; `status` (window.plix)
+    // `settings`: the page's (sound, volume); `status` (window.plix)
     // is told the output's kind, the samples it has had and whether the game
     // is paused.
-    constructor(controls, status) {
-        this.controls = controls;
+    constructor(settings, status) {
+        this.settings = settings;
         this.status = status;
         this.output = null;  // { context, gain, kind, push(samples) }
     }
@@ -42,10 +42,10 @@ export class PageSound {
     }
 
     gainValue() {
-        return this.controls.sound.checked ? Number(this.controls.volume.value) / 100 : 0;
+        return this.settings.sound ? this.settings.volume / 100 : 0;
     }
 
-    // The sound checkbox or the volume changed.
+    // The sound or its volume changed.
     applyGain() {
         if (this.output) this.output.gain.gain.value = this.gainValue();
     }

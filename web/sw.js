@@ -11,9 +11,12 @@ const kCache = 'plix3d-page';
 // The files one visit needs (the page's script with every module it
 // imports), fetched as soon as the worker is installed: through the
 // browser's cache, which has them from the visit itself (a server that
-// names its files' versions answers 304).
-const kFiles = ['./', 'index.html', 'page.js', 'end_page.js', 'gamepads.js', 'keys.js', 'layout.js',
-                'library.js', 'pause.js', 'program_run.js', 'replays.js', 'settings.js', 'share.js',
+// names its files' versions answers 304). What the page fetches only when
+// it is used (the menu panel, share links) is kept when it is first used.
+// The page itself is kept once, as './': a navigation without a network
+// to any of the page's addresses gets it.
+const kFiles = ['./', 'page.js', 'end_page.js', 'gamepads.js', 'keys.js', 'layout.js',
+                'library.js', 'pause.js', 'program_run.js', 'replays.js', 'settings.js',
                 'sound.js', 'touch.js', 'viewer.js', 'wake_lock.js', 'page.css', 'audio_worklet.js',
                 'plix3d.js', 'plix3d.wasm',
                 'manifest.webmanifest', 'plix3d.svg'];

@@ -49,6 +49,9 @@ struct OptionDescription {
     MenuPage menu = MenuPage::None;
     std::string_view label = {};
     int step = 1;
+    // The browser's own setting for it, by its field in the page's stored
+    // settings; empty: the row has no place in the page's panel.
+    std::string_view pageSetting = {};
 
     bool takesValue() const { return kind != OptionKind::Switch; }
     // The words a choice or a yes-or-no value may be, in order; empty for

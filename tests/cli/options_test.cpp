@@ -310,6 +310,23 @@ TEST(OptionTable, EachDescriptionSaysWhatItsParserTakes) {
     }
 }
 
+// The browser's panel shows the menu's rows that name a page setting: the
+// sound, whole pixels, full screen, the controls and the pause, each a menu
+// row; the window's shape and size, which a browser page has no say in, not.
+TEST(OptionTable, TheRowsABrowserPanelShowsNameTheirPageSetting) {
+    std::vector<std::string> named;
+    for (const SettingInForce& setting : settingsInForce(Options{})) {
+        const OptionDescription& row = *setting.option;
+        if (row.pageSetting.empty()) continue;
+        EXPECT_NE(row.menu, MenuPage::None) << row.name;
+        named.push_back(std::string(row.name) + " " + std::string(row.pageSetting));
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         "--volume volume", "--speaker speaker", "--fullscreen fullscreen",
+                         "--integer wholePixels", "--laptop-keys laptopKeys", "--bind keys",
+                         "--pad pad", "--pause-on-focus-loss pauseOnFocusLoss"}));
+}
+
 TEST(CommandLine, UsageListsTheGameKeysByTheirPcNames) {
     const std::string usage = usageText();
     EXPECT_NE(usage.find("Keys of the game:"), std::string::npos);

@@ -94,7 +94,8 @@ MenuEntry settingEntry(const OptionDescription& option) {
     return MenuEntry{.kind = MenuEntryKind::Setting,
                      .label = std::string(option.label),
                      .help = oneLine(option.help),
-                     .option = &option};
+                     .option = &option,
+                     .inBrowser = !option.pageSetting.empty()};
 }
 
 MenuEntry pageEntry(std::string label, MenuPageId page, std::string help) {
@@ -192,6 +193,7 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
     }
     main.entries.push_back(
         pageEntry("Records", MenuPageId::Records, "the best runs from each starting level"));
+    main.entries.back().inBrowser = false;
     main.entries.push_back({.kind = MenuEntryKind::Screenshot,
                             .label = "Screenshot",
                             .help = "save the game's screen, as F12 does"});
@@ -199,7 +201,8 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
         pageEntry("Keys help", MenuPageId::KeysHelp, "the game's keys and the window's"));
     main.entries.push_back({.kind = MenuEntryKind::Quit,
                             .label = "Quit",
-                            .help = "end the game and close the window"});
+                            .help = "end the game and close the window",
+                            .inBrowser = false});
 
     MenuPageDescription sound{MenuPageId::Sound, "SOUND", {}};
     const auto volume = std::find_if(settings.begin(), settings.end(), [](const auto& setting) {
@@ -209,7 +212,8 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
         sound.entries.push_back({.kind = MenuEntryKind::SoundOn,
                                  .label = "Sound",
                                  .help = "the sound off, or back at its volume (Ctrl+M)",
-                                 .option = volume->option});
+                                 .option = volume->option,
+                                 .inBrowser = !volume->option->pageSetting.empty()});
     }
     for (const OptionDescription* row : rowsOf(MenuPage::Sound)) {
         sound.entries.push_back(settingEntry(*row));
@@ -236,7 +240,8 @@ std::vector<MenuPageDescription> menuDescription(const std::vector<SettingInForc
                                 .help = pad ? "Enter, then press the pad button that is to do this"
                                             : "Enter, then press the key that is to do this",
                                 .option = row,
-                                .key = gameKeyFor(rebindable.use)});
+                                .key = gameKeyFor(rebindable.use),
+                                .inBrowser = !row->pageSetting.empty()});
         }
     }
     controls.entries.insert(controls.entries.end(), keyLines.begin(), keyLines.end());
@@ -370,7 +375,10 @@ std::vector<std::string> GameMenu::keysOf(Key key) const {
     std::vector<std::string> names;
     const std::string own = keyName(key);
     if (!own.empty() && presses(own, key) == key) names.push_back(own);
-    for (const auto& [name, pressed] : bound) {
+    // A named pair, not a structured binding: clang before 16 cannot
+    // capture one in a lambda, and the page is built with clang 14.
+    for (const auto& pair : bound) {
+        const std::string& name = pair.first;
         if (presses(name, std::nullopt) != key) continue;
         const bool listed = std::any_of(names.begin(), names.end(), [&name](const std::string& n) {
             return sameName(n, name);

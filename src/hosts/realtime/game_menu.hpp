@@ -52,6 +52,9 @@ struct MenuEntry {
     MenuPageId page = MenuPageId::Main;  // Page: the page it opens
     Key key = {};                        // GameKey, PadButton: the game's key
     std::size_t index = 0;               // Recording: which one
+    // Whether a browser's panel shows it: a setting's line has a place
+    // there when its row names a page setting; Records and Quit have none.
+    bool inBrowser = true;
 };
 
 struct MenuPageDescription {

@@ -1,5 +1,6 @@
 #include "hosts/web/web_keys.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -87,9 +88,53 @@ std::optional<Key> keyOf(std::string_view domKey, bool laptopKeys) {
     return named;
 }
 
+// Names alike but for the case of their letters (ASCII only: key names are).
+bool sameName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
 
-WebKeyDown webKeyDown(std::string_view domKey, int flags) {
+std::string_view webKeyName(std::string_view domKey) {
+    for (const NamePair& pair : kRenamed) {
+        if (pair.domKey == domKey) return pair.pcKey;
+    }
+    if (domKey.size() == 1) {
+        const auto c = static_cast<unsigned char>(domKey[0]);
+        return c > 32 && c < 127 ? domKey : std::string_view();
+    }
+    return keyByName(domKey) ? domKey : std::string_view();
+}
+
+std::optional<Key> naturalKey(std::string_view domKey) {
+    return keyOf(domKey, false);
+}
+
+bool pageOwnKey(std::string_view domKey) {
+    for (std::string_view own : {"F1", "F5", "F11", "F12", "Tab"}) {
+        if (domKey == own) return true;
+    }
+    return false;
+}
+
+std::optional<Key> boundKey(std::string_view bindings, std::string_view name) {
+    std::optional<Key> bound;
+    if (name.empty()) return bound;
+    while (!bindings.empty()) {
+        const std::size_t end = bindings.find('\n');
+        const std::string_view line = bindings.substr(0, end);
+        bindings.remove_prefix(end == std::string_view::npos ? bindings.size() : end + 1);
+        // NAME is never empty, so an '=' first is the name itself ("==F10").
+        const std::size_t equals = line.size() > 1 ? line.find('=', 1) : std::string_view::npos;
+        if (equals == std::string_view::npos || !sameName(line.substr(0, equals), name)) continue;
+        if (const std::optional<Key> key = keyByName(line.substr(equals + 1))) bound = key;
+    }
+    return bound;
+}
+
+WebKeyDown webKeyDown(std::string_view domKey, int flags, std::string_view bindings) {
     using Kind = WebKeyDown::Kind;
     const bool ctrl = (flags & key_flags::kCtrl) != 0;
     const bool repeat = (flags & key_flags::kRepeat) != 0;
@@ -97,14 +142,18 @@ WebKeyDown webKeyDown(std::string_view domKey, int flags) {
     if (domKey == "Cancel" || (domKey == "Pause" && ctrl)) {
         return repeat ? WebKeyDown{} : WebKeyDown{Kind::Break, {}, true};
     }
-    const std::optional<Key> key = keyOf(domKey, (flags & key_flags::kLaptopKeys) != 0);
+    std::optional<Key> key = boundKey(bindings, webKeyName(domKey));
+    if (!key) key = keyOf(domKey, (flags & key_flags::kLaptopKeys) != 0);
     if (!key) return {};
     // With Ctrl, Alt or Cmd held a character key is a shortcut, not typing
     // (AltGr, reported as Ctrl+Alt on some systems, types). Keys that type
     // nothing reach the game whatever is held, but keep their browser meaning.
     const bool shortcut = (flags & (key_flags::kCtrl | key_flags::kAlt | key_flags::kMeta)) != 0 &&
                           (flags & key_flags::kAltGraph) == 0;
-    const bool typesText = key->code >= 32 && key->code < 127;
+    // Whether the key pressed types text is its own, not its binding's.
+    const std::optional<Key> own = keyOf(domKey, false);
+    const Key& typed = own ? *own : *key;
+    const bool typesText = typed.code >= 32 && typed.code < 127;
     if (shortcut && typesText) return {};
     return WebKeyDown{Kind::Press, *key, !shortcut && gameReads(*key)};
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "machine/keyboard.hpp"
@@ -33,7 +34,28 @@ struct WebKeyDown {
     friend bool operator==(const WebKeyDown&, const WebKeyDown&) = default;
 };
 
-WebKeyDown webKeyDown(std::string_view domKey, int flags);
+// `bindings`: the player's key bindings, NAME=PCKEY lines as the --bind
+// setting's values ('\n' between them): a key whose name (webKeyName) a
+// binding names presses that binding's PC key, the last binding winning,
+// ahead of the laptop keys and of its own meaning.
+WebKeyDown webKeyDown(std::string_view domKey, int flags, std::string_view bindings = {});
+
+// The name a binding gives a keydown's key by: the key scripts' name
+// ("Left" for ArrowLeft, "Space", "Ins", "F9", "z"); empty for a key no
+// binding can name (a modifier alone, a key the PC lacks).
+std::string_view webKeyName(std::string_view domKey);
+
+// What the key presses with no binding and no laptop keys, if anything.
+std::optional<Key> naturalKey(std::string_view domKey);
+
+// The page's and the browser's own keys, which no binding may take: F1
+// opens the page's menu, F5 reloads, F11 is the browser's full screen,
+// F12 its tools, Tab moves the focus.
+bool pageOwnKey(std::string_view domKey);
+
+// The PC key of the last NAME=PCKEY line of `bindings` whose NAME is
+// `name` (letters in either case), if any.
+std::optional<Key> boundKey(std::string_view bindings, std::string_view name);
 
 // The one number through which a key-down result crosses to the page and
 // back: -1 for nothing; else the character code in bits 0-7, the scan code

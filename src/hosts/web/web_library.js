@@ -31,6 +31,9 @@ mergeInto(LibraryManager.library, {
     plix_page_next_key: function() {
         return Module['plixPage'].nextKey();
     },
+    plix_page_stage: function(stage) {
+        Module['plixPage'].stage(stage);
+    },
     plix_page_trace: function(line, length) {
         Module['plixPage'].trace(UTF8ToString(line, length));
     },

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "shared/gamepad_map.hpp"
 
@@ -13,9 +14,15 @@ namespace plix::web {
 // The button at `index` of a standard-layout gamepad, if the mapping names it.
 std::optional<PadButton> padButtonAt(int index);
 
+// The setting's name for the button at `index` ("south"), as --pad names
+// it; empty for a button the mapping does not name.
+std::string_view padButtonName(int index);
+
 // What pressing the button at `index` sends, encoded as encodeKeyDown does
-// (web_keys.hpp), or -1 for a button that presses no key.
-std::int32_t padKeyDown(int index);
+// (web_keys.hpp), or -1 for a button that presses no key. `bindings`: the
+// player's pad bindings, BUTTON=PCKEY lines as the --pad setting's values
+// ('\n' between them), the last for a button winning over the mapping.
+std::int32_t padKeyDown(int index, std::string_view bindings = {});
 
 // The d-pad button the left stick's horizontal lean `x` (-1 full left, +1
 // full right) stands for, past the dead zone; as an index of padButtonAt,

@@ -26,6 +26,9 @@ void plix_page_audio_push(const std::int16_t* samples, int count);
 void plix_page_present(const std::uint8_t* rgba);
 // The oldest key press the page holds (as encodeKeyDown made it), or -1.
 int plix_page_next_key();
+// Where the game is: 0 at a start-up (the title screen and its level
+// choice follow), 1 when a round is set up (a match is on).
+void plix_page_stage(int stage);
 // One line of the run's trace.
 void plix_page_trace(const char* line, int length);
 // Why the run stopped (a fatal error stop): the page shows it over the screen.

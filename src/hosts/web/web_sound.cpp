@@ -28,9 +28,10 @@ std::uint64_t nanosAtSample(std::uint64_t sample) {
            (sample % kRate * kNanosPerSecond + kRate - 1) / kRate;
 }
 
-WebSound::WebSound(NoteQueue& queue, int volumePercent, bool audible)
+WebSound::WebSound(NoteQueue& queue, int volumePercent, bool audible, Speaker speaker)
     : queue_(queue), silent_(queue), audible_(audible), chunk_(kChunkSamples) {
     synth_.setVolume(volumePercent);
+    synth_.setSpeaker(speaker);
 }
 
 void WebSound::runUntil(std::uint64_t nanos) {

@@ -15,6 +15,7 @@
 #include "hosts/realtime/sound_clock.hpp"
 #include "hosts/realtime/steady_note_player.hpp"
 #include "machine/note_queue.hpp"
+#include "machine/speaker.hpp"
 #include "machine/synth.hpp"
 
 namespace plix::web {
@@ -22,7 +23,7 @@ namespace plix::web {
 class WebSound final : public realtime::SoundClock {
   public:
     // `audible`: the page has a sound output at Synth::kSampleRate.
-    WebSound(NoteQueue& queue, int volumePercent, bool audible);
+    WebSound(NoteQueue& queue, int volumePercent, bool audible, Speaker speaker = Speaker::Clean);
 
     // Plays (or silently applies) everything up to `nanos` since program start.
     void runUntil(std::uint64_t nanos) override;

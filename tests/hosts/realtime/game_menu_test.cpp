@@ -135,6 +135,41 @@ TEST(GameMenu, PagesHoldTheRowsOfTheirPageAndTheMenusOwnEntries) {
     for (const MenuEntry& entry : without.front().entries) EXPECT_NE(entry.label, "Recordings");
 }
 
+// A browser's panel shows the lines whose rows name a page setting and the
+// menu's own entries but Records and Quit.
+TEST(GameMenu, EntriesSayWhetherABrowserPanelShowsThem) {
+    OptionDescription volume = kVolume;
+    volume.pageSetting = "volume";
+    OptionDescription bind = kBind;
+    bind.pageSetting = "keys";
+    std::vector<SettingInForce> settings = standardSettings();
+    for (SettingInForce& setting : settings) {
+        if (setting.option == &kVolume) setting.option = &volume;
+        if (setting.option == &kBind) setting.option = &bind;
+    }
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+    for (const MenuPageDescription& page : menuDescription(settings, facts())) {
+        if (page.id != MenuPageId::Main && page.id != MenuPageId::Sound &&
+            page.id != MenuPageId::Controls) {
+            continue;
+        }
+        for (const MenuEntry& entry : page.entries) {
+            (entry.inBrowser ? shown : hidden).push_back(entry.label);
+        }
+    }
+    const auto has = [](const std::vector<std::string>& all, const char* label) {
+        return std::find(all.begin(), all.end(), label) != all.end();
+    };
+    for (const char* label : {"Resume", "Recordings", "Screenshot", "Keys help", "Sound", "Volume",
+                              "Turn left", "Back to defaults"}) {
+        EXPECT_TRUE(has(shown, label)) << label;
+    }
+    for (const char* label : {"Records", "Quit", "Speaker", "Laptop keys", "Pad: Turn left"}) {
+        EXPECT_TRUE(has(hidden, label)) << label;
+    }
+}
+
 TEST(GameMenu, LeftAndRightChangeASettingByItsKind) {
     struct Case {
         const char* page;

@@ -170,5 +170,42 @@ TEST(WebKeys, HeldKeysRepeatButBreakActsOncePerPress) {
     EXPECT_EQ(webKeyDown("Pause", flags::kCtrl | flags::kRepeat).kind, Kind::Nothing);
 }
 
+// The player's bindings, as the page's panel writes them: a key named by
+// a binding presses its PC key, the last binding winning, ahead of the
+// laptop keys; a bound character with Ctrl held is still a shortcut.
+TEST(WebKeys, BindingsNameKeysByTheirKeyScriptNames) {
+    const std::string bindings = "z=Ins\nLeft=F10\nSpace=Del\nZ=Del\nx=NoSuchKey\n==F9";
+    const Case cases[] = {
+        {"z", 0, Kind::Press, Key::extended(scan::kDel), true},
+        {"Z", flags::kShift, Kind::Press, Key::extended(scan::kDel), true},
+        {"ArrowLeft", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kF10), true},
+        {"ArrowRight", flags::kLaptopKeys, Kind::Press, Key::extended(scan::kDel), true},
+        {" ", 0, Kind::Press, Key::extended(scan::kDel), true},
+        {"=", 0, Kind::Press, Key::extended(scan::kF9), true},
+        {"x", 0, Kind::Press, Key::character('x'), false},
+        {"z", flags::kCtrl, Kind::Nothing, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.domKey + " flags " + std::to_string(c.flags));
+        const WebKeyDown got = webKeyDown(c.domKey, c.flags, bindings);
+        EXPECT_EQ(got.kind, c.kind);
+        if (c.kind == Kind::Press) {
+            EXPECT_EQ(got.key, c.key);
+        }
+        EXPECT_EQ(got.gameKey, c.gameKey);
+    }
+    struct Named {
+        const char* domKey;
+        const char* name;
+    };
+    for (const Named& n : {Named{"ArrowLeft", "Left"}, Named{" ", "Space"}, Named{"Insert", "Ins"},
+                           Named{"F9", "F9"}, Named{"z", "z"}, Named{"-", "-"}, Named{"Shift", ""},
+                           Named{"é", ""}, Named{"ContextMenu", ""}}) {
+        EXPECT_EQ(webKeyName(n.domKey), n.name) << n.domKey;
+    }
+    for (const char* own : {"F1", "F5", "F11", "F12", "Tab"}) EXPECT_TRUE(pageOwnKey(own)) << own;
+    EXPECT_FALSE(pageOwnKey("F9"));
+}
+
 }  // namespace
 }  // namespace plix::web

@@ -71,5 +71,18 @@ TEST(WebPad, TheStickTurnsOnlyPastTheDeadZone) {
     }
 }
 
+// The player's pad bindings, by the setting's button names: the last for a
+// button wins over the mapping, and a button with no key of its own gets one.
+TEST(WebPad, BindingsByButtonNameWinOverTheMapping) {
+    const std::string bindings = "east=F9\nsouth=Ins\nsouth=Del\nnorth=NoSuchKey";
+    EXPECT_EQ(decodeKeyDown(padKeyDown(1, bindings)).key, Key::extended(scan::kF9));
+    EXPECT_EQ(decodeKeyDown(padKeyDown(0, bindings)).key, Key::extended(scan::kDel));
+    EXPECT_EQ(decodeKeyDown(padKeyDown(3, bindings)).key, Key::extended(scan::kF9));
+    EXPECT_EQ(padKeyDown(6, bindings), -1);
+    EXPECT_EQ(padButtonName(0), "south");
+    EXPECT_EQ(padButtonName(14), "dpad_left");
+    EXPECT_EQ(padButtonName(6), "");
+}
+
 }  // namespace
 }  // namespace plix::web
