@@ -32,7 +32,7 @@ struct RunConfig {
     // The same settings as no one has set them: the option table's defaults.
     std::vector<SettingInForce> settingDefaults;
     // Count the player's games of a played run for the records (the
-    // window's runs; a headless run keeps no records and no observer for them).
+    // window's runs: a headless run keeps no records, and the page neither).
     bool tallyGames = false;
 };
 

@@ -53,7 +53,8 @@ RecordingPace readRecordingStart(std::string_view start) {
 
 RunRecording::RunRecording(Machine& machine, const Replay* replay, ByteSink* record,
                            const ReplayHeader& header, ReplayClock* clock, bool scriptedArrivals,
-                           bool tallyGames) {
+                           GameTally* tally)
+    : tally_(replay == nullptr ? tally : nullptr) {
     if (replay != nullptr) {
         player_.emplace(*replay, machine, clock, scriptedArrivals);
         machine.attachInput(&*player_);
@@ -61,10 +62,9 @@ RunRecording::RunRecording(Machine& machine, const Replay* replay, ByteSink* rec
         return;
     }
     if (record != nullptr) writer_.emplace(*record, header);
-    if (tallyGames) {
-        tally_.emplace();
+    if (tally_ != nullptr) {
         if (writer_) tally_->forwardTo(&*writer_);
-        machine.attachObserver(&*tally_);
+        machine.attachObserver(tally_);
     } else if (writer_) {
         machine.attachObserver(&*writer_);
     }
@@ -77,7 +77,7 @@ void RunRecording::tell(RunReport& report) const {
             " a recording may hold: it ends at line " + std::to_string(*writer_->fullAtLine()) +
             " with a comment saying so, and the run went on unrecorded");
     }
-    if (tally_) report.games = tally_->games();
+    if (tally_ != nullptr) report.games = tally_->games();
     if (!player_) return;
     report.replayDifference = player_->divergence();
     if (player_->note()) report.notes.push_back(*player_->note());

@@ -45,12 +45,12 @@ RecordingPace readRecordingStart(std::string_view start);
 class RunRecording {
   public:
     // Replays `replay` when given one (`clock` and `scriptedArrivals` as
-    // ReplayPlayer takes them), else tallies the games when `tallyGames`
-    // says so and records into `record` when given one under `header`.
-    // Attaches to `machine` at once.
+    // ReplayPlayer takes them), else records into `record` when given one
+    // under `header`, with `tally` (the caller's, for a run that keeps
+    // records) in front of the recorder. Attaches to `machine` at once.
     RunRecording(Machine& machine, const Replay* replay, ByteSink* record,
                  const ReplayHeader& header, ReplayClock* clock = nullptr,
-                 bool scriptedArrivals = false, bool tallyGames = false);
+                 bool scriptedArrivals = false, GameTally* tally = nullptr);
     RunRecording(const RunRecording&) = delete;
     RunRecording& operator=(const RunRecording&) = delete;
 
@@ -63,7 +63,7 @@ class RunRecording {
   private:
     std::optional<ReplayPlayer> player_;
     std::optional<ReplayWriter> writer_;
-    std::optional<GameTally> tally_;
+    GameTally* tally_ = nullptr;
 };
 
 }  // namespace plix

@@ -203,11 +203,13 @@ RunReport playGame(const DesktopConfig& config, const ProgramClock& clock, SdlFr
                       warn);
     host.attachSound(sound);
     frontend.attachSound(&sound);
+    std::optional<GameTally> tally;
+    if (config.tallyGames) tally.emplace();
     RunRecording recording(
         machine, nullptr, config.record,
         ReplayHeader{config.programVersion,
                      recordingStart("window", std::nullopt, config.speedPercent)},
-        nullptr, false, config.tallyGames);
+        nullptr, false, tally ? &*tally : nullptr);
 
     SDL_StartTextInput();
     RunReport report;

@@ -229,11 +229,13 @@ RunReport runWithScript(const HeadlessConfig& config, KeyScript script) {
     if (spanned) traceSink = &spanTrace;
     Machine machine(host, traceSink);
     machine.notes.setOneThread();  // the virtual clock plays the notes on this thread
+    std::optional<GameTally> tally;
+    if (config.tallyGames) tally.emplace();
     RunRecording recording(
         machine, config.replay, config.record,
         ReplayHeader{config.programVersion,
                      recordingStart("headless", config.pacing, config.speedPercent)},
-        &host, true, config.tallyGames);
+        &host, true, tally ? &*tally : nullptr);
     if (ReplayPlayer* player = recording.player()) {
         host.attachReplay(*player, machine);
         // A headless recording made at this pacing and speed ran on this

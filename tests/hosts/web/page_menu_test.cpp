@@ -95,7 +95,7 @@ TEST(PageMenu, TheViewTellsEachLineAndWhetherTheBrowserHasIt) {
         menu.press(static_cast<int>(MenuInput::Choose), lineOf(top, "Display"));
     EXPECT_TRUE(has(display, "\"page\":\"display\""));
     EXPECT_TRUE(has(display,
-                    "\"label\":\"Window size\",\"value\":\"-\",\"help\":\"\",\"kind\":"
+                    "\"label\":\"Window size\",\"value\":\"auto\",\"help\":\"\",\"kind\":"
                     "\"setting\",\"setting\":\"\",\"opens\":false,\"inBrowser\":false"));
 }
 
