@@ -67,7 +67,7 @@ measure() {
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$binary" --trace "$work/trace.jsonl" "${extra[@]}" \
     2>"$work/stderr" &
 pid=$!
-window=$(timeout 10 xdotool search --sync --all --pid "$pid" --name '^PLIX-3D$' | head -1)
+window=$(timeout 10 xdotool search --sync --all --pid "$pid" --name '^PLIX-3D($|: )' | head -1)
 [[ -n "$window" ]] || { echo "measure_cpu: no window ($(cat "$work/stderr"))" >&2; exit 1; }
 
 wait_for '"ev":"play"' 1 10 "the attract countdown did not start"

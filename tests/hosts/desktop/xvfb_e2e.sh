@@ -329,7 +329,7 @@ fullscreen_round_trip() {
     waiting_for="Alt+Enter's full screen" wait_until 5 window_is "$1" "$2"
     kill -TERM "$game_pid"
     wait_exit 5 || fail "closed in full screen: exit status $?, not 0"
-    [[ $(state_fields) == "x=101 y=120 width=700 height=500 fullscreen=yes " ]] ||
+    [[ $(state_fields) == "x=101 y=120 width=700 height=500 fullscreen=yes menu_seen=no " ]] ||
         fail "the window state of a window closed in full screen: $(state_fields)"
     keep_place=yes start_game fullscreen-again
     waiting_for="the full screen it closed in" wait_until 5 window_is "$1" "$2"
@@ -813,7 +813,7 @@ note "ok: a recorded match replays headless to the window's trace and final scre
 # they are the recorded window's; End goes to the end, where the viewer
 # holds until Esc, and the exit status and the agreement are the recording's.
 start_game window-replay --replay "$work/recorded.replay" --speed 1000 --screenshot "$work/window-replay-end.png"
-waiting_for="the viewer's title" wait_until 5 title_matches "PLIX-3D replay"
+waiting_for="the viewer's title" wait_until 5 title_matches "PLIX-3D replay?(: F1: menu)"
 key End
 # Fixed, as nothing shows that nothing came (see still_seconds): the viewer holds at the end.
 sleep "$still_seconds"
@@ -829,7 +829,7 @@ cmp -s "$work/recorded-end.png" "$work/window-replay-end.png" ||
 grep -q 'agreed with the recording' "$work/window-replay.stderr" ||
     fail "the window replay reached its end without agreeing: $(cat "$work/window-replay.stderr")"
 start_game window-replay-esc --replay "$work/recorded.replay"
-waiting_for="the viewer's title" wait_until 5 title_matches "PLIX-3D replay"
+waiting_for="the viewer's title" wait_until 5 title_matches "PLIX-3D replay?(: F1: menu)"
 last_key Escape
 wait_exit 5 || fail "Esc in a window replay: exit status $?, not 0"
 grep -q 'Esc ended the replay' "$work/window-replay-esc.stderr" ||
