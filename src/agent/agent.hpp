@@ -205,6 +205,9 @@ class Snapshot {
     Snapshot(Snapshot&&) noexcept;
     Snapshot& operator=(Snapshot&&) noexcept;
     bool empty() const;
+    // The memory it holds: the live part of the stack, the game state and
+    // the machine's state (a copy of the screen among them).
+    std::size_t bytes() const;
 
   private:
     friend class Game;

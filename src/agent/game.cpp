@@ -549,6 +549,10 @@ bool Snapshot::empty() const {
     return data_ == nullptr || data_->owner == nullptr;
 }
 
+std::size_t Snapshot::bytes() const {
+    return data_ == nullptr ? 0 : sizeof(Data) + data_->stack.bytes.size();
+}
+
 void Game::save(Snapshot& snapshot) const {
     const Run& run = *run_;
     if (run.status != Status::Deciding && run.status != Status::Over) {
