@@ -19,6 +19,9 @@
 #   - a host includes machine/, media/, replay/, files/, shared/, game/program.hpp
 #     (the one program entry), its own folder and hosts/realtime/: never
 #     cli/, never another host;
+#   - agent/ (the step interface for programs that play) includes
+#     machine/, shared/, media/, replay/, game/program.hpp,
+#     game/game_state.hpp and agent/ only; no host and not cli/ include it;
 #   - only src/main.cpp and src/web_main.cpp include hosts/ or cli/ from
 #     outside them (cli/ includes no host).
 # Prints each offence as `file:line: include  (rule)`; exits 1 if there is one.
@@ -42,7 +45,7 @@ offence() {
 broken_rule() {
     local file=$1 target=$2
     case "$target" in
-        machine/* | media/* | game/* | replay/* | files/* | shared/* | cli/* | \
+        machine/* | media/* | game/* | replay/* | files/* | shared/* | cli/* | agent/* | \
             hosts/realtime/* | hosts/desktop/* | hosts/headless/* | hosts/web/*) ;;
         *)
             echo "an include names its folder from src/"
@@ -93,6 +96,12 @@ broken_rule() {
                 *) echo "replay/ includes machine/, shared/, media/, game/program.hpp and replay/ only" ;;
             esac
             ;;
+        agent/*)
+            case "$target" in
+                machine/* | shared/* | media/* | replay/* | game/program.hpp | game/game_state.hpp | agent/*) ;;
+                *) echo "agent/ includes machine/, shared/, media/, replay/, game/program.hpp, game/game_state.hpp and agent/ only" ;;
+            esac
+            ;;
         hosts/*)
             local own=${file#hosts/}
             own=hosts/${own%%/*}/
@@ -100,6 +109,7 @@ broken_rule() {
                 machine/* | media/* | replay/* | files/* | shared/* | game/program.hpp | "$own"* | \
                     hosts/realtime/*) ;;
                 cli/*) echo "a host never includes cli/: only main.cpp and web_main.cpp do" ;;
+                agent/*) echo "a host never includes agent/: a program that plays links it" ;;
                 hosts/*) echo "a host includes no other host but hosts/realtime/" ;;
                 game/*) echo "game/program.hpp is the only game header a host includes" ;;
             esac
@@ -107,6 +117,7 @@ broken_rule() {
         cli/*)
             case "$target" in
                 hosts/*) echo "only main.cpp and web_main.cpp include hosts/" ;;
+                agent/*) echo "cli/ never includes agent/: a program that plays links it" ;;
             esac
             ;;
         *) echo "a source of src/ lives in a room (or is main.cpp, web_main.cpp)" ;;

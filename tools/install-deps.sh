@@ -41,6 +41,7 @@ if ((tests)); then
     packages+=(
         libgtest-dev libgmock-dev       # unit tests
         libbenchmark-dev                # benchmarks
+        libboost-context-dev            # the step interface's fiber switch (src/agent/)
         libgif-dev                      # giflib: reads the GIFs the tests write
         clang libclang-rt-dev           # libFuzzer and sanitizers, for the default clang
         clang-format                    # the C++ layout check (tools/check-format.sh)

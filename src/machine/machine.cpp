@@ -152,6 +152,34 @@ void Machine::runFinished(RunEnding ending, int playerScore, int computerScore) 
         host_.now());
 }
 
+void Machine::saveState(State& into) const {
+    into.screen = screen;
+    into.keyboard = keyboard;
+    into.notes = notes;
+    into.music = music;
+    into.random = random;
+    into.plays = plays_;
+    into.serviceNanos = serviceNanos_;
+    into.nextCatchUpNanos = nextCatchUpNanos_;
+    into.reads = reads_;
+    into.entries = entries_;
+    into.timeCalls = timeCalls_;
+}
+
+void Machine::restoreState(const State& from) {
+    screen = from.screen;
+    keyboard = from.keyboard;
+    notes = from.notes;
+    music = from.music;
+    random = from.random;
+    plays_ = from.plays;
+    serviceNanos_ = from.serviceNanos;
+    nextCatchUpNanos_ = from.nextCatchUpNanos;
+    reads_ = from.reads;
+    entries_ = from.entries;
+    timeCalls_ = from.timeCalls;
+}
+
 void Machine::trace(TraceEvent event) {
     if (trace_ == nullptr) return;
     event.tick = host_.now();

@@ -131,6 +131,28 @@ class Machine final : public KeyInput, private EntrySink {
     // The program's run is over (the game gives its scores): the end checkpoint.
     void runFinished(RunEnding ending, int playerScore, int computerScore);
 
+    // --- snapshots of a run held in one of its Read key calls ---
+    // Everything of the machine that the run's position depends on, by
+    // value: every service's state and the counts. A run held by its input
+    // source (a program deciding the player's keys) can be taken back to
+    // such a state later, in this same machine: its host, trace, input
+    // source and observer are the machine's own and stay as they are.
+    struct State {
+        Screen screen;
+        Keyboard keyboard;
+        NoteQueue notes;
+        MusicSettings music;
+        Random random;
+        std::uint64_t plays = 0;
+        std::uint64_t serviceNanos = 0;
+        std::uint64_t nextCatchUpNanos = 0;
+        std::uint64_t reads = 0;
+        std::uint64_t entries = 0;
+        std::uint64_t timeCalls = 0;
+    };
+    void saveState(State& into) const;
+    void restoreState(const State& from);
+
     std::uint64_t plays() const { return plays_; }
     // Modelled machine time so far, in nanoseconds (pacing.hpp).
     std::uint64_t machineNanos() const { return screen.machineNanos() + serviceNanos_; }

@@ -2,6 +2,19 @@
 
 namespace plix {
 
+NoteQueue& NoteQueue::operator=(const NoteQueue& other) {
+    if (this == &other) return *this;
+    Guard guard(other);
+    locking_ = other.locking_;
+    ring_ = other.ring_;
+    head_ = other.head_;
+    count_ = other.count_;
+    sounding_ = other.sounding_;
+    remaining_ = other.remaining_;
+    period_ = other.period_;
+    return *this;
+}
+
 void NoteQueue::stop() {
     const Guard lock(*this);
     head_ = 0;

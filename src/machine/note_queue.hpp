@@ -24,6 +24,14 @@ class NoteQueue {
   public:
     static constexpr int kCapacity = 256;  // background mode's ring
 
+    NoteQueue() = default;
+    // A copy holds the same entries and the same state of the note player,
+    // and shares nothing with its original (a snapshot of a run): it is
+    // taken under the original's lock while that is shared, and is made
+    // into a queue that no other thread is using.
+    NoteQueue(const NoteQueue& other) { *this = other; }
+    NoteQueue& operator=(const NoteQueue& other);
+
     // Called by a host whose note player runs on the game's own thread (the
     // headless run), before anything is queued: from then on no call takes
     // the lock, since no other thread can be inside one at the same time.
