@@ -3,7 +3,10 @@
 side in one run: plix_run_bench (bench/run_bench.cpp) natively, under node
 (the web-node preset's build) and, with --chromium, in a page of Debian's
 chromium (the web-page preset's build, through web/run_bench_page.mjs),
-turn about, round after round, each pinned to one core.
+turn about, round after round, each pinned to one core; chromium, whose
+page shares its process with the browser's other threads and talks to its
+other processes, to that core and the next (on one core alone its times
+vary by 2x from run to run).
 
 A shared machine's speed drifts between runs, so each round's WebAssembly
 times are divided by that round's native time; the medians of those ratios
@@ -42,9 +45,9 @@ def build():
             sys.exit(f"web_vs_native: {' '.join(step)} failed")
 
 
-def figures(command, core):
-    """Runs `command` pinned to `core` and reads plix_run_bench's lines."""
-    result = subprocess.run(["taskset", "-c", str(core)] + command, cwd=ROOT,
+def figures(command, cores):
+    """Runs `command` pinned to `cores` and reads plix_run_bench's lines."""
+    result = subprocess.run(["taskset", "-c", cores] + command, cwd=ROOT,
                             capture_output=True, text=True, check=False)
     if result.returncode != 0:
         sys.exit(f"web_vs_native: {' '.join(command)} exited with status "
@@ -82,7 +85,8 @@ def main():
     for _ in range(options.rounds):
         native = None
         for name, command in runners.items():
-            read = figures(command, options.core)
+            cores = f"{options.core},{options.core + 1}" if name == "chromium" else str(options.core)
+            read = figures(command, cores)
             if native is None:
                 native = read
             for figure in FIGURES:
@@ -90,16 +94,19 @@ def main():
                 if name != "native":
                     ratios[name][figure].append(read[figure] / native[figure])
 
-    print(f"medians of {options.rounds} rounds, core {options.core}:")
+    print(f"medians of {options.rounds} rounds, core {options.core}"
+          f"{f' (chromium {options.core} and {options.core + 1})' if options.chromium else ''}:")
     for name in runners:
         line = f"  {name:9}"
         for figure in FIGURES:
             line += f"  {figure} {statistics.median(times[name][figure]):9.4f}"
             if name != "native":
                 each = ratios[name][figure]
-                line += (f" ({statistics.median(each):.2f}x native,"
-                         f" {min(each):.2f}x to {max(each):.2f}x)")
+                line += f" ({statistics.median(each):.2f}x native)"
         print(line)
+    for name, figure_ratios in ratios.items():
+        for figure, each in figure_ratios.items():
+            print(f"  {name} {figure} each round: " + " ".join(f"{r:.2f}x" for r in each))
 
 
 if __name__ == "__main__":
