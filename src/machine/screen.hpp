@@ -8,12 +8,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "machine/pacing.hpp"
+#include "machine/same_bytes.hpp"
 
 namespace plix {
 
@@ -161,7 +161,7 @@ class Screen {
             static_cast<unsigned>(toX + pendingWidth_ - 1) < unsigned{kScreenWidth} &&
             static_cast<unsigned>(toY + pendingHeight_ - 1) < unsigned{kScreenHeight} &&
             buffer.size() >= pendingBytes_ &&
-            std::memcmp(buffer.data(), pendingImage_.data(), pendingBytes_) == 0) [[likely]] {
+            sameBytes(buffer.data(), pendingImage_.data(), pendingBytes_)) [[likely]] {
             const std::uint64_t toNanos = putWriteNanos(toX, toY, pendingWidth_, pendingHeight_);
             machineNanos_ += 2 * pacing::kScreenCallNanos + pendingWriteNanos_ + toNanos;
             pendingWriteNanos_ = toNanos;

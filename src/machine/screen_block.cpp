@@ -11,6 +11,7 @@
 
 #include "machine/fatal.hpp"
 #include "machine/pacing.hpp"
+#include "machine/same_bytes.hpp"
 #include "machine/screen.hpp"
 
 namespace plix {
@@ -210,7 +211,7 @@ void Screen::putBlock(int x, int y, std::span<const std::uint8_t> buffer, PutAct
         return;
     }
     if (pendingPut_ && x == pendingX_ && y == pendingY_ && imageBytes == pendingBytes_ &&
-        std::memcmp(buffer.data(), pendingImage_.data(), imageBytes) == 0) {
+        sameBytes(buffer.data(), pendingImage_.data(), imageBytes)) {
         // The same image at the same place: x ^ b ^ b = x, pixel by pixel.
         pendingPut_ = false;
         return;
