@@ -123,6 +123,12 @@ for (const by of ['key', 'button']) {
     const paused = await pause(page, () => press({ key: 'Space', action: 'PlayPause' }));
     check(paused.paused, `by ${by}: Space pauses`, JSON.stringify(paused));
     await page.evaluate(() => { window.kept = {}; });
+    // The buttons have no Home: the keys take the buttons' run to the start,
+    // wherever a loaded machine let the replay get to before the pause.
+    if (by === 'button') {
+        await page.keyboard.press('Home');
+        await viewWhere(page, '(v) => v.step === 1');
+    }
     for (const row of kActions) {
         if (by === 'button' && !row.action) continue;
         await press(row);
