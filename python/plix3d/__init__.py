@@ -317,6 +317,10 @@ class VectorEnv:
     def step(self, actions):
         """Answers every game's decision: (observations, rewards,
         terminated, truncated, info)."""
+        actions = _np.asarray(actions)
+        if actions.dtype.kind not in "iu":
+            raise TypeError("plix3d.VectorEnv.step: actions are whole numbers 0 to 4, "
+                            f"not {actions.dtype}")
         ended = self._core.step(actions)
         if self._reward is not None:
             _np.copyto(self._rewards, self._reward(self._events), casting="same_kind")
