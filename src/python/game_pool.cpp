@@ -7,6 +7,28 @@
 
 namespace plix::python {
 
+namespace {
+
+// Holds a pool for one call, refusing a second caller meanwhile (the
+// module releases the interpreter's lock while games step, so two Python
+// threads may call at once).
+class InUse {
+  public:
+    explicit InUse(std::atomic_flag& flag) : flag_(flag) {
+        if (flag_.test_and_set(std::memory_order_acquire)) {
+            throw std::logic_error("the games are being stepped by another thread");
+        }
+    }
+    ~InUse() { flag_.clear(std::memory_order_release); }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+  private:
+    std::atomic_flag& flag_;
+};
+
+}  // namespace
+
 agent::Action actionOf(std::int64_t action) {
     switch (action) {
         case 0:
@@ -117,6 +139,7 @@ void GamePool::startEpisode(std::size_t i) {
 }
 
 void GamePool::reset(const std::uint64_t* seed) {
+    const InUse held(inUse_);
     if (seed != nullptr) {
         options_.seed = *seed;
         std::fill(episodes_.begin(), episodes_.end(), 0);
@@ -155,6 +178,7 @@ void GamePool::stepGame(std::size_t i, std::int64_t action) {
 }
 
 void GamePool::step(std::span<const std::int64_t> actions) {
+    const InUse held(inUse_);
     if (!started_) throw std::logic_error("the games have not been reset: call reset() first");
     if (actions.size() != size()) {
         throw std::invalid_argument(std::to_string(actions.size()) + " actions for " +

@@ -6,6 +6,7 @@
 // its next episode at once.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,12 +77,14 @@ class GamePool {
     std::size_t size() const { return games_.size(); }
     const PoolOptions& options() const { return options_; }
 
-    // Starts every game's next episode (with `seed`, each game's first on
+    // Starts every game's next episode (std::logic_error while another
+    // thread steps or resets the pool) (with `seed`, each game's first on
     // the new seed), writes the observations and clears the flags.
     void reset(const std::uint64_t* seed);
     // Steps game i with actions[i] (each 0 to 4, checked before any game
     // moves: std::invalid_argument), on the pool's threads. Call with the
-    // interpreter's lock released.
+    // interpreter's lock released; one call at a time (another thread's
+    // meanwhile: std::logic_error).
     void step(std::span<const std::int64_t> actions);
     bool started() const { return started_; }
 
@@ -115,6 +118,7 @@ class GamePool {
     std::vector<std::uint64_t> steps_;
     std::size_t endedCount_ = 0;
     bool started_ = false;
+    std::atomic_flag inUse_;
     Workers workers_;
 };
 

@@ -166,3 +166,26 @@ def test_bad_calls():
             plix3d.VectorEnv(**kwargs)
     with pytest.raises(IndexError):
         env.episodes(2)
+
+
+def test_python_threads_stepping_one_env_at_once_are_refused_not_crashed():
+    import threading
+    env = plix3d.VectorEnv(16, threads=2, seed=1)
+    env.reset()
+    refused, done = [], []
+
+    def play():
+        for _ in range(500):
+            try:
+                env.step(np.zeros(16, np.int64))
+                done.append(1)
+            except RuntimeError as error:
+                refused.append(str(error))
+
+    threads = [threading.Thread(target=play) for _ in range(3)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert len(done) + len(refused) == 1500 and done
+    assert all("another thread" in message for message in refused)
