@@ -22,6 +22,8 @@
 #   - agent/ (the step interface for programs that play) includes
 #     machine/, shared/, media/, replay/, game/program.hpp,
 #     game/game_state.hpp and agent/ only; no host and not cli/ include it;
+#   - python/ (the Python module over the step interface) includes agent/
+#     and python/ only;
 #   - only src/main.cpp and src/web_main.cpp include hosts/ or cli/ from
 #     outside them (cli/ includes no host).
 # Prints each offence as `file:line: include  (rule)`; exits 1 if there is one.
@@ -45,7 +47,7 @@ offence() {
 broken_rule() {
     local file=$1 target=$2
     case "$target" in
-        machine/* | media/* | game/* | replay/* | files/* | shared/* | cli/* | agent/* | \
+        machine/* | media/* | game/* | replay/* | files/* | shared/* | cli/* | agent/* | python/* | \
             hosts/realtime/* | hosts/desktop/* | hosts/headless/* | hosts/web/*) ;;
         *)
             echo "an include names its folder from src/"
@@ -100,6 +102,12 @@ broken_rule() {
             case "$target" in
                 machine/* | shared/* | media/* | replay/* | game/program.hpp | game/game_state.hpp | agent/*) ;;
                 *) echo "agent/ includes machine/, shared/, media/, replay/, game/program.hpp, game/game_state.hpp and agent/ only" ;;
+            esac
+            ;;
+        python/*)
+            case "$target" in
+                agent/* | python/*) ;;
+                *) echo "python/ includes agent/ and python/ only" ;;
             esac
             ;;
         hosts/*)

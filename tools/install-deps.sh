@@ -42,6 +42,8 @@ if ((tests)); then
         libgtest-dev libgmock-dev       # unit tests
         libbenchmark-dev                # benchmarks
         libboost-context-dev            # the step interface's fiber switch (src/agent/)
+        pybind11-dev python3-dev        # the Python module plix3d (src/python/), built when present
+        python3-numpy python3-pytest    # its NumPy views and its tests (tests/python/)
         libgif-dev                      # giflib: reads the GIFs the tests write
         clang libclang-rt-dev           # libFuzzer and sanitizers, for the default clang
         clang-format                    # the C++ layout check (tools/check-format.sh)
