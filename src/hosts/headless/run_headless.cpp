@@ -254,7 +254,7 @@ RunReport runWithScript(const HeadlessConfig& config, KeyScript script) {
                      machine.screen);
     }
     host.start(machine);
-    const RunResult result = runProgram(machine);
+    const RunResult result = config.program ? config.program(machine) : runProgram(machine);
     report.program = result;
     recording.tell(report);
 
