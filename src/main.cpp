@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -286,8 +287,11 @@ int main(int argc, char** argv) {
     try {
         if (options.headless) {
             HeadlessConfig config = headlessConfig(options, std::move(run), sinks);
-            if (botSeat)
-                config.program = [&botSeat](Machine& machine) { return botSeat->play(machine); };
+            if (botSeat) {
+                config.program = [&botSeat](Machine& machine, const std::function<void()>& stop) {
+                    return botSeat->play(machine, stop);
+                };
+            }
             report = runHeadless(config);
         } else {
             report = runWindow(options, std::move(run), args, messages);

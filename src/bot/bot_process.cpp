@@ -208,7 +208,8 @@ std::variant<std::string, BotProcess::Fault> BotProcess::ask(std::string_view li
             } else if (wrote < 0 && errno == EPIPE) {
                 std::string how = exitWords(std::chrono::milliseconds(200));
                 end(true);
-                return Fault{how.empty() ? "the bot closed its input" : "the bot " + how};
+                return Fault{how.empty() ? "the bot closed its input"
+                                         : "the bot " + how + " without answering"};
             }
         }
         if (reading && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
@@ -224,7 +225,7 @@ std::variant<std::string, BotProcess::Fault> BotProcess::ask(std::string_view li
             }
         }
     }
-    const std::string start = received_.substr(0, 40);
+    const std::string start = received_.substr(0, 41);
     end(true);
     return Fault{"the bot sent a line of more than " + std::to_string(kLongestAnswer) +
                  " bytes, starting " + plix::quoted(start, 40)};

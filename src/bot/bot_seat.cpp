@@ -1,14 +1,15 @@
 #include "bot/bot_seat.hpp"
 
+#include <utility>
 #include <variant>
 
 #include "game/arena/racer.hpp"
-#include "machine/fatal.hpp"
 
 namespace plix::bot {
 
-RunResult BotSeat::play(Machine& machine) {
+RunResult BotSeat::play(Machine& machine, std::function<void()> stopSoon) {
     machine_ = &machine;
+    stopSoon_ = std::move(stopSoon);
     next_ = machine.observer();
     machine.attachInput(this);
     machine.attachObserver(this);
@@ -48,13 +49,15 @@ void BotSeat::ask(const std::string& line) {
     std::variant<std::string, BotProcess::Fault> answer = process_.ask(line, timeout_);
     if (auto* fault = std::get_if<BotProcess::Fault>(&answer)) {
         fault_ = std::move(fault->line);
-        throw RunStop{};
+        stopSoon_();
+        return;
     }
     Answer key = parseAnswer(std::get<std::string>(answer));
     if (auto* wrong = std::get_if<std::string>(&key)) {
         process_.end(true);
         fault_ = "the bot answered " + *wrong;
-        throw RunStop{};
+        stopSoon_();
+        return;
     }
     if (const std::optional<Key>& pressed = std::get<std::optional<Key>>(key)) {
         machine_->pressKey(*pressed);
@@ -62,6 +65,7 @@ void BotSeat::ask(const std::string& line) {
 }
 
 void BotSeat::beforeReadKey(std::uint64_t, std::uint64_t) {
+    if (fault_) return;
     const Place place = classify();
     const Place before = lastPlace_;
     lastPlace_ = place;

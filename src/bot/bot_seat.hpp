@@ -7,12 +7,13 @@
 // the demo the game plays by itself asks nothing.
 //
 // A bot that fails (exits, closes its output, answers what is no key name,
-// sends a line too long, is too slow) ends the run where it stands, as a
-// host's stop does; `fault` then says what it did.
+// sends a line too long, is too slow) has its read find no key, and the
+// host ends the run at its next stopping place; `fault` says what it did.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,9 @@ class BotSeat final : public RunInput, public RunObserver {
 
     // Runs the program on `machine` with the bot in the player's seat; the
     // machine's observer (the recorder, if any) goes on seeing everything.
-    RunResult play(Machine& machine);
+    // After a fault the seat asks nothing more and calls `stopSoon`, the
+    // host's way to end the run where a stop option would.
+    RunResult play(Machine& machine, std::function<void()> stopSoon);
     // What the bot did wrong, in one line; none if it did nothing wrong.
     const std::optional<std::string>& fault() const { return fault_; }
 
@@ -70,6 +73,7 @@ class BotSeat final : public RunInput, public RunObserver {
     BotProcess& process_;
     std::chrono::milliseconds timeout_;
     Machine* machine_ = nullptr;
+    std::function<void()> stopSoon_;
     RunObserver* next_ = nullptr;
     GameState state_;
     LineWriter lines_;

@@ -34,8 +34,11 @@ struct HeadlessConfig : RunConfig {
     std::optional<SpanTime> to;
     // Runs the program on the run's machine in place of runProgram: a
     // program in the player's seat (a bot), which attaches itself in front
-    // of the machine's observer. None: runProgram.
-    std::function<RunResult(Machine&)> program;
+    // of the machine's observer. `stopSoon` ends the run where a stop
+    // option would, right after the next Play returns or at the next key
+    // wait that finds no key, so that its recording replays to the same
+    // end. None: runProgram.
+    std::function<RunResult(Machine& machine, const std::function<void()>& stopSoon)> program;
     // The WAV format's limit; only tests lower it.
     std::uint64_t largestWavDataBytes = WavWriter::kLargestDataBytes;
 };
