@@ -4,9 +4,11 @@
 // status, its lines and its outputs.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -15,6 +17,9 @@
 #include <variant>
 #include <vector>
 
+#include "bot/bot_process.hpp"
+#include "bot/bot_seat.hpp"
+#include "bot/command_words.hpp"
 #include "cli/finish.hpp"
 #include "cli/options.hpp"
 #include "cli/recordings.hpp"
@@ -217,6 +222,16 @@ int main(int argc, char** argv) {
         return finishPrinted(stdout, "standard output", messages);
     }
     if (options.recordings) return printRecordings(messages);
+    // The bot's command is checked before any file is made; it starts once
+    // the outputs are open.
+    std::vector<std::string> botWords;
+    if (!options.botCommand.empty()) {
+        auto words = bot::commandWords(options.botCommand);
+        if (const auto* problem = std::get_if<std::string>(&words)) {
+            return finishRun(RunReport{std::nullopt, {"--bot: " + *problem}}, messages);
+        }
+        botWords = std::get<std::vector<std::string>>(std::move(words));
+    }
 
     // A headless run ended by a signal leaves no output behind; a window's
     // run ends normally when SIGINT, SIGTERM or SIGHUP closes its window.
@@ -255,11 +270,36 @@ int main(int argc, char** argv) {
         historyRounds.emplace(*sinks.record);
         sinks.record = &*historyRounds;
     }
+    // The bot in the player's seat: ended and waited for when the run ends.
+    std::unique_ptr<bot::BotProcess> botProcess;
+    std::optional<bot::BotSeat> botSeat;
+    if (!botWords.empty()) {
+        auto started = bot::BotProcess::start(botWords);
+        if (const auto* problem = std::get_if<std::string>(&started)) {
+            outputs.discard();
+            return finishRun(RunReport{std::nullopt, {*problem}}, messages);
+        }
+        botProcess = std::get<std::unique_ptr<bot::BotProcess>>(std::move(started));
+        botSeat.emplace(*botProcess, std::chrono::milliseconds(options.botTimeoutMilliseconds));
+    }
     RunConfig run = runConfig(options, sinks, replay ? &*replay : nullptr);
     RunReport report;
     try {
-        report = options.headless ? runHeadless(headlessConfig(options, std::move(run), sinks))
-                                  : runWindow(options, std::move(run), args, messages);
+        if (options.headless) {
+            HeadlessConfig config = headlessConfig(options, std::move(run), sinks);
+            if (botSeat) {
+                config.program = [&botSeat](Machine& machine, const std::function<void()>& stop) {
+                    return botSeat->play(machine, stop);
+                };
+            }
+            report = runHeadless(config);
+        } else {
+            report = runWindow(options, std::move(run), args, messages);
+        }
+        if (botSeat) {
+            botProcess->end(botSeat->fault().has_value());
+            report.botFault = botSeat->fault();
+        }
     } catch (const std::bad_alloc&) {
         outputs.discard();
         return finishFailedRun("out of memory", messages);

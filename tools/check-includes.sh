@@ -24,6 +24,9 @@
 #     game/game_state.hpp and agent/ only; no host and not cli/ include it;
 #   - python/ (the Python module over the step interface) includes agent/
 #     and python/ only;
+#   - bot/ (the line protocol for bots and the bot's process) includes
+#     machine/, shared/, game/program.hpp, game/game_state.hpp,
+#     game/arena/racer.hpp and bot/ only; only main.cpp includes it;
 #   - only src/main.cpp and src/web_main.cpp include hosts/ or cli/ from
 #     outside them (cli/ includes no host).
 # Prints each offence as `file:line: include  (rule)`; exits 1 if there is one.
@@ -47,7 +50,7 @@ offence() {
 broken_rule() {
     local file=$1 target=$2
     case "$target" in
-        machine/* | media/* | game/* | replay/* | files/* | shared/* | cli/* | agent/* | python/* | \
+        machine/* | media/* | game/* | replay/* | files/* | shared/* | cli/* | agent/* | python/* | bot/* | \
             hosts/realtime/* | hosts/desktop/* | hosts/headless/* | hosts/web/*) ;;
         *)
             echo "an include names its folder from src/"
@@ -110,6 +113,12 @@ broken_rule() {
                 *) echo "python/ includes agent/ and python/ only" ;;
             esac
             ;;
+        bot/*)
+            case "$target" in
+                machine/* | shared/* | game/program.hpp | game/game_state.hpp | game/arena/racer.hpp | bot/*) ;;
+                *) echo "bot/ includes machine/, shared/, game/program.hpp, game/game_state.hpp, game/arena/racer.hpp and bot/ only" ;;
+            esac
+            ;;
         hosts/*)
             local own=${file#hosts/}
             own=hosts/${own%%/*}/
@@ -118,6 +127,7 @@ broken_rule() {
                     hosts/realtime/*) ;;
                 cli/*) echo "a host never includes cli/: only main.cpp and web_main.cpp do" ;;
                 agent/*) echo "a host never includes agent/: a program that plays links it" ;;
+                bot/*) echo "a host never includes bot/: main.cpp hands a host the bot's seat" ;;
                 hosts/*) echo "a host includes no other host but hosts/realtime/" ;;
                 game/*) echo "game/program.hpp is the only game header a host includes" ;;
             esac
@@ -126,6 +136,7 @@ broken_rule() {
             case "$target" in
                 hosts/*) echo "only main.cpp and web_main.cpp include hosts/" ;;
                 agent/*) echo "cli/ never includes agent/: a program that plays links it" ;;
+                bot/*) echo "cli/ never includes bot/: main.cpp starts the bot" ;;
             esac
             ;;
         *) echo "a source of src/ lives in a room (or is main.cpp, web_main.cpp)" ;;

@@ -53,6 +53,7 @@ if ((tests)); then
         openbox                         # a window manager with title bars, for the window's tests
         emscripten nodejs npm chromium  # the browser build and its test
         man-db                          # the manual page's rendering test
+        python3                         # the bots of the line protocol's tests (tests/bot/)
     )
 fi
 if ((web)); then

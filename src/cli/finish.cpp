@@ -21,12 +21,14 @@ int finishRun(const RunReport& report, RunMessages& messages,
     for (const std::string& line : report.notes) messages.note(line);
     for (const std::string& problem : report.problems) messages.note(problem);
     for (const std::string& problem : outputProblems) messages.note(problem);
+    if (report.botFault) messages.note(*report.botFault);
     if (report.replayDifference) messages.note(*report.replayDifference);
     const bool fatal = report.program && report.program->outcome == RunOutcome::Fatal;
     if (fatal) messages.fatalStop(fatalStopText(report.program->fatal));
     if (!report.problems.empty()) return kExitUsageError;
     if (!outputProblems.empty()) return kExitOutputFailed;
     if (!report.program) return kExitUsageError;
+    if (report.botFault) return kExitBotFailed;
     if (report.replayDifference) return kExitReplayDiffered;
     return fatal ? kExitFatal : kExitEnded;
 }

@@ -19,6 +19,7 @@ inline constexpr int kExitUsageError =
     2;  // a bad command line or input, clashing outputs, no display
 inline constexpr int kExitOutputFailed = 3;  // an output could not be written (the others are kept)
 inline constexpr int kExitReplayDiffered = 4;  // a replay's run differed from its recording
+inline constexpr int kExitBotFailed = 5;       // the bot in the player's seat failed
 
 // Where the closing lines of a run go: stderr for plix3d, the page in a browser.
 class RunMessages {
@@ -47,9 +48,10 @@ class ConsoleMessages final : public RunMessages {
 // (`outputProblems`, one line each), then the fatal stop's message if there
 // was one, and returns the exit status: 2 when the host could not run the
 // program as asked (it outweighs everything else), else 3 when an output
-// was not written whole, else 4 when a replay differed from its recording
-// (its first difference is said after the others), else 1 after a fatal
-// stop, else 0. The report's notes are said first and change nothing.
+// was not written whole, else 5 when the bot in the player's seat failed
+// (what it did is said after the others), else 4 when a replay differed
+// from its recording (its first difference is said after the others), else
+// 1 after a fatal stop, else 0. The report's notes are said first and change nothing.
 int finishRun(const RunReport& report, RunMessages& messages,
               const std::vector<std::string>& outputProblems = {});
 

@@ -206,6 +206,27 @@ Values keyPairs(const std::vector<std::pair<std::string, Key>>& pairs) {
     return values;
 }
 
+// SECONDS of --bot-timeout: whole seconds or with up to three decimals,
+// from 0.001 to 3600.
+Problem setBotTimeout(const OptionDescription&, std::string_view value, Options& options) {
+    const std::size_t point = value.find('.');
+    const std::optional<int> whole = wholeNumber(value.substr(0, point), 0, 3600);
+    std::optional<int> thousandths = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view decimals = value.substr(point + 1);
+        thousandths = decimals.size() <= 3 ? wholeNumber(decimals, 0, 999) : std::nullopt;
+        if (thousandths) {
+            for (std::size_t i = decimals.size(); i < 3; ++i) *thousandths *= 10;
+        }
+    }
+    const long long milliseconds = whole && thousandths ? *whole * 1000LL + *thousandths : 0;
+    if (milliseconds < 1 || milliseconds > 3'600'000) {
+        return "--bot-timeout needs seconds from 0.001 to 3600, not " + quoted(value);
+    }
+    options.botTimeoutMilliseconds = static_cast<int>(milliseconds);
+    return std::nullopt;
+}
+
 // One option: what it is, where it belongs, how its value is taken and,
 // for a setting, the values it has in force.
 struct OptionRule {
@@ -582,6 +603,25 @@ constexpr std::array kOptions{
                Section::Window,
                [](O, V, Options& o) -> Problem { return o.showFrameRate = true, Problem{}; },
                [](O, const Options& o) { return yesOrNo(o.showFrameRate); }},
+    OptionRule{{.name = "--bot",
+                .kind = Kind::File,
+                .values = "CMD",
+                .help = "play the player's racer by the program CMD over the line\n"
+                        "protocol (docs/AGENTS.md): CMD is split into words as\n"
+                        "the shell would, and run without a shell"},
+               Scope::Headless,
+               Section::Headless,
+               [](O, V v, Options& o) -> Problem {
+                   if (v.empty()) return "--bot needs a command";
+                   return o.botCommand = v, Problem{};
+               }},
+    OptionRule{{.name = "--bot-timeout",
+                .kind = Kind::Number,
+                .values = "SECONDS",
+                .help = "the longest the bot may take to answer (default 2)"},
+               Scope::Headless,
+               Section::Headless,
+               setBotTimeout},
 };
 
 const OptionRule* findRule(std::string_view name) {
@@ -616,6 +656,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     bool queuePacing = false;
     bool speedGiven = false;
     bool startTimeGiven = false;
+    bool botTimeoutGiven = false;
     // The first option other than --recordings, which goes with none.
     std::string_view firstOther;
 
@@ -649,6 +690,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         if (name == "--pacing") queuePacing = options.pacing == Pacing::Queue;
         if (name == "--speed") speedGiven = true;
         if (name == "--start-time") startTimeGiven = true;
+        if (name == "--bot-timeout") botTimeoutGiven = true;
         if (name != "--recordings" && firstOther.empty()) firstOther = name;
     }
 
@@ -681,6 +723,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     if (!options.replayPath.empty() && !options.recordPath.empty()) {
         return "--record cannot go with --replay: the recording is already made";
     }
+    // A bot presses the player's keys itself.
+    if (!options.botCommand.empty() && !options.replayPath.empty()) {
+        return "--bot cannot go with --replay: a replay plays its recording's keys";
+    }
+    if (!options.botCommand.empty() && !options.keysPath.empty()) {
+        return "--bot cannot go with --keys: the bot presses the player's keys";
+    }
+    if (botTimeoutGiven && options.botCommand.empty()) return "--bot-timeout works only with --bot";
     // A span is a stretch of a recording's run.
     if ((options.from || options.to) && options.replayPath.empty()) {
         return std::string(options.from ? "--from" : "--to") + " works only with --replay";
@@ -894,7 +944,8 @@ std::string helpKeys() {
 
 std::string_view helpExitStatus() {
     return "Exit status: 0 ended or stopped, 1 fatal error or break, 2 usage error,\n"
-           "3 an output not written, 4 a replay that differs from its recording.";
+           "3 an output not written, 4 a replay that differs from its recording,\n"
+           "5 the bot (--bot) failed.";
 }
 
 std::string usageText() {

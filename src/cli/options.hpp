@@ -46,6 +46,9 @@ struct Options {
     // The span of a replay the outputs cover (--from, --to); none: all of it.
     std::optional<SpanTime> from;
     std::optional<SpanTime> to;
+    // The program in the player's seat and how long it may take to answer.
+    std::string botCommand;             // --bot CMD
+    int botTimeoutMilliseconds = 2000;  // --bot-timeout SECONDS
 
     // Window only.
     int scale = 0;                                      // --scale N (0 = default 960 x 720)

@@ -124,6 +124,9 @@ class Machine final : public KeyInput, private EntrySink {
         observer_ = observer;
         tapped_ = input_ != nullptr || observer_ != nullptr;
     }
+    // The observer attached now (null: none), for a source that watches the
+    // run in front of it.
+    RunObserver* observer() const { return observer_; }
     // Round setup has reseeded: the round's checkpoint.
     void roundCheckpoint(const RoundCheckpoint& checkpoint) {
         if (observer_ != nullptr) observer_->roundSetUp(checkpoint, host_.now());

@@ -31,6 +31,9 @@ struct RunReport {
     // A replay whose run differed from its recording: the first difference
     // (exit status 4).
     std::optional<std::string> replayDifference;
+    // A bot in the player's seat failed and ended the run: what it did
+    // (exit status 5).
+    std::optional<std::string> botFault;
     // Lines about the run that change nothing of its exit status.
     std::vector<std::string> notes;
     // The games the player played in a run that was not a replay, in order,

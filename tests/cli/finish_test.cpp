@@ -38,6 +38,7 @@ struct FinishCase {
     std::vector<std::string> lines;
     std::optional<std::string> replayDifference = std::nullopt;
     std::vector<std::string> notes = {};
+    std::optional<std::string> botFault = std::nullopt;
 };
 
 TEST(FinishRun, ExitStatusAndLinesForEveryOutcomeAndProblem) {
@@ -104,6 +105,26 @@ TEST(FinishRun, ExitStatusAndLinesForEveryOutcomeAndProblem) {
          3,
          {"note: cannot write 'a'", "note: the replay differs"},
          "the replay differs"},
+        // A bot that failed: its line after the outputs', status 5 under a
+        // lost output's 3.
+        {"a bot that failed",
+         ended(RunOutcome::Stopped),
+         {},
+         {},
+         5,
+         {"note: the bot exited"},
+         std::nullopt,
+         {},
+         "the bot exited"},
+        {"a bot that failed, an output not written",
+         ended(RunOutcome::Stopped),
+         {},
+         {"cannot write 'a'"},
+         3,
+         {"note: cannot write 'a'", "note: the bot exited"},
+         std::nullopt,
+         {},
+         "the bot exited"},
         {"a replay cut short",
          ended(RunOutcome::Stopped),
          {},
@@ -118,6 +139,7 @@ TEST(FinishRun, ExitStatusAndLinesForEveryOutcomeAndProblem) {
         RunReport report{c.program, c.problems};
         report.replayDifference = c.replayDifference;
         report.notes = c.notes;
+        report.botFault = c.botFault;
         const int status = finishRun(report, messages, c.outputProblems);
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(messages.lines, c.lines) << c.what;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,13 @@ struct HeadlessConfig : RunConfig {
     // the GIF, and the screenshot (the screen at its end). None: all of it.
     std::optional<SpanTime> from;
     std::optional<SpanTime> to;
+    // Runs the program on the run's machine in place of runProgram: a
+    // program in the player's seat (a bot), which attaches itself in front
+    // of the machine's observer. `stopSoon` ends the run where a stop
+    // option would, right after the next Play returns or at the next key
+    // wait that finds no key, so that its recording replays to the same
+    // end. None: runProgram.
+    std::function<RunResult(Machine& machine, const std::function<void()>& stopSoon)> program;
     // The WAV format's limit; only tests lower it.
     std::uint64_t largestWavDataBytes = WavWriter::kLargestDataBytes;
 };

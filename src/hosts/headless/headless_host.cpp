@@ -179,6 +179,8 @@ void HeadlessHost::waitInFull(MachinePort machine) {
 }
 
 void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
+    if (stopSoon_) [[unlikely]]
+        throw RunStop{};
     // Catching up may itself bring a key; the wait reads that one next.
     const std::uint64_t keysBefore = keysEntered_;
     if (pacing_ == Pacing::Machine) catchUpMachineTime(machine);
@@ -209,7 +211,7 @@ void HeadlessHost::keyWaitFoundNothing(MachinePort machine) {
 void HeadlessHost::playReturned(MachinePort machine) {
     enterDueKeys(machine.keys, machine.plays);
     if (replay_ != nullptr) replay_->atHostCall();
-    if (stopAfterPlays_ != 0 && machine.plays == stopAfterPlays_) throw RunStop{};
+    if ((stopAfterPlays_ != 0 && machine.plays == stopAfterPlays_) || stopSoon_) throw RunStop{};
 }
 
 // What this does decides updateNeedsCatchUp: the two change together.

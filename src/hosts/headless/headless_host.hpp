@@ -84,6 +84,10 @@ class HeadlessHost final : public Host, public ReplayClock, public ReplaySoundSw
     // ended before the span's end (or start) came.
     bool endSpan();
 
+    // The run ends right after the next Play returns or at the next key
+    // wait that finds no key, as --stop-after-plays and an idle end do.
+    void stopSoon() { stopSoon_ = true; }
+
     bool recordsSound() const { return wav_.has_value(); }
     // Ends the WAV file of the sound from tick 0 to now: its header gets its sizes.
     void finishSound();
@@ -170,6 +174,7 @@ class HeadlessHost final : public Host, public ReplayClock, public ReplaySoundSw
 
     ReplayPlayer* replay_ = nullptr;
     Machine* machine_ = nullptr;
+    bool stopSoon_ = false;
 };
 
 }  // namespace plix

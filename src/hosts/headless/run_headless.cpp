@@ -254,7 +254,8 @@ RunReport runWithScript(const HeadlessConfig& config, KeyScript script) {
                      machine.screen);
     }
     host.start(machine);
-    const RunResult result = runProgram(machine);
+    const RunResult result = config.program ? config.program(machine, [&host] { host.stopSoon(); })
+                                            : runProgram(machine);
     report.program = result;
     recording.tell(report);
 
