@@ -131,6 +131,10 @@ DesktopConfig desktopConfig(const Options& options, RunConfig run,
     DesktopConfig config;
     static_cast<RunConfig&>(config) = std::move(run);
     windowSettings(options, config);
+    // The menu's settings: a window's alone (a headless run has no menu, and
+    // the page's panel makes its own from the table).
+    config.settings = settingsInForce(options);
+    config.settingDefaults = settingsInForce(Options{});
     config.screenshotFolder = screenshotFolder();
     const RememberedWindow remembered = rememberedWindow(options);
     config.startPlace = remembered.place;

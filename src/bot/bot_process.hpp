@@ -47,10 +47,11 @@ class BotProcess {
     // How the process ended if it has (waiting up to `grace`), in words.
     std::string exitWords(std::chrono::milliseconds grace);
 
+    // The browser's build starts no process and uses none of these.
     pid_t pid_;
-    int input_;   // its standard input, our writing end
-    int output_;  // its standard output, our reading end
-    bool waited_ = false;
+    [[maybe_unused]] int input_;   // its standard input, our writing end
+    [[maybe_unused]] int output_;  // its standard output, our reading end
+    [[maybe_unused]] bool waited_ = false;
     std::string toSend_;
     std::string received_;  // read past the last answer
 };

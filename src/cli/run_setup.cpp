@@ -67,8 +67,6 @@ RunConfig runConfig(const Options& options, const RunOutputs& outputs, const Rep
     config.record = outputs.record;
     config.programVersion = PLIX_VERSION;
     config.replay = replay;
-    config.settings = settingsInForce(options);
-    config.settingDefaults = settingsInForce(Options{});
     return config;
 }
 

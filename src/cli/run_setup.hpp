@@ -37,7 +37,8 @@ RunOutputs namedOutputs(OutputFiles& files, std::span<const OutputRequest> reque
 std::variant<Replay, std::string> loadReplay(const std::string& path);
 
 // What every run of `options` has: its sound, its speed, its outputs, the
-// recording it replays (its owner keeps it) and the settings in force.
+// recording it replays (its owner keeps it). The settings in force are the
+// window's to add, for its menu.
 RunConfig runConfig(const Options& options, const RunOutputs& outputs, const Replay* replay);
 
 }  // namespace plix

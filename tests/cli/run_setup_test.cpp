@@ -69,23 +69,16 @@ TEST(RunSetup, AWindowRunWithoutRecordKeepsItsRecordingInTheHistory) {
     EXPECT_FALSE(mine->sideFile);
 }
 
-TEST(RunSetup, TheRunConfigCarriesTheSettingsInForce) {
+TEST(RunSetup, TheRunConfigCarriesTheSoundAndTheVersionButNoSettings) {
     const RunConfig config = runConfig(
         optionsOf({"--speaker", "classic", "--volume", "30", "--scale", "2"}), {}, nullptr);
     EXPECT_EQ(config.speaker, Speaker::Classic);
     EXPECT_EQ(config.volumePercent, 30);
     EXPECT_FALSE(config.programVersion.empty());
-    const auto valuesOf = [&config](std::string_view name) {
-        for (const SettingInForce& setting : config.settings) {
-            if (setting.option->name == name) return setting.values;
-        }
-        ADD_FAILURE() << name << " is not among the settings";
-        return std::vector<std::string>{};
-    };
-    EXPECT_EQ(valuesOf("--speaker"), std::vector<std::string>{"classic"});
-    EXPECT_EQ(valuesOf("--volume"), std::vector<std::string>{"30"});
-    EXPECT_EQ(valuesOf("--scale"), std::vector<std::string>{"2"});
-    EXPECT_EQ(valuesOf("--bind"), std::vector<std::string>{});
+    // The settings are the window's menu's, which the window's config adds:
+    // a headless run and the page's game carry none of the option table.
+    EXPECT_TRUE(config.settings.empty());
+    EXPECT_TRUE(config.settingDefaults.empty());
 }
 
 }  // namespace
