@@ -13,6 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { servePage } from './serve.mjs';
+import { installTestPad, padPresser } from './test_pad.mjs';
 
 const [pageDir, outputDir] = process.argv.slice(2);
 if (!pageDir || !outputDir) {
@@ -231,24 +232,9 @@ async function damagedSetting() {
 
 async function pad() {
     const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
-    await context.addInitScript(() => {
-        const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
-        const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
-                      buttons, axes: [0, 0, 0, 0] };
-        window.testPad = {
-            set(index, down) {
-                buttons[index] = { pressed: down, touched: down, value: down ? 1 : 0 };
-            },
-        };
-        navigator.getGamepads = () => [pad, null, null, null];
-    });
+    await installTestPad(context);
     const { page, errors } = await openPage(context);
-    const press = async (index, millis = 100) => {
-        await page.evaluate((index) => testPad.set(index, true), index);
-        await page.waitForTimeout(millis);
-        await page.evaluate((index) => testPad.set(index, false), index);
-        await page.waitForTimeout(100);
-    };
+    const press = padPresser(page);
     await press(9);
     await inRound(page);
     await press(16);

@@ -14,6 +14,7 @@ import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 import { servePage } from './serve.mjs';
+import { installTestPad, padPresser } from './test_pad.mjs';
 
 const [pageDir, outputDir] = process.argv.slice(2);
 if (!pageDir || !outputDir) {
@@ -276,27 +277,9 @@ async function smallWindow() {
 async function gamepad() {
     const context = await browser.newContext({ viewport: { width: 960, height: 820 } });
     // A standard-layout pad the test works through window.testPad.
-    await context.addInitScript(() => {
-        const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
-        const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
-                      buttons, axes: [0, 0, 0, 0] };
-        window.testPad = {
-            set(index, down) {
-                buttons[index] = { pressed: down, touched: down, value: down ? 1 : 0 };
-            },
-            stick(x) {
-                pad.axes[0] = x;
-            },
-        };
-        navigator.getGamepads = () => [pad, null, null, null];
-    });
+    await installTestPad(context);
     const { page, errors } = await openPage(context);
-    const press = async (index) => {
-        await page.evaluate((index) => testPad.set(index, true), index);
-        await page.waitForTimeout(100);
-        await page.evaluate((index) => testPad.set(index, false), index);
-        await page.waitForTimeout(100);
-    };
+    const press = padPresser(page);
     // Start on the cover starts the page and is "2" to the game.
     await press(9);
     await traceHas(page, kTitleTune);
