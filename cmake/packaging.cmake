@@ -1,8 +1,9 @@
 # What an installed game carries beside the program and its window module:
 # the manual page, the desktop entry and icons, the AppStream entry and the
-# documents; and the Debian package of it all, made by CPack
-# (`cmake --preset package && cmake --build --preset package && cpack
-# --preset package`, or tools/install-package.sh).
+# documents; and the Debian packages, made by CPack (`cmake --preset package
+# && cmake --build --preset package && cpack --preset package`, or
+# tools/install-package.sh): plix3d, the game, and where the Python module
+# is built, python3-plix3d, the module.
 include(GNUInstallDirs)
 
 set(PLIX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/plix3d)
@@ -115,16 +116,24 @@ add_custom_command(
     COMMENT "Writing the icon's PNG sizes")
 add_custom_target(plix3d_icons ALL DEPENDS ${plix3d_icon_files})
 
-# The Debian package.
+# The Debian packages: one per install component, plix3d (the game: every
+# file installed without another component) and python3-plix3d (the Python
+# module, when it is built).
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL plix3d)
 set(CPACK_PACKAGE_NAME plix3d)
+set(CPACK_DEBIAN_PLIX3D_PACKAGE_NAME plix3d)
 set(CPACK_PACKAGE_VENDOR "The PLIX-3D developers")
 set(CPACK_PACKAGE_CONTACT "PLIX-3D maintainers <maintainers@users.noreply.c-seed-12e11548.example>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "oblique 3-D light-wall racer")
-# The description's lines as they stand in the control file (at most 79
-# characters each; an empty one separates paragraphs).
-string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+# Each package's description as it stands in the control file: its summary
+# line, then its lines (at most 79 characters each; an empty one separates
+# paragraphs). Each text begins with its own summary; CPack's one summary,
+# which it would put before every package's text, is left empty.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+string(CONCAT CPACK_DEBIAN_PLIX3D_DESCRIPTION
+    "oblique 3-D light-wall racer\n"
     "A faithful re-creation of a 1980s PC arcade game: steer a racer across an\n"
     "arena drawn in an oblique 3-D view on a 320 x 200 four-colour screen. Every\n"
     "racer leaves a wall behind it, and whoever runs into a wall is out.\n"
@@ -147,4 +156,28 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The Python module's package: its own documents, section, description and
+# dependencies, and the byte-compiling Debian's Python packages do.
+if(TARGET plix3d_python)
+    list(APPEND CPACK_COMPONENTS_ALL python3-plix3d)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${plix_generated}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-plix3d COMPONENT python3-plix3d)
+    math(EXPR plix_python_next_minor "${Python3_VERSION_MINOR} + 1")
+    set(CPACK_DEBIAN_PYTHON3-PLIX3D_PACKAGE_NAME python3-plix3d)
+    set(CPACK_DEBIAN_PYTHON3-PLIX3D_PACKAGE_SOURCE plix3d)
+    set(CPACK_DEBIAN_PYTHON3-PLIX3D_PACKAGE_SECTION python)
+    string(CONCAT CPACK_DEBIAN_PYTHON3-PLIX3D_DESCRIPTION
+        "PLIX-3D light-wall racer as a Python environment\n"
+        "The game of the plix3d package as the Python module plix3d, for programs\n"
+        "that play it: environments in Gymnasium's shape (reset, step), NumPy views\n"
+        "of the game's grid, screen and racers, snapshots, and vector environments\n"
+        "that step many games at once on several threads.")
+    # The module is built for this python3's version alone (its file name
+    # says which); dpkg-shlibdeps adds the libraries it links.
+    set(CPACK_DEBIAN_PYTHON3-PLIX3D_PACKAGE_DEPENDS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${plix_python_next_minor}), python3-numpy")
+    set(CPACK_DEBIAN_PYTHON3-PLIX3D_PACKAGE_CONTROL_EXTRA
+        ${PROJECT_SOURCE_DIR}/data/python3-plix3d/postinst
+        ${PROJECT_SOURCE_DIR}/data/python3-plix3d/prerm)
+endif()
 include(CPack)
