@@ -62,6 +62,7 @@ if ((web)); then
 fi
 if ((package)); then
     packages+=(dpkg-dev file)           # cpack's dependency list (dpkg-shlibdeps)
+    packages+=(pybind11-dev python3-dev python3-numpy libboost-context-dev) # python3-plix3d's module
 fi
 if ((package_check)); then
     packages+=(

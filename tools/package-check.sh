@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The Debian package, built and checked as a player's machine gets it:
-#   - built by CPack from the package preset, warnings as errors;
-#   - lintian finds no error (its warnings and notes are listed);
+# The Debian packages, built and checked as a player's machine gets them:
+#   - built by CPack from the package preset, warnings as errors: plix3d,
+#     the game, and python3-plix3d, its Python module;
+#   - lintian finds no error in either (its warnings and notes are listed);
 #   - installed with apt-get, its desktop entry and AppStream entry are
 #     valid, /usr/games/plix3d says its version, plays a golden case to the
 #     recorded trace and screen, finds its window module (with no display:
 #     the window's own line), and man 6 plix3d renders without a warning;
-#   - removed and purged, it leaves nothing of it under /usr.
+#   - python3-plix3d installed beside it, python3 run outside the checkout
+#     imports plix3d from the package and plays a reset and a step;
+#   - removed and purged, they leave nothing of them under /usr.
 #
 #   bash tools/package-check.sh
 #
-# It installs and removes the package (through sudo when not root), so it
-# stops at once on a machine where plix3d is installed already.
+# It installs and removes the packages (through sudo when not root), so it
+# stops at once on a machine where either is installed already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${PLIX_JOBS:-$(nproc)}
@@ -26,48 +29,57 @@ fail() {
     echo "package-check: FAIL: $*" >&2
     failures=$((failures + 1))
 }
-installed() { dpkg-query -W -f='${Status}' plix3d 2>/dev/null | grep -q "install ok installed"; }
+packages=(plix3d python3-plix3d)
 
 bash tools/install-deps.sh --package-check
-if installed || dpkg-query -W -f='${Status}' plix3d 2>/dev/null | grep -q config-files; then
-    echo "package-check: plix3d is installed on this machine; this check installs and" \
-        "removes its own build: remove it first (apt-get purge plix3d)" >&2
-    exit 1
-fi
+for package in "${packages[@]}"; do
+    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed\|config-files"; then
+        echo "package-check: $package is installed on this machine; this check installs and" \
+            "removes its own build: remove it first (apt-get purge $package)" >&2
+        exit 1
+    fi
+done
 
 work=$(mktemp -d /tmp/plix3d-package.XXXXXX)
-# Whatever stops the check, the package it installed goes again.
+# Whatever stops the check, the packages it installed go again.
 we_installed=0
 cleanup() {
-    if ((we_installed)) && dpkg-query -W plix3d >/dev/null 2>&1; then
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq plix3d >/dev/null 2>&1 || true
-    fi
+    local package
+    for package in "${packages[@]}"; do
+        if ((we_installed)) && dpkg-query -W "$package" >/dev/null 2>&1; then
+            DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq "$package" >/dev/null 2>&1 || true
+        fi
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-note "building the package"
+note "building the packages"
 cmake --preset package -DPLIX_WERROR=ON >/dev/null
 cmake --build --preset package -j"$jobs"
-rm -f build/package/plix3d_*.deb
+rm -f build/package/plix3d_*.deb build/package/python3-plix3d_*.deb
 cpack --preset package >"$work/cpack.log" || {
     cat "$work/cpack.log" >&2
     exit 1
 }
-debs=(build/package/plix3d_*.deb)
-[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || {
-    echo "package-check: cpack made no single plix3d_*.deb: ${debs[*]}" >&2
-    exit 1
-}
-deb=${debs[0]}
+all_debs=()
+for package in "${packages[@]}"; do
+    debs=(build/package/"$package"_*.deb)
+    [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || {
+        echo "package-check: cpack made no single ${package}_*.deb: ${debs[*]}" >&2
+        exit 1
+    }
+    all_debs+=("${debs[0]}")
+    note "${debs[0]}: $(stat -c %s "${debs[0]}") bytes, installed size $(dpkg-deb -f "${debs[0]}" Installed-Size) KiB"
+    note "depends: $(dpkg-deb -f "${debs[0]}" Depends)"
+done
+deb=${all_debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
-note "$deb: $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
-note "depends: $(dpkg-deb -f "$deb" Depends)"
 
 # Lintian's verdict: no error; every other tag shown, for the record.
 note "lintian $(lintian --version | sed 's/^Lintian v//')"
-if lintian --fail-on error --display-info --pedantic "$deb" >"$work/lintian" 2>&1; then
-    note "lintian: no error"
+if lintian --fail-on error --display-info --pedantic "${all_debs[@]}" >"$work/lintian" 2>&1; then
+    note "lintian: no error in ${packages[*]}"
 else
     fail "lintian finds errors"
 fi
@@ -82,15 +94,17 @@ for size in 16 24 32 48 64 128 256; do
         fail "the package has no ${size}x${size} icon"
 done
 
-note "installing $deb"
+note "installing ${all_debs[*]}"
 find /usr -name '*plix3d*' | sort >"$work/usr-before"
 we_installed=1
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$deb" >"$work/install.log" 2>&1 || {
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${all_debs[@]/#/./}" >"$work/install.log" 2>&1 || {
     cat "$work/install.log" >&2
     exit 1
 }
-dpkg-query -L plix3d | sort >"$work/files"
-note "installed: $(dpkg-query -W -f='${Installed-Size}' plix3d) KiB in $(wc -l <"$work/files") paths"
+dpkg-query -L "${packages[@]}" | sort >"$work/files"
+for package in "${packages[@]}"; do
+    note "installed $package: $(dpkg-query -W -f='${Installed-Size}' "$package") KiB in $(dpkg-query -L "$package" | wc -l) paths"
+done
 
 # The desktop's entries.
 if desktop-file-validate /usr/share/applications/plix3d.desktop; then
@@ -157,20 +171,43 @@ MANWIDTH=80 man --warnings 6 plix3d >"$work/man" 2>"$work/man.err" || fail "man 
 grep -q -- "--headless" "$work/man" || fail "man 6 plix3d shows no --headless"
 note "man 6 plix3d: $(wc -l <"$work/man") lines"
 
-# Removed, then purged: none of its files left, nothing named after it
+# The Python module from the installed package: Debian's python3 (the one
+# the package depends on; another on the PATH reads its own folders) in a
+# folder outside the checkout, with no PYTHONPATH, imports it from
+# dist-packages, and a game takes a reset and a step. What the import byte-compiles the
+# package's prerm removes with the rest.
+status=0
+(cd "$work" && env -u PYTHONPATH /usr/bin/python3 -c '
+import plix3d
+assert plix3d.__file__ == "/usr/lib/python3/dist-packages/plix3d/__init__.py", plix3d.__file__
+env = plix3d.Env(level=1, observation="grid", seed=4320000)
+obs, info = env.reset()
+assert obs.shape == (51, 55), obs.shape
+obs, reward, terminated, truncated, info = env.step(0)
+print("reset and step: grid", obs.shape, "reward", reward)
+') >"$work/python.out" 2>&1 || status=$?
+if ((status != 0)); then
+    fail "python3 -c 'import plix3d' from the installed package: status $status, $(tail -3 "$work/python.out")"
+else
+    note "python3-plix3d: $(cat "$work/python.out")"
+fi
+
+# Removed, then purged: none of their files left, nothing named after them
 # under /usr that was not there before.
-note "removing and purging plix3d"
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq plix3d >"$work/remove.log" 2>&1 ||
+note "removing and purging ${packages[*]}"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq "${packages[@]}" >"$work/remove.log" 2>&1 ||
     fail "apt-get remove fails: $(tail -3 "$work/remove.log")"
 # A package without configuration files is gone once removed: apt-get then
 # no longer knows it, and there is nothing to purge.
-if dpkg-query -W plix3d >/dev/null 2>&1; then
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq plix3d >>"$work/remove.log" 2>&1 ||
-        fail "apt-get purge fails: $(tail -3 "$work/remove.log")"
-fi
-if dpkg-query -W -f='${Status}' plix3d 2>/dev/null | grep -qv "not-installed"; then
-    fail "after the purge dpkg still knows plix3d: $(dpkg-query -W -f='${Status}' plix3d)"
-fi
+for package in "${packages[@]}"; do
+    if dpkg-query -W "$package" >/dev/null 2>&1; then
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq "$package" >>"$work/remove.log" 2>&1 ||
+            fail "apt-get purge $package fails: $(tail -3 "$work/remove.log")"
+    fi
+    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -qv "not-installed"; then
+        fail "after the purge dpkg still knows $package: $(dpkg-query -W -f='${Status}' "$package")"
+    fi
+done
 while read -r path; do
     [[ -f "$path" || -L "$path" ]] && fail "left after the removal: $path"
 done <"$work/files"
