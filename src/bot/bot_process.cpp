@@ -20,6 +20,7 @@ std::variant<std::string, BotProcess::Fault, BotProcess::Late> BotProcess::next(
     return Fault{"the bot has ended"};
 }
 void BotProcess::end(bool) {}
+void BotProcess::letGo() {}
 std::string BotProcess::exitWords(std::chrono::milliseconds) {
     return {};
 }
@@ -263,6 +264,10 @@ std::string BotProcess::exitWords(std::chrono::milliseconds grace) {
         const timespec pause{0, 2'000'000};
         ::nanosleep(&pause, nullptr);
     }
+}
+
+void BotProcess::letGo() {
+    closeQuietly(input_);
 }
 
 void BotProcess::end(bool atOnce) {

@@ -47,6 +47,9 @@ class BotProcess {
     // Ends the bot: after a fault at once (SIGKILL); else its input is
     // closed and it has a moment to exit on its own first. Then waits for it.
     void end(bool atOnce);
+    // Closes the bot's input, its sign to exit, and asks nothing more; `end`
+    // waits for it later. For the window, which may not wait for it now.
+    void letGo();
 
     pid_t pid() const { return pid_; }
 

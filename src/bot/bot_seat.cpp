@@ -38,7 +38,8 @@ bool BotSeat::takesBreak(std::uint64_t) {
 void BotSeat::playerTakesSeat() {
     if (playerHasSeat_ || fault_) return;
     playerHasSeat_ = true;
-    process_.end(false);
+    // Its input closed, the bot may end in its own time: the run ends it.
+    process_.letGo();
     tell_(std::string(kPlayerHasSeat), false);
 }
 

@@ -27,8 +27,9 @@ count() { grep -c -E "$1" "$2" 2>/dev/null || true; }
 count_at_least() { (($(count "$1" "$trace") >= $2)); }
 key() { xdotool key --delay 60 --window "$window" "$@"; }
 shot() { import -window "$window" "$1" 2>/dev/null || fail "no picture of the window for $1"; }
-# The bot's process, a child of the game's.
-bot_alive() { pgrep -P "$game_pid" >/dev/null; }
+# The bot's process, a child of the game's, running (not a zombie left for
+# the run's end to wait for).
+bot_alive() { ps -o stat= --ppid "$game_pid" | grep -q -v '^Z'; }
 bot_gone() { ! bot_alive; }
 
 # start NAME OPTIONS...: the game in its window, with a trace and a recording.
@@ -73,7 +74,7 @@ grep -q '"ev":"crash","tick":[0-9]*,"racer":0' "$trace" && fail "the bot's racer
 key Insert
 waiting_for="the note that the player has the seat" wait_until 5 title_has "the player has the seat"
 shot "$shots/seat-taken.png"
-waiting_for="the bot's process to end" wait_until 5 bot_gone
+waiting_for="the bot to end on its closed input" wait_until 5 bot_gone
 # The player's own keys now: fast walls (which the bot never presses), then
 # out of the game, from the round (or its end) and from the title.
 key F10
