@@ -39,7 +39,7 @@ TEST(BotProcessNext, ALateAnswerIsTheNextCallsInOrder) {
 
 // Past the bot's timeout the wait is a fault, as a headless ask's is.
 TEST(BotProcessNext, NoAnswerByTheTimeoutIsAFault) {
-    auto bot = started({"sh", "-c", "read a; sleep 5"});
+    auto bot = started({"sh", "-c", "read a; exec sleep 5"});
     bot->tell("line");
     const Clock::time_point faultAt = Clock::now() + 100ms;
     EXPECT_TRUE(
