@@ -608,9 +608,10 @@ constexpr std::array kOptions{
                 .values = "CMD",
                 .help = "play the player's racer by the program CMD over the line\n"
                         "protocol (docs/AGENTS.md): CMD is split into words as\n"
-                        "the shell would, and run without a shell"},
-               Scope::Headless,
-               Section::Headless,
+                        "the shell would, and run without a shell; in the window\n"
+                        "any key the player presses takes the seat back"},
+               Scope::Any,
+               Section::General,
                [](O, V v, Options& o) -> Problem {
                    if (v.empty()) return "--bot needs a command";
                    return o.botCommand = v, Problem{};
@@ -619,8 +620,8 @@ constexpr std::array kOptions{
                 .kind = Kind::Number,
                 .values = "SECONDS",
                 .help = "the longest the bot may take to answer (default 2)"},
-               Scope::Headless,
-               Section::Headless,
+               Scope::Any,
+               Section::General,
                setBotTimeout},
 };
 
