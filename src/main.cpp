@@ -176,8 +176,7 @@ std::size_t historyIndex(const std::vector<OutputRequest>& requests) {
 // whether its menu was opened are remembered for the next one, and the
 // games played go into the records.
 RunReport runWindow(const Options& options, RunConfig run,
-                    const std::vector<std::string_view>& args, RunMessages& messages,
-                    bot::BotSeat* botSeat) {
+                    const std::vector<std::string_view>& args, RunMessages& messages) {
     const auto entry = loadWindowEntry(kWindowModuleFileName, kRunDesktopEntryName);
     if (const auto* problem = std::get_if<std::string>(&entry)) {
         return RunReport{std::nullopt, {*problem}};
@@ -189,17 +188,6 @@ RunReport runWindow(const Options& options, RunConfig run,
     bool menuOpened = false;
     config.menuOpened = &menuOpened;
     config.tallyGames = true;
-    // The bot plays the window's first run; a later one (a new game from
-    // the menu) is the player's.
-    if (botSeat != nullptr) {
-        config.seat = [botSeat, played = false](
-                          Machine& machine, std::chrono::nanoseconds frame,
-                          const std::function<void(const std::string&, bool)>& tell) mutable {
-            if (played) return runProgram(machine);
-            played = true;
-            return botSeat->playInWindow(machine, frame, tell);
-        };
-    }
     const std::string recordsPath = defaultRecordsPath(UserEnvironment::ofProcess());
     config.records = readRecords(recordsPath, messages);
     reinterpret_cast<RunDesktopEntry*>(std::get<void*>(entry))(
@@ -310,13 +298,11 @@ int main(int argc, char** argv) {
             }
             report = runHeadless(config);
         } else {
-            report =
-                runWindow(options, std::move(run), args, messages, botSeat ? &*botSeat : nullptr);
+            report = runWindow(options, std::move(run), args, messages);
         }
         if (botSeat) {
             botProcess->end(botSeat->fault().has_value());
-            // The window said a fault as it came, and the game went on.
-            if (options.headless) report.botFault = botSeat->fault();
+            report.botFault = botSeat->fault();
         }
     } catch (const std::bad_alloc&) {
         outputs.discard();

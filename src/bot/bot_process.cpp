@@ -15,12 +15,7 @@ std::variant<std::string, BotProcess::Fault> BotProcess::ask(std::string_view,
                                                              std::chrono::milliseconds) {
     return Fault{"the bot has ended"};
 }
-std::variant<std::string, BotProcess::Fault, BotProcess::Late> BotProcess::next(
-    Clock::time_point, Clock::time_point, std::chrono::milliseconds) {
-    return Fault{"the bot has ended"};
-}
 void BotProcess::end(bool) {}
-void BotProcess::letGo() {}
 std::string BotProcess::exitWords(std::chrono::milliseconds) {
     return {};
 }
@@ -39,7 +34,6 @@ std::string BotProcess::exitWords(std::chrono::milliseconds) {
 #include <sys/prctl.h>
 #endif
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,7 +44,7 @@ namespace plix::bot {
 
 namespace {
 
-using Clock = BotProcess::Clock;
+using Clock = std::chrono::steady_clock;
 
 std::string seconds(std::chrono::milliseconds timeout) {
     const auto ms = timeout.count();
@@ -64,7 +58,8 @@ std::string seconds(std::chrono::milliseconds timeout) {
 }
 
 int millisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60'000));
 }
 
@@ -179,21 +174,16 @@ std::variant<std::string, BotProcess::Fault> BotProcess::ask(std::string_view li
                                                              std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     tell(line);
-    std::variant<std::string, Fault, Late> answer = next(deadline, deadline, timeout);
-    if (auto* fault = std::get_if<Fault>(&answer)) return std::move(*fault);
-    return std::get<std::string>(std::move(answer));
-}
-
-std::variant<std::string, BotProcess::Fault, BotProcess::Late> BotProcess::next(
-    Clock::time_point giveUp, Clock::time_point faultAt, std::chrono::milliseconds timeout) {
     if (input_ < 0) return Fault{"the bot has ended"};
+    std::size_t sent = 0;
     // Writes and reads together: a bot may answer before it has read all.
     for (;;) {
         const std::size_t newline = received_.find('\n');
-        if (newline != std::string::npos && toSend_.empty()) {
+        if (newline != std::string::npos && sent == toSend_.size()) {
             if (newline > kLongestAnswer) break;
             std::string answer = received_.substr(0, newline);
             received_.erase(0, newline + 1);
+            toSend_.clear();
             return answer;
         }
         if (newline == std::string::npos && received_.size() > kLongestAnswer) break;
@@ -201,22 +191,20 @@ std::variant<std::string, BotProcess::Fault, BotProcess::Late> BotProcess::next(
         // A line already here waits for the sending to end: nothing more is
         // read meanwhile, so a bot that floods its output fills no memory.
         const bool reading = newline == std::string::npos;
-        const bool writing = !toSend_.empty();
+        const bool writing = sent < toSend_.size();
         pollfd fds[2] = {{reading ? output_ : -1, POLLIN, 0}, {writing ? input_ : -1, POLLOUT, 0}};
-        const int ready = ::poll(fds, 2, millisecondsLeft(std::min(giveUp, faultAt)));
+        const int ready = ::poll(fds, 2, millisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) {
-            const Clock::time_point now = Clock::now();
-            if (now < std::min(giveUp, faultAt)) continue;
-            if (now < faultAt) return Late{};
             end(true);
             return Fault{writing ? "the bot did not read its input within " + seconds(timeout)
                                  : "the bot did not answer within " + seconds(timeout)};
         }
         if (writing && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t wrote = writeWithoutSigpipe(input_, toSend_.data(), toSend_.size());
+            const ssize_t wrote =
+                writeWithoutSigpipe(input_, toSend_.data() + sent, toSend_.size() - sent);
             if (wrote > 0) {
-                toSend_.erase(0, static_cast<std::size_t>(wrote));
+                sent += static_cast<std::size_t>(wrote);
             } else if (wrote < 0 && errno == EPIPE) {
                 std::string how = exitWords(std::chrono::milliseconds(200));
                 end(true);
@@ -264,10 +252,6 @@ std::string BotProcess::exitWords(std::chrono::milliseconds grace) {
         const timespec pause{0, 2'000'000};
         ::nanosleep(&pause, nullptr);
     }
-}
-
-void BotProcess::letGo() {
-    closeQuietly(input_);
 }
 
 void BotProcess::end(bool atOnce) {

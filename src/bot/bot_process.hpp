@@ -33,23 +33,12 @@ class BotProcess {
         std::string line;
     };
     std::variant<std::string, Fault> ask(std::string_view line, std::chrono::milliseconds timeout);
-    // The next answer line, sending first what `tell` left to send: a
-    // fault as `ask` gives it, one at `faultAt` that the bot "did not
-    // answer within `timeout`", or Late at `giveUp` (before `faultAt`),
-    // where nothing is lost: the answer is the next call's.
-    using Clock = std::chrono::steady_clock;
-    struct Late {};
-    std::variant<std::string, Fault, Late> next(Clock::time_point giveUp, Clock::time_point faultAt,
-                                                std::chrono::milliseconds timeout);
     // A line with no answer, sent before the next asked one.
     void tell(std::string_view line);
 
     // Ends the bot: after a fault at once (SIGKILL); else its input is
     // closed and it has a moment to exit on its own first. Then waits for it.
     void end(bool atOnce);
-    // Closes the bot's input, its sign to exit, and asks nothing more; `end`
-    // waits for it later. For the window, which may not wait for it now.
-    void letGo();
 
     pid_t pid() const { return pid_; }
 

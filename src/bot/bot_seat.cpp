@@ -17,41 +17,6 @@ RunResult BotSeat::play(Machine& machine, std::function<void()> stopSoon) {
     return runProgram(machine, state_);
 }
 
-RunResult BotSeat::playInWindow(Machine& machine, std::chrono::nanoseconds frame,
-                                std::function<void(const std::string&, bool)> tell) {
-    inWindow_ = true;
-    frame_ = frame;
-    tell_ = std::move(tell);
-    return play(machine, [] {});
-}
-
-bool BotSeat::takesKey(Key, std::uint64_t) {
-    if (inWindow_ && !pressing_) playerTakesSeat();
-    return true;
-}
-
-bool BotSeat::takesBreak(std::uint64_t) {
-    if (inWindow_) playerTakesSeat();
-    return true;
-}
-
-void BotSeat::playerTakesSeat() {
-    if (playerHasSeat_ || fault_) return;
-    playerHasSeat_ = true;
-    // Its input closed, the bot may end in its own time: the run ends it.
-    process_.letGo();
-    tell_(std::string(kPlayerHasSeat), false);
-}
-
-void BotSeat::failed(std::string line) {
-    fault_ = std::move(line);
-    if (inWindow_) {
-        tell_(*fault_ + " (the player has the seat)", true);
-    } else {
-        stopSoon_();
-    }
-}
-
 BotSeat::Place BotSeat::classify() const {
     if (state_.round == 0) return Place::Title;
     if (state_.demoFlag != 0) return Place::Demo;
@@ -81,19 +46,17 @@ RoundSeen BotSeat::seen() const {
 }
 
 void BotSeat::ask(const std::string& line) {
-    if (inWindow_) {
-        askInTime(line);
-        return;
-    }
     std::variant<std::string, BotProcess::Fault> answer = process_.ask(line, timeout_);
     if (auto* fault = std::get_if<BotProcess::Fault>(&answer)) {
-        failed(std::move(fault->line));
+        fault_ = std::move(fault->line);
+        stopSoon_();
         return;
     }
     Answer key = parseAnswer(std::get<std::string>(answer));
     if (auto* wrong = std::get_if<std::string>(&key)) {
         process_.end(true);
-        failed("the bot answered " + *wrong);
+        fault_ = "the bot answered " + *wrong;
+        stopSoon_();
         return;
     }
     if (const std::optional<Key>& pressed = std::get<std::optional<Key>>(key)) {
@@ -101,41 +64,8 @@ void BotSeat::ask(const std::string& line) {
     }
 }
 
-void BotSeat::askInTime(const std::string& line) {
-    using Clock = BotProcess::Clock;
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point giveUp = now + std::chrono::duration_cast<Clock::duration>(frame_);
-    process_.tell(line);
-    if (owed_ == 0) owedSince_ = now;
-    ++owed_;
-    while (owed_ > 0) {
-        std::variant<std::string, BotProcess::Fault, BotProcess::Late> answer =
-            process_.next(giveUp, owedSince_ + timeout_, timeout_);
-        if (std::holds_alternative<BotProcess::Late>(answer)) return;  // no key this time
-        if (auto* fault = std::get_if<BotProcess::Fault>(&answer)) {
-            failed(std::move(fault->line));
-            return;
-        }
-        --owed_;
-        owedSince_ = Clock::now();
-        Answer key = parseAnswer(std::get<std::string>(answer));
-        if (auto* wrong = std::get_if<std::string>(&key)) {
-            process_.end(true);
-            failed("the bot answered " + *wrong);
-            return;
-        }
-        // An answer to an earlier line came too late for its decision.
-        if (owed_ > 0) continue;
-        if (const std::optional<Key>& pressed = std::get<std::optional<Key>>(key)) {
-            pressing_ = true;
-            machine_->pressKey(*pressed);
-            pressing_ = false;
-        }
-    }
-}
-
 void BotSeat::beforeReadKey(std::uint64_t, std::uint64_t) {
-    if (fault_ || playerHasSeat_) return;
+    if (fault_) return;
     const Place place = classify();
     const Place before = lastPlace_;
     lastPlace_ = place;
@@ -154,9 +84,7 @@ void BotSeat::beforeReadKey(std::uint64_t, std::uint64_t) {
         case Place::RoundEnd:
             if (!waitAnswered_) {
                 waitAnswered_ = true;
-                pressing_ = true;
                 machine_->pressKey(Key::character(' '));
-                pressing_ = false;
             }
             break;
         case Place::MatchEnd:

@@ -9,13 +9,6 @@
 // A bot that fails (exits, closes its output, answers what is no key name,
 // sends a line too long, is too slow) has its read find no key, and the
 // host ends the run at its next stopping place; `fault` says what it did.
-//
-// In the window (playInWindow) the run goes at the game's pace: the seat
-// waits for an answer at most a frame's time, and a bot that answers later
-// presses no key at that decision (its late answer is read and dropped
-// before the next one counts). A fault there ends the bot and gives the
-// seat to the player, and so does any key the player presses: for the rest
-// of the run the seat asks nothing and presses nothing.
 #pragma once
 
 #include <chrono>
@@ -23,7 +16,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "bot/bot_process.hpp"
 #include "bot/protocol.hpp"
@@ -35,9 +27,6 @@
 
 namespace plix::bot {
 
-// The note the window shows when the player's key takes the seat back.
-inline constexpr std::string_view kPlayerHasSeat = "the player has the seat: the bot plays no more";
-
 class BotSeat final : public RunInput, public RunObserver {
   public:
     BotSeat(BotProcess& process, std::chrono::milliseconds timeout)
@@ -48,17 +37,12 @@ class BotSeat final : public RunInput, public RunObserver {
     // After a fault the seat asks nothing more and calls `stopSoon`, the
     // host's way to end the run where a stop option would.
     RunResult play(Machine& machine, std::function<void()> stopSoon);
-    // Runs the program on `machine` in the window: an answer is waited for
-    // at most `frame`; `tell` takes each line for the player (a fault, with
-    // `fault` true; the seat taken back by the player's key, false).
-    RunResult playInWindow(Machine& machine, std::chrono::nanoseconds frame,
-                           std::function<void(const std::string& line, bool fault)> tell);
     // What the bot did wrong, in one line; none if it did nothing wrong.
     const std::optional<std::string>& fault() const { return fault_; }
 
     // --- RunInput ---
-    bool takesKey(Key, std::uint64_t) override;
-    bool takesBreak(std::uint64_t) override;
+    bool takesKey(Key, std::uint64_t) override { return true; }
+    bool takesBreak(std::uint64_t) override { return true; }
     void beforeReadKey(std::uint64_t call, std::uint64_t tick) override;
     void beforeEntry(std::uint64_t) override {}
     std::int64_t timeOfDay(std::uint64_t, std::int64_t hostHundredths, std::uint64_t) override {
@@ -85,11 +69,6 @@ class BotSeat final : public RunInput, public RunObserver {
     RoundSeen seen() const;
     // Asks the bot; presses the key it names. A fault stops the run.
     void ask(const std::string& line);
-    // The window's asking: at most a frame's wait, late answers dropped.
-    void askInTime(const std::string& line);
-    void failed(std::string line);
-    // The player's key or break arrived: the seat is theirs from now on.
-    void playerTakesSeat();
 
     BotProcess& process_;
     std::chrono::milliseconds timeout_;
@@ -99,15 +78,6 @@ class BotSeat final : public RunInput, public RunObserver {
     GameState state_;
     LineWriter lines_;
     std::optional<std::string> fault_;
-
-    // The window's run (playInWindow).
-    bool inWindow_ = false;
-    std::chrono::nanoseconds frame_{0};
-    std::function<void(const std::string&, bool)> tell_;
-    bool pressing_ = false;  // the seat presses a key: no player's key
-    bool playerHasSeat_ = false;
-    int owed_ = 0;  // answers still to come, the last one the latest line's
-    BotProcess::Clock::time_point owedSince_{};  // when the oldest owed line went
 
     Place lastPlace_ = Place::Demo;  // of the last Read key call
     bool followUpPending_ = false;   // the last step's read found a key

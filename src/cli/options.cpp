@@ -608,10 +608,9 @@ constexpr std::array kOptions{
                 .values = "CMD",
                 .help = "play the player's racer by the program CMD over the line\n"
                         "protocol (docs/AGENTS.md): CMD is split into words as\n"
-                        "the shell would, and run without a shell; in the window\n"
-                        "any key the player presses takes the seat back"},
-               Scope::Any,
-               Section::General,
+                        "the shell would, and run without a shell"},
+               Scope::Headless,
+               Section::Headless,
                [](O, V v, Options& o) -> Problem {
                    if (v.empty()) return "--bot needs a command";
                    return o.botCommand = v, Problem{};
@@ -620,8 +619,8 @@ constexpr std::array kOptions{
                 .kind = Kind::Number,
                 .values = "SECONDS",
                 .help = "the longest the bot may take to answer (default 2)"},
-               Scope::Any,
-               Section::General,
+               Scope::Headless,
+               Section::Headless,
                setBotTimeout},
 };
 

@@ -51,11 +51,6 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
          [](const Options& o) { return o.botTimeoutMilliseconds == 3'600'000; }},
         {"--headless --bot bot --bot-timeout 0.001",
          [](const Options& o) { return o.botTimeoutMilliseconds == 1; }},
-        // The window takes a bot too.
-        {"--bot bot --bot-timeout 3",
-         [](const Options& o) {
-             return !o.headless && o.botCommand == "bot" && o.botTimeoutMilliseconds == 3000;
-         }},
         {"--speed 1", [](const Options& o) { return o.speedPercent == 1; }},
         {"--speed=1000", [](const Options& o) { return o.speedPercent == 1000; }},
         {"--volume 0", [](const Options& o) { return o.volumePercent == 0; }},
@@ -159,6 +154,7 @@ TEST(CommandLine, RejectsBadLinesWithOneLineSayingWhy) {
         {"--scale 17", "--scale needs a whole number from 1 to 16, not '17'"},
         {"--headless --pacing fast", "--pacing needs 'queue' or 'machine', not 'fast'"},
         {"--aspect wide", "--aspect needs 'classic' or 'square', not 'wide'"},
+        {"--bot bot", "--bot works only with --headless"},
         {"--headless --bot=", "--bot needs a command"},
         {"--headless --bot bot --keys k",
          "--bot cannot go with --keys: the bot presses the player's keys"},

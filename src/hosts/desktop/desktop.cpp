@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -214,15 +213,7 @@ RunReport playGame(const DesktopConfig& config, const ProgramClock& clock, SdlFr
 
     SDL_StartTextInput();
     RunReport report;
-    if (config.seat) {
-        report.program = config.seat(machine, std::chrono::nanoseconds(frontend.refreshNanos()),
-                                     [&frontend, &warn](const std::string& line, bool fault) {
-                                         frontend.tell(line);
-                                         if (fault) warn(line);
-                                     });
-    } else {
-        report.program = runProgram(machine);
-    }
+    report.program = runProgram(machine);
     recording.tell(report);
     // The screen as the run left it, before End program's text mode.
     if (config.screenshot != nullptr) config.screenshot->write(encodePng(machine.screen));

@@ -1,7 +1,6 @@
 // The game in a window, with sound and keyboard: what plix3d runs without --headless.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +12,6 @@
 #include "game/program.hpp"
 #include "hosts/realtime/game_menu.hpp"
 #include "machine/keyboard.hpp"
-#include "machine/machine.hpp"
 #include "media/replay_file.hpp"
 #include "replay/replay_runner.hpp"
 #include "replay/run_config.hpp"
@@ -94,15 +92,6 @@ struct DesktopConfig : RunConfig {
     bool menuSeen = false;
     // Set to true once the menu opens in this run; null = nobody asks.
     bool* menuOpened = nullptr;
-    // A program in the player's seat (a bot): runs the program on the run's
-    // machine in place of runProgram, in front of the machine's input and
-    // observer, waiting for the program at most `frame` at a time (a
-    // refresh of the display). `tell` takes the lines the player is to see
-    // (on the picture; a fault's also through `warn`). Empty: the player
-    // plays.
-    std::function<RunResult(Machine& machine, std::chrono::nanoseconds frame,
-                            const std::function<void(const std::string& line, bool fault)>& tell)>
-        seat;
     // The player's records as the run starts (shared/records.hpp: recordLines
     // gives the menu's lines).
     std::vector<LevelRecord> records;
